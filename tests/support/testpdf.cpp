@@ -1,0 +1,66 @@
+#include "testpdf.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace testpdf {
+
+bool write(const QString &path, const QList<Page> &pages)
+{
+    if (pages.isEmpty())
+        return false;
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setPageSize(QPageSize(pages.first().points, QPageSize::Point));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0) {
+            writer.setPageSize(QPageSize(pages[i].points, QPageSize::Point));
+            writer.newPage();
+        }
+        const QSizeF size = pages[i].points;
+        painter.fillRect(QRectF(QPointF(0, 0), size * 0.25), Qt::blue);
+        QFont font = painter.font();
+        font.setPointSizeF(qMax(6.0, size.height() / 30));
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(QPointF(0, 0), size), Qt::AlignCenter | Qt::TextWordWrap, pages[i].text);
+    }
+    return painter.end();
+}
+
+bool writePages(const QString &path, int count, QSizeF points)
+{
+    QList<Page> pages;
+    for (int i = 0; i < count; ++i)
+        pages.append({points, QStringLiteral("Page %1").arg(i + 1)});
+    return write(path, pages);
+}
+
+QString isolateUserFolders()
+{
+    static QTemporaryDir root;
+    const QString base = root.path();
+    for (const char *name : {"config", "data", "cache", "state"})
+        QDir().mkpath(base + u'/' + QLatin1String(name));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QStringLiteral("/config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(base + QStringLiteral("/data")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(base + QStringLiteral("/cache")));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(base + QStringLiteral("/state")));
+    qputenv("HOME", QFile::encodeName(base));
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, base + QStringLiteral("/config"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, base + QStringLiteral("/config"));
+    return base;
+}
+
+} // namespace testpdf
