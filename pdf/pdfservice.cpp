@@ -1,0 +1,204 @@
+#include "pdf/pdfservice.h"
+
+#include "pdf/pdfworker.h"
+
+#include <QFileInfo>
+#include <QTimer>
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Engine load error codes (QPdfDocument::Error), kept here so this side of the service needs no
+// QtPdf types.
+enum LoadCode { LoadNone = 0, LoadFileNotFound = 3, LoadIncorrectPassword = 5, LoadUnsupportedSecurity = 6 };
+
+constexpr double MaxImageSide = 8192.0;
+constexpr double MaxImagePixels = 16000000.0;
+
+int reduceQuarterTurns(int quarterTurns) {
+    return ((quarterTurns % 4) + 4) % 4;
+}
+
+} // namespace
+
+PdfService::PdfService(QObject *parent)
+    : QObject(parent)
+    , m_documentGeneration(std::make_shared<std::atomic<qint64>>(0))
+    , m_searchGeneration(std::make_shared<std::atomic<qint64>>(0))
+    , m_cache(CacheLimit) {
+    qRegisterMetaType<SearchHit>("SearchHit");
+    qRegisterMetaType<QList<SearchHit>>("QList<SearchHit>");
+    qRegisterMetaType<RenderRequest>("RenderRequest");
+
+    m_worker = new PdfWorker(m_documentGeneration);
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(m_worker, &PdfWorker::loadFinished, this, &PdfService::onLoadFinished);
+    connect(m_worker, &PdfWorker::renderFinished, this, &PdfService::onRenderFinished);
+    m_thread.start();
+}
+
+PdfService::~PdfService() {
+    // Whatever is still queued for the worker becomes stale and is skipped.
+    m_documentGeneration->fetch_add(1);
+    m_searchGeneration->fetch_add(1);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void PdfService::load(const QString &path, const QString &password) {
+    close();
+    const qint64 generation = m_documentGeneration->load();
+    m_filePath = QFileInfo(path).absoluteFilePath();
+    QMetaObject::invokeMethod(
+        m_worker,
+        [worker = m_worker, generation, path = m_filePath, password] {
+            worker->load(generation, path, password);
+        },
+        Qt::QueuedConnection);
+}
+
+void PdfService::close() {
+    m_documentGeneration->fetch_add(1);
+    m_searchGeneration->fetch_add(1);
+    m_pageSizes.clear();
+    m_filePath.clear();
+    m_pending.clear();
+    m_latest.clear();
+    m_cache.clear();
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker] { worker->closeDocument(); }, Qt::QueuedConnection);
+    Q_EMIT closed();
+}
+
+void PdfService::search(const QString &text) {
+    m_searchGeneration->fetch_add(1);
+    if (m_pageSizes.isEmpty() || text.isEmpty())
+        Q_EMIT searchFinished({}, false);
+}
+
+QSize PdfService::renderPixelSize(const QSizeF &pagePoints, const QSize &box, int quarterTurns) {
+    QSizeF page = pagePoints;
+    if (reduceQuarterTurns(quarterTurns) % 2 == 1)
+        page.transpose();
+    if (!qIsFinite(page.width()) || !qIsFinite(page.height()) || page.isEmpty() || box.isEmpty())
+        return {};
+    const QSizeF fit = page.scaled(QSizeF(box), Qt::KeepAspectRatio);
+    const double factor = std::min({1.0, MaxImageSide / fit.width(), MaxImageSide / fit.height(),
+                                    std::sqrt(MaxImagePixels / (fit.width() * fit.height()))});
+    return {std::max(1, int(fit.width() * factor)), std::max(1, int(fit.height() * factor))};
+}
+
+void PdfService::render(const QString &channel, int page, const QSize &size, int quarterTurns, int priority) {
+    const int turns = reduceQuarterTurns(quarterTurns);
+    if (page < 0 || page >= pageCount()) {
+        Q_EMIT renderFailed(channel, page, tr("Invalid page requested."));
+        return;
+    }
+    const QSize pixels = renderPixelSize(m_pageSizes.at(page), size, turns);
+    if (pixels.isEmpty()) {
+        Q_EMIT renderFailed(channel, page, tr("Invalid render dimensions."));
+        return;
+    }
+    RenderRequest request;
+    request.channel = channel;
+    request.key = QStringLiteral("%1/%2/%3/%4").arg(page).arg(pixels.width()).arg(pixels.height()).arg(turns);
+    request.page = page;
+    request.quarterTurns = turns;
+    request.priority = priority;
+    request.size = pixels;
+    request.sequence = ++m_requestCounter;
+    request.generation = m_documentGeneration->load();
+    m_latest.insert(channel, request.sequence);
+    m_pending.insert(channel, request);
+    dispatch();
+}
+
+void PdfService::cancel(const QString &channel) {
+    m_pending.remove(channel);
+    m_latest.remove(channel);
+}
+
+bool PdfService::isCurrent(const RenderRequest &request) const {
+    return request.generation == m_documentGeneration->load() &&
+           m_latest.value(request.channel) == request.sequence;
+}
+
+void PdfService::dispatch() {
+    if (m_busy || m_pending.isEmpty() || m_pageSizes.isEmpty())
+        return;
+    auto best = m_pending.cbegin();
+    for (auto it = std::next(best); it != m_pending.cend(); ++it) {
+        if (it->priority > best->priority ||
+            (it->priority == best->priority && it->sequence < best->sequence))
+            best = it;
+    }
+    const RenderRequest request = *best;
+    m_pending.erase(best);
+    m_busy = true;
+
+    if (const QImage *cached = m_cache.object(request.key)) {
+        // Delivered from the event loop like a render, so callers never see a signal inside render().
+        QTimer::singleShot(0, this, [this, request, image = *cached] { deliverCached(request, image); });
+        return;
+    }
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, request] { worker->render(request); }, Qt::QueuedConnection);
+}
+
+void PdfService::deliverCached(const RenderRequest &request, const QImage &image) {
+    m_busy = false;
+    if (isCurrent(request))
+        Q_EMIT rendered(request.channel, request.page, image);
+    dispatch();
+}
+
+void PdfService::onRenderFinished(const RenderRequest &request, const QImage &image) {
+    m_busy = false;
+    if (request.generation == m_documentGeneration->load()) {
+        if (!image.isNull() && image.sizeInBytes() <= CacheLimit)
+            m_cache.insert(request.key, new QImage(image), image.sizeInBytes());
+        if (m_latest.value(request.channel) == request.sequence) {
+            if (image.isNull()) {
+                qWarning("PDF render failed on page %d", request.page + 1);
+                Q_EMIT renderFailed(
+                    request.channel, request.page,
+                    tr("Could not render page %1. Previous output retained.").arg(request.page + 1));
+            } else {
+                Q_EMIT rendered(request.channel, request.page, image);
+            }
+        }
+    }
+    dispatch();
+}
+
+void PdfService::onLoadFinished(qint64 generation, const QList<QSizeF> &sizes, int code) {
+    if (generation != m_documentGeneration->load())
+        return;
+    if (code == LoadNone && !sizes.isEmpty()) {
+        m_pageSizes = sizes;
+        Q_EMIT loaded(int(sizes.size()));
+        dispatch();
+        return;
+    }
+    QString message;
+    switch (code) {
+    case LoadFileNotFound:
+        message = tr("The file was not found or cannot be read.");
+        break;
+    case LoadIncorrectPassword:
+        message = tr("PDF requires a valid password.");
+        break;
+    case LoadUnsupportedSecurity:
+        message = tr("Unsupported PDF encryption.");
+        break;
+    default:
+        message = tr("The PDF is damaged, unsupported, or contains no pages.");
+        break;
+    }
+    qWarning("PDF load failed (engine code %d)", code);
+    Q_EMIT failed(message, code == LoadIncorrectPassword);
+}

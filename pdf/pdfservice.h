@@ -1,0 +1,76 @@
+#pragma once
+
+#include "pdf/renderrequest.h"
+#include "pdf/searchhit.h"
+
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QSizeF>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+class PdfWorker;
+
+// The one owner of the open PDF document. The document itself lives on a worker thread; every
+// operation here is asynchronous and answers with a signal in the GUI thread. Page sizes are kept
+// here so that layout code never has to wait for the worker.
+class PdfService final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PdfService)
+
+public:
+    // Byte limit of the rendered image cache.
+    static constexpr qsizetype CacheLimit = 134217728;
+
+    explicit PdfService(QObject *parent = nullptr);
+    ~PdfService() override;
+
+    void load(const QString &path, const QString &password = {});
+    void close();
+    void render(const QString &channel, int page, const QSize &size, int quarterTurns, int priority);
+    void cancel(const QString &channel);
+    void search(const QString &text);
+
+    int pageCount() const { return int(m_pageSizes.size()); }
+    QSizeF pageSize(int page) const { return m_pageSizes.at(page); }
+    QString filePath() const { return m_filePath; }
+
+    // The exact pixel size of the image a render of a page of pagePoints into box would produce
+    // (rotated by quarterTurns clockwise, any integer); invalid when no image can be made. Views
+    // that lay out pages use it to know the size of the image they will get.
+    static QSize renderPixelSize(const QSizeF &pagePoints, const QSize &box, int quarterTurns);
+
+Q_SIGNALS:
+    void loaded(int pages);
+    void closed();
+    void failed(const QString &message, bool passwordRequired);
+    void rendered(const QString &channel, int page, const QImage &image);
+    void renderFailed(const QString &channel, int page, const QString &message);
+    void searchFinished(const QList<SearchHit> &hits, bool truncated);
+
+private:
+    void onLoadFinished(qint64 generation, const QList<QSizeF> &sizes, int code);
+    void onRenderFinished(const RenderRequest &request, const QImage &image);
+    void deliverCached(const RenderRequest &request, const QImage &image);
+    void dispatch();
+    bool isCurrent(const RenderRequest &request) const;
+
+    QThread m_thread;
+    PdfWorker *m_worker = nullptr;
+    std::shared_ptr<std::atomic<qint64>> m_documentGeneration;
+    std::shared_ptr<std::atomic<qint64>> m_searchGeneration;
+    QList<QSizeF> m_pageSizes;
+    QString m_filePath;
+
+    QCache<QString, QImage> m_cache;
+    QHash<QString, RenderRequest> m_pending;
+    QHash<QString, quint64> m_latest;
+    quint64 m_requestCounter = 0;
+    bool m_busy = false;
+};

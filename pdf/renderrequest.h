@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QMetaType>
+#include <QSize>
+#include <QString>
+
+// One page image asked for on a render channel.
+struct RenderRequest {
+    QString channel;
+    QString key; // cache key: page/width/height/quarter turns
+    int page = -1;
+    int quarterTurns = 0;
+    int priority = 0;
+    QSize size; // exact pixel size of the image to produce
+    quint64 sequence = 0;
+    qint64 generation = 0;
+};
+
+Q_DECLARE_METATYPE(RenderRequest)

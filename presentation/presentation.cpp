@@ -1,0 +1,185 @@
+#include "presentation/presentation.h"
+
+#include "pdf/pdfservice.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+const QString OutputChannel = QStringLiteral("output");
+const QString SecondOutputChannel = QStringLiteral("output2");
+const QString PreloadChannel = QStringLiteral("preload");
+
+constexpr int OutputPriority = 100;
+constexpr int SecondOutputPriority = 90;
+constexpr int PreloadPriority = -10;
+
+} // namespace
+
+Presentation::Presentation(PdfService *service, QObject *parent)
+    : QObject(parent)
+    , m_service(service) {
+    connect(m_service, &PdfService::loaded, this, &Presentation::onLoaded);
+    connect(m_service, &PdfService::closed, this, &Presentation::onClosed);
+    connect(m_service, &PdfService::rendered, this, &Presentation::onRendered);
+    connect(m_service, &PdfService::renderFailed, this, &Presentation::onRenderFailed);
+}
+
+int Presentation::livePage() const {
+    return m_pendingPage != -1 ? m_pendingPage : m_shownPage;
+}
+
+bool Presentation::hasFollowingPage() const {
+    return m_pendingPage + 1 < m_service->pageCount();
+}
+
+// Two-page output splits the frame between the page and the one after it; the last page of a
+// document has no partner and takes the whole frame.
+QSize Presentation::targetSize() const {
+    if (m_dualPage && hasFollowingPage())
+        return {std::max(1, m_outputSize.width() / 2), m_outputSize.height()};
+    return m_outputSize;
+}
+
+void Presentation::goToPage(int page) {
+    const int count = m_service->pageCount();
+    if (count > 0) {
+        m_currentPage = std::clamp(page, 0, count - 1);
+        Q_EMIT changed();
+    }
+    if (m_currentPage >= 0)
+        show(m_currentPage);
+}
+
+void Presentation::next() {
+    // Counting from the page being prepared lets quick presses add up before any frame arrives.
+    goToPage(livePage() + 1);
+}
+
+void Presentation::previous() {
+    goToPage(livePage() - 1);
+}
+
+void Presentation::setBlackout(bool blackout) {
+    m_blackout = blackout;
+    Q_EMIT changed();
+}
+
+void Presentation::setOutputSize(const QSize &size) {
+    if (size.isEmpty() || size == m_outputSize)
+        return;
+    m_outputSize = size;
+    if (livePage() >= 0)
+        show(livePage());
+}
+
+void Presentation::setDualPage(bool dualPage) {
+    if (dualPage == m_dualPage)
+        return;
+    m_dualPage = dualPage;
+    if (m_service->pageCount() > 0 && livePage() >= 0)
+        show(livePage());
+}
+
+void Presentation::show(int page) {
+    m_pendingPage = page;
+    m_primaryReady = false;
+    m_secondaryReady = false;
+    m_primaryImage = QImage();
+    m_secondaryImage = QImage();
+    const QSize target = targetSize();
+    const bool twoPages = m_dualPage && hasFollowingPage();
+    m_service->render(OutputChannel, page, target, 0, OutputPriority);
+    // The first request may already have failed and ended the preparation.
+    if (m_pendingPage == page && twoPages)
+        m_service->render(SecondOutputChannel, page + 1, target, 0, SecondOutputPriority);
+    else
+        m_service->cancel(SecondOutputChannel);
+    Q_EMIT changed();
+}
+
+void Presentation::onRendered(const QString &channel, int page, const QImage &image) {
+    if (m_pendingPage == -1)
+        return;
+    const QSize expected = targetSize();
+    // A result made for an older, larger output size would not fit the frame.
+    if (image.width() > expected.width() || image.height() > expected.height())
+        return;
+    if (channel == OutputChannel && page == m_pendingPage) {
+        m_primaryImage = image;
+        m_primaryReady = true;
+    } else if (channel == SecondOutputChannel && page == m_pendingPage + 1) {
+        m_secondaryImage = image;
+        m_secondaryReady = true;
+    } else {
+        return;
+    }
+    compose();
+}
+
+void Presentation::onRenderFailed(const QString &channel, int page, const QString &message) {
+    Q_UNUSED(page)
+    if (channel == SecondOutputChannel && m_pendingPage != -1) {
+        m_secondaryReady = true;
+        m_secondaryImage = QImage();
+        compose();
+    } else if (channel == OutputChannel) {
+        // The previous frame stays on the output; only the preparation is abandoned.
+        m_pendingPage = -1;
+        Q_EMIT error(message);
+        Q_EMIT changed();
+    }
+}
+
+void Presentation::compose() {
+    const bool twoPages = m_dualPage && hasFollowingPage();
+    if (!m_primaryReady || (twoPages && !m_secondaryReady))
+        return;
+    QImage frame = m_primaryImage;
+    if (twoPages && !m_secondaryImage.isNull()) {
+        frame = QImage(m_outputSize, QImage::Format_ARGB32_Premultiplied);
+        frame.fill(Qt::black);
+        const int centre = m_outputSize.width() / 2;
+        QPainter painter(&frame);
+        painter.drawImage(centre - m_primaryImage.width(),
+                          (m_outputSize.height() - m_primaryImage.height()) / 2, m_primaryImage);
+        painter.drawImage(centre, (m_outputSize.height() - m_secondaryImage.height()) / 2, m_secondaryImage);
+    }
+    m_shownPage = m_pendingPage;
+    m_pendingPage = -1;
+    m_currentFrame = frame;
+    m_primaryImage = QImage();
+    m_secondaryImage = QImage();
+    Q_EMIT frameReady(frame);
+    Q_EMIT changed();
+    // The usual next step is one page forward: render it now so that it comes from the cache.
+    if (!m_dualPage && m_shownPage >= 0 && m_shownPage + 1 < m_service->pageCount())
+        m_service->render(PreloadChannel, m_shownPage + 1, m_outputSize, 0, PreloadPriority);
+}
+
+void Presentation::onLoaded() {
+    m_currentPage = 0;
+    Q_EMIT changed();
+    show(0);
+}
+
+void Presentation::onClosed() {
+    m_shownPage = -1;
+    m_currentPage = -1;
+    m_pendingPage = -1;
+    m_primaryImage = QImage();
+    m_secondaryImage = QImage();
+    m_primaryReady = false;
+    m_secondaryReady = false;
+    if (m_keepFrameOnClose) {
+        m_keepFrameOnClose = false;
+        Q_EMIT changed();
+        return;
+    }
+    m_blackout = false;
+    m_currentFrame = QImage();
+    Q_EMIT frameReady(QImage());
+    Q_EMIT changed();
+}

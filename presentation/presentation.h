@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+class PdfService;
+
+// What the audience sees: the live page, the blackout state and the output frame. Navigation only
+// names a page; the frame follows once the service has rendered it, and until then the previous
+// frame stays up, so the output never shows an empty or half-drawn slide.
+class Presentation final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Presentation)
+
+public:
+    explicit Presentation(PdfService *service, QObject *parent = nullptr);
+
+    void goToPage(int page);
+    void next();
+    void previous();
+    void setBlackout(bool blackout);
+    void setOutputSize(const QSize &size);
+    void setDualPage(bool dualPage);
+    // One-shot: the next document close keeps the current frame (and the blackout state) up.
+    void setKeepFrameOnClose(bool keep) { m_keepFrameOnClose = keep; }
+
+    int shownPage() const { return m_shownPage; }
+    int currentPage() const { return m_currentPage; }
+    int pendingPage() const { return m_pendingPage; }
+    bool blackout() const { return m_blackout; }
+    bool keepFrameOnClose() const { return m_keepFrameOnClose; }
+    bool dualPage() const { return m_dualPage; }
+    QSize outputSize() const { return m_outputSize; }
+    QImage currentFrame() const { return m_currentFrame; }
+
+Q_SIGNALS:
+    void changed();
+    void frameReady(const QImage &image);
+    void error(const QString &message);
+
+private:
+    int livePage() const;
+    bool hasFollowingPage() const;
+    QSize targetSize() const;
+    void show(int page);
+    void compose();
+    void onLoaded();
+    void onClosed();
+    void onRendered(const QString &channel, int page, const QImage &image);
+    void onRenderFailed(const QString &channel, int page, const QString &message);
+
+    PdfService *m_service;
+    int m_shownPage = -1;
+    int m_currentPage = -1;
+    int m_pendingPage = -1;
+    bool m_blackout = false;
+    bool m_keepFrameOnClose = false;
+    bool m_dualPage = false;
+    QImage m_primaryImage;
+    QImage m_secondaryImage;
+    bool m_primaryReady = false;
+    bool m_secondaryReady = false;
+    QSize m_outputSize{1920, 1080};
+    QImage m_currentFrame;
+};
