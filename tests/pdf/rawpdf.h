@@ -1,0 +1,55 @@
+#pragma once
+
+// Hand-written PDFs for the shapes QPdfWriter cannot produce: broken page trees and documents
+// whose page count lies.
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+namespace rawpdf {
+
+// Writes objects 1..n (object 1 is the catalog) with a correct cross-reference table.
+inline bool write(const QString &path, const QList<QByteArray> &objects) {
+    QByteArray out("%PDF-1.4\n");
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets.append(out.size());
+        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(out) == out.size();
+}
+
+// One real page of 200 x 100 points at the end of a chain of depth page-tree nodes that all claim
+// to hold claimedPages pages. The engine believes the count, and looking up each missing page walks
+// the whole chain, so the load takes time proportional to depth x claimedPages; the missing pages
+// have no size.
+inline bool writeChain(const QString &path, int depth, int claimedPages) {
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
+    for (int i = 0; i < depth; ++i) {
+        const int self = 2 + i;
+        QByteArray node = "<< /Type /Pages /Kids [" + QByteArray::number(self + 1) + " 0 R] /Count " +
+                          QByteArray::number(claimedPages);
+        if (i > 0)
+            node += " /Parent " + QByteArray::number(self - 1) + " 0 R";
+        objects.append(node + " >>");
+    }
+    objects.append("<< /Type /Page /Parent " + QByteArray::number(depth + 1) +
+                   " 0 R /MediaBox [0 0 200 100] >>");
+    return write(path, objects);
+}
+
+// A document without pages.
+inline bool writeEmpty(const QString &path) {
+    return write(path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"});
+}
+
+} // namespace rawpdf

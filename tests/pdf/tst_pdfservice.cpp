@@ -1,0 +1,490 @@
+#include "pdf/pdfservice.h"
+
+#include "rawpdf.h"
+#include "testpdf.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+const QString RenderFailedText = QStringLiteral("Could not render page %1. Previous output retained.");
+
+struct Delivery {
+    QString channel;
+    int page = -1;
+    QImage image;
+};
+
+// Records every rendered signal of a service in arrival order.
+class Deliveries : public QObject {
+public:
+    explicit Deliveries(PdfService *service) {
+        connect(service, &PdfService::rendered, this,
+                [this](const QString &channel, int page, const QImage &image) {
+                    list.append({channel, page, image});
+                });
+    }
+    const Delivery *find(const QString &channel) const {
+        for (const Delivery &d : list) {
+            if (d.channel == channel)
+                return &d;
+        }
+        return nullptr;
+    }
+    QStringList channels() const {
+        QStringList result;
+        for (const Delivery &d : list)
+            result.append(d.channel);
+        return result;
+    }
+    QList<Delivery> list;
+};
+
+} // namespace
+
+class TestPdfService : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_fivePages; // five pages of 595 x 842 points
+    QString m_square;    // ten pages of 512 x 512 points
+    QString m_slow;      // a document whose load takes a while
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    static bool loadAndWait(PdfService &service, const QString &file, const QString &password = {}) {
+        QSignalSpy loaded(&service, &PdfService::loaded);
+        service.load(file, password);
+        return loaded.wait(20000);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        testpdf::isolateUserFolders();
+        QVERIFY(m_dir.isValid());
+        m_fivePages = path(QStringLiteral("five.pdf"));
+        m_square = path(QStringLiteral("square.pdf"));
+        m_slow = path(QStringLiteral("slow.pdf"));
+        QVERIFY(testpdf::writePages(m_fivePages, 5));
+        QVERIFY(testpdf::writePages(m_square, 10, QSizeF(512, 512)));
+        QVERIFY(rawpdf::writeChain(m_slow, 200, 25000));
+    }
+
+    void loadReportsPageCountAndSizes() {
+        const QString file = path(QStringLiteral("mixed.pdf"));
+        QVERIFY(testpdf::write(file, {{{595, 842}, QStringLiteral("A4")},
+                                      {{842, 595}, QStringLiteral("landscape")},
+                                      {{400, 300}, QStringLiteral("small")}}));
+        PdfService service;
+        QSignalSpy loaded(&service, &PdfService::loaded);
+        QSignalSpy closed(&service, &PdfService::closed);
+        QSignalSpy failed(&service, &PdfService::failed);
+        service.load(file);
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(service.pageCount(), 0);
+        QCOMPARE(service.filePath(), QFileInfo(file).absoluteFilePath());
+        QVERIFY(loaded.wait());
+        QCOMPARE(loaded.first().first().toInt(), 3);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(service.pageCount(), 3);
+        const QList<QSizeF> expected{{595, 842}, {842, 595}, {400, 300}};
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(qAbs(service.pageSize(i).width() - expected[i].width()) < 1,
+                     qPrintable(QString::number(i)));
+            QVERIFY2(qAbs(service.pageSize(i).height() - expected[i].height()) < 1,
+                     qPrintable(QString::number(i)));
+        }
+
+        service.close();
+        QCOMPARE(closed.count(), 2);
+        QCOMPARE(service.pageCount(), 0);
+        QVERIFY(service.filePath().isEmpty());
+    }
+
+    void loadFailures_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        const QString notFound = QStringLiteral("The file was not found or cannot be read.");
+        const QString damaged = QStringLiteral("The PDF is damaged, unsupported, or contains no pages.");
+
+        QTest::newRow("missing") << path(QStringLiteral("missing.pdf")) << notFound;
+        QTest::newRow("directory") << m_dir.path() << notFound;
+
+        const QString garbage = path(QStringLiteral("garbage.pdf"));
+        QFile file(garbage);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        QTest::newRow("damaged") << garbage << damaged;
+
+        QFile whole(m_fivePages);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QString truncated = path(QStringLiteral("truncated.pdf"));
+        QFile part(truncated);
+        QVERIFY(part.open(QIODevice::WriteOnly));
+        part.write(whole.read(whole.size() / 3));
+        part.close();
+        QTest::newRow("truncated") << truncated << damaged;
+
+        const QString empty = path(QStringLiteral("empty.pdf"));
+        QVERIFY(rawpdf::writeEmpty(empty));
+        QTest::newRow("no pages") << empty << damaged;
+
+        const QString unreadable = path(QStringLiteral("unreadable.pdf"));
+        QVERIFY(QFile::copy(m_fivePages, unreadable));
+        QVERIFY(QFile::setPermissions(unreadable, QFileDevice::Permissions()));
+        QTest::newRow("unreadable") << unreadable << notFound;
+    }
+
+    void loadFailures() {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        if (QTest::currentDataTag() == QLatin1String("unreadable") &&
+            ::access(QFile::encodeName(file).constData(), R_OK) == 0)
+            QSKIP("Running with privileges that read a file without read permission");
+        PdfService service;
+        QSignalSpy failed(&service, &PdfService::failed);
+        QSignalSpy loaded(&service, &PdfService::loaded);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^PDF load failed \\(engine code \\d+\\)$")));
+        service.load(file);
+        QVERIFY(failed.wait());
+        QCOMPARE(failed.first().at(0).toString(), message);
+        QCOMPARE(failed.first().at(1).toBool(), false);
+        QCOMPARE(loaded.count(), 0);
+        QCOMPARE(service.pageCount(), 0);
+        QCOMPARE(service.filePath(), QFileInfo(file).absoluteFilePath());
+    }
+
+    void encryptedFileNeedsTheRightPassword() {
+        const QString file = QFINDTESTDATA("encrypted.pdf");
+        QVERIFY(!file.isEmpty());
+        PdfService service;
+        QSignalSpy failed(&service, &PdfService::failed);
+        for (const QString &password : {QString(), QStringLiteral("wrong")}) {
+            failed.clear();
+            QTest::ignoreMessage(QtWarningMsg, "PDF load failed (engine code 5)");
+            service.load(file, password);
+            QVERIFY(failed.wait());
+            QCOMPARE(failed.first().at(0).toString(), QStringLiteral("PDF requires a valid password."));
+            QCOMPARE(failed.first().at(1).toBool(), true);
+        }
+        QVERIFY(loadAndWait(service, file, QStringLiteral("korlami")));
+        QCOMPARE(service.pageCount(), 1);
+        QCOMPARE(service.pageSize(0), QSizeF(200, 100));
+    }
+
+    // A load that is overtaken, by another load or by a close, never answers, whether it was still
+    // queued or already running on the worker.
+    void overtakenLoadStaysSilent_data() {
+        QTest::addColumn<bool>("closeFirst");
+        QTest::newRow("second load") << false;
+        QTest::newRow("close, then load") << true;
+    }
+
+    void overtakenLoadStaysSilent() {
+        QFETCH(bool, closeFirst);
+        PdfService service;
+        QSignalSpy loaded(&service, &PdfService::loaded);
+        QSignalSpy failed(&service, &PdfService::failed);
+        QSignalSpy closed(&service, &PdfService::closed);
+        service.load(m_slow);
+        closed.clear();
+        if (closeFirst) {
+            service.close();
+            QCOMPARE(closed.count(), 1);
+            closed.clear();
+        }
+        service.load(m_fivePages);
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(loaded.wait(20000));
+        QCOMPARE(loaded.first().first().toInt(), 5);
+        // Anything the slow load still sent would have been queued before this round trip ends.
+        QVERIFY(loadAndWait(service, m_fivePages));
+        QCOMPARE(loaded.count(), 2);
+        QCOMPARE(failed.count(), 0);
+    }
+
+    void closeWhileLoadingGivesNoAnswer() {
+        PdfService service;
+        QSignalSpy loaded(&service, &PdfService::loaded);
+        QSignalSpy failed(&service, &PdfService::failed);
+        service.load(m_slow);
+        service.close();
+        // The worker serves work in order, so the next answer is that of the probe load.
+        QVERIFY(loadAndWait(service, m_square));
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(loaded.first().first().toInt(), 10);
+        QCOMPARE(failed.count(), 0);
+    }
+
+    // The engine holds one process-wide lock during a load, so any engine call from the GUI thread
+    // would stall it until the load ends. The GUI thread keeps running its timers and using the
+    // service while a slow load is under way.
+    void guiThreadStaysResponsiveDuringSlowLoad() {
+        PdfService service;
+        QSignalSpy loaded(&service, &PdfService::loaded);
+        QSignalSpy renderFailed(&service, &PdfService::renderFailed);
+        int ticksDuringLoad = 0;
+        QTimer timer;
+        timer.setInterval(1);
+        connect(&timer, &QTimer::timeout, this, [&] {
+            if (!loaded.isEmpty())
+                return;
+            ++ticksDuringLoad;
+            QCOMPARE(service.pageCount(), 0);
+            service.render(QStringLiteral("reader"), 0, QSize(100, 100), 0, 30);
+            service.cancel(QStringLiteral("thumb:0"));
+        });
+        service.load(m_slow);
+        timer.start();
+        QVERIFY(loaded.wait(60000));
+        QVERIFY2(ticksDuringLoad >= 3, qPrintable(QString::number(ticksDuringLoad)));
+        QCOMPARE(renderFailed.count(), ticksDuringLoad);
+        QCOMPARE(loaded.first().first().toInt(), 25000);
+        QCOMPARE(service.pageSize(0), QSizeF(200, 100));
+    }
+
+    void renderPixelSize_data() {
+        QTest::addColumn<QSizeF>("points");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<int>("quarterTurns");
+        QTest::addColumn<QSize>("expected");
+        const double inf = qInf();
+        QTest::newRow("fit by height") << QSizeF(595, 842) << QSize(1920, 1080) << 0 << QSize(763, 1080);
+        QTest::newRow("fit by width") << QSizeF(1600, 900) << QSize(800, 800) << 0 << QSize(800, 450);
+        QTest::newRow("exact fit") << QSizeF(960, 540) << QSize(1920, 1080) << 0 << QSize(1920, 1080);
+        QTest::newRow("16 million pixels")
+            << QSizeF(595, 842) << QSize(20000, 20000) << 0 << QSize(3362, 4758);
+        QTest::newRow("8192 a side") << QSizeF(1000, 10) << QSize(100000, 100000) << 0 << QSize(8192, 81);
+        QTest::newRow("at least one pixel") << QSizeF(1000, 1) << QSize(100, 100) << 0 << QSize(100, 1);
+        QTest::newRow("quarter turn swaps")
+            << QSizeF(595, 842) << QSize(1920, 1080) << 1 << QSize(1528, 1080);
+        QTest::newRow("-1 is 3") << QSizeF(595, 842) << QSize(1920, 1080) << -1 << QSize(1528, 1080);
+        QTest::newRow("half turn keeps") << QSizeF(595, 842) << QSize(1920, 1080) << 6 << QSize(763, 1080);
+        QTest::newRow("empty box") << QSizeF(595, 842) << QSize(0, 1080) << 0 << QSize();
+        QTest::newRow("negative box") << QSizeF(595, 842) << QSize(-5, -5) << 0 << QSize();
+        QTest::newRow("empty page") << QSizeF(0, 842) << QSize(1920, 1080) << 0 << QSize();
+        QTest::newRow("missing page size") << QSizeF(-1, -1) << QSize(1920, 1080) << 0 << QSize();
+        QTest::newRow("infinite page") << QSizeF(inf, 842) << QSize(1920, 1080) << 0 << QSize();
+        QTest::newRow("nan page") << QSizeF(qQNaN(), 842) << QSize(1920, 1080) << 1 << QSize();
+    }
+
+    void renderPixelSize() {
+        QFETCH(QSizeF, points);
+        QFETCH(QSize, box);
+        QFETCH(int, quarterTurns);
+        QFETCH(QSize, expected);
+        const QSize result = PdfService::renderPixelSize(points, box, quarterTurns);
+        QCOMPARE(result.isValid(), expected.isValid());
+        if (expected.isValid())
+            QCOMPARE(result, expected);
+    }
+
+    void invalidRequestsFailAtOnce() {
+        PdfService service;
+        QSignalSpy failed(&service, &PdfService::renderFailed);
+        QSignalSpy rendered(&service, &PdfService::rendered);
+        const auto expectFailure = [&](int page, const QSize &box, const QString &message) {
+            failed.clear();
+            service.render(QStringLiteral("reader"), page, box, 0, 30);
+            QCOMPARE(failed.count(), 1);
+            QCOMPARE(failed.first().at(0).toString(), QStringLiteral("reader"));
+            QCOMPARE(failed.first().at(1).toInt(), page);
+            QCOMPARE(failed.first().at(2).toString(), message);
+        };
+        const QString invalidPage = QStringLiteral("Invalid page requested.");
+        const QString invalidSize = QStringLiteral("Invalid render dimensions.");
+        expectFailure(0, QSize(100, 100), invalidPage); // no document
+
+        const QString lying = path(QStringLiteral("lying.pdf"));
+        QVERIFY(rawpdf::writeChain(lying, 1, 2));
+        QVERIFY(loadAndWait(service, lying));
+        QCOMPARE(service.pageCount(), 2);
+        expectFailure(-1, QSize(100, 100), invalidPage);
+        expectFailure(2, QSize(100, 100), invalidPage);
+        expectFailure(0, QSize(0, 100), invalidSize);
+        expectFailure(0, QSize(), invalidSize);
+        expectFailure(1, QSize(100, 100), invalidSize); // the page the engine cannot size
+        // A page that cannot be requested does not block the queue.
+        service.render(QStringLiteral("reader"), 0, QSize(100, 100), 0, 30);
+        QVERIFY(rendered.wait());
+        QCOMPARE(rendered.count(), 1);
+    }
+
+    void renderedImageIsOpaqueRgbOfTheComputedSize() {
+        PdfService service;
+        QVERIFY(loadAndWait(service, m_fivePages));
+        Deliveries deliveries(&service);
+        QSignalSpy rendered(&service, &PdfService::rendered);
+        service.render(QStringLiteral("reader"), 2, QSize(1000, 1000), 0, 30);
+        QCOMPARE(rendered.count(), 0);
+        QVERIFY(rendered.wait());
+        const QImage image = deliveries.list.first().image;
+        QCOMPARE(deliveries.list.first().page, 2);
+        QCOMPARE(image.format(), QImage::Format_RGB32);
+        QCOMPARE(image.size(), PdfService::renderPixelSize(service.pageSize(2), QSize(1000, 1000), 0));
+        // The page paints a blue rectangle over its top-left quarter and nothing at the bottom.
+        QCOMPARE(image.pixel(image.width() / 8, image.height() / 8), qRgb(0, 0, 255));
+        QCOMPARE(image.pixel(image.width() / 8, image.height() - 3), qRgb(255, 255, 255));
+
+        // Rotated a quarter turn clockwise, the blue corner moves to the top right.
+        service.render(QStringLiteral("reader"), 2, QSize(1000, 1000), 1, 30);
+        QVERIFY(rendered.wait());
+        const QImage turned = deliveries.list.last().image;
+        QCOMPARE(turned.size(), image.size().transposed());
+        QCOMPARE(turned.pixel(turned.width() - turned.width() / 8, turned.height() / 8), qRgb(0, 0, 255));
+        QCOMPARE(turned.pixel(turned.width() / 8, turned.height() / 8), qRgb(255, 255, 255));
+    }
+
+    // A cached page is handed out without a render (it shares the cached image) but still from the
+    // event loop, never inside render(); quarter turns -1 and 3 are the same entry.
+    void cachedPageIsDeliveredAsynchronously() {
+        PdfService service;
+        QVERIFY(loadAndWait(service, m_fivePages));
+        Deliveries deliveries(&service);
+        QSignalSpy rendered(&service, &PdfService::rendered);
+        service.render(QStringLiteral("a"), 1, QSize(640, 480), -1, 0);
+        QVERIFY(rendered.wait());
+        service.render(QStringLiteral("b"), 1, QSize(640, 480), 3, 0);
+        QCOMPARE(rendered.count(), 1);
+        QVERIFY(rendered.wait());
+        QCOMPARE(deliveries.channels(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+        QCOMPARE(deliveries.list[1].image.cacheKey(), deliveries.list[0].image.cacheKey());
+        // A different size is a different entry.
+        service.render(QStringLiteral("b"), 1, QSize(320, 240), 3, 0);
+        QVERIFY(rendered.wait());
+        QVERIFY(deliveries.list[2].image.cacheKey() != deliveries.list[0].image.cacheKey());
+    }
+
+    void cacheEvictsLeastRecentlyUsedByBytes() {
+        PdfService service;
+        QVERIFY(loadAndWait(service, m_square));
+        Deliveries deliveries(&service);
+        QSignalSpy rendered(&service, &PdfService::rendered);
+        // 2048 x 2048 RGB32 images are 16 MiB each, so eight fill the cache exactly.
+        const QSize box(2048, 2048);
+        const auto fetch = [&](int page) {
+            const int before = int(deliveries.list.size());
+            service.render(QStringLiteral("reader"), page, box, 0, 30);
+            if (!rendered.wait(20000) || deliveries.list.size() != before + 1)
+                return qint64(-1);
+            return deliveries.list.last().image.cacheKey();
+        };
+        QList<qint64> keys;
+        for (int page = 0; page < 8; ++page)
+            keys.append(fetch(page));
+        QCOMPARE(deliveries.list.first().image.sizeInBytes(), qsizetype(16 * 1024 * 1024));
+        for (int page = 0; page < 8; ++page)
+            QCOMPARE(fetch(page), keys[page]); // all eight still cached; page 7 is now the newest
+        QCOMPARE(fetch(0), keys[0]);           // page 0 becomes the newest, page 1 the oldest
+        QVERIFY(fetch(8) != -1);               // a ninth image evicts page 1
+        QCOMPARE(fetch(0), keys[0]);
+        QCOMPARE(fetch(2), keys[2]);
+        QVERIFY(fetch(1) != keys[1]);
+    }
+
+    void onlyTheLatestRequestOfAChannelIsDelivered() {
+        PdfService service;
+        QVERIFY(loadAndWait(service, m_fivePages));
+        Deliveries deliveries(&service);
+        QSignalSpy rendered(&service, &PdfService::rendered);
+        const QSize box(300, 300);
+        // Page 0 goes to the worker at once; page 1 waits behind it and is replaced by page 2.
+        service.render(QStringLiteral("reader"), 0, box, 0, 30);
+        service.render(QStringLiteral("reader"), 1, box, 0, 30);
+        service.render(QStringLiteral("reader"), 2, box, 0, 30);
+        service.render(QStringLiteral("probe"), 3, box, 0, -100);
+        QTRY_VERIFY(deliveries.find(QStringLiteral("probe")));
+        QCOMPARE(deliveries.list.size(), 2);
+        QCOMPARE(deliveries.list.first().channel, QStringLiteral("reader"));
+        QCOMPARE(deliveries.list.first().page, 2);
+    }
+
+    // The worker gets one request at a time; the rest wait and are chosen by priority, then age.
+    void highestPriorityFirstOldestAmongEquals() {
+        PdfService service;
+        QVERIFY(loadAndWait(service, m_fivePages));
+        Deliveries deliveries(&service);
+        const QSize box(200, 200);
+        service.render(QStringLiteral("first"), 0, box, 0, -50);
+        service.render(QStringLiteral("thumb:1"), 1, box, 0, -20);
+        service.render(QStringLiteral("reader"), 2, box, 0, 30);
+        service.render(QStringLiteral("scroll:3"), 3, box, 0, 30);
+        service.render(QStringLiteral("output"), 4, box, 0, 100);
+        service.render(QStringLiteral("scroll:2"), 2, box, 0, 30); // same image as "reader": a cache hit
+        QTRY_COMPARE(deliveries.list.size(), 6);
+        QCOMPARE(deliveries.channels(),
+                 QStringList({"first", "output", "reader", "scroll:3", "scroll:2", "thumb:1"}));
+    }
+
+    void closeMakesRunningRenderStale() {
+        PdfService service;
+        QVERIFY(loadAndWait(service, m_fivePages));
+        Deliveries deliveries(&service);
+        QSignalSpy failed(&service, &PdfService::renderFailed);
+        service.render(QStringLiteral("reader"), 0, QSize(2000, 2000), 0, 30);
+        service.render(QStringLiteral("thumb:1"), 1, QSize(100, 100), 0, -20);
+        service.close();
+        QVERIFY(loadAndWait(service, m_fivePages));
+        // The stale reply has cleared the busy flag, so the new document's requests are served.
+        QSignalSpy rendered(&service, &PdfService::rendered);
+        service.render(QStringLiteral("prepared"), 3, QSize(100, 100), 0, 40);
+        QVERIFY(rendered.wait());
+        QCOMPARE(deliveries.channels(), QStringList({QStringLiteral("prepared")}));
+        QCOMPARE(failed.count(), 0);
+    }
+
+    void cancelledChannelIsNotDelivered() {
+        PdfService service;
+        QVERIFY(loadAndWait(service, m_fivePages));
+        Deliveries deliveries(&service);
+        const QSize box(400, 400);
+        service.render(QStringLiteral("reader"), 0, box, 0, 30);  // on the worker
+        service.render(QStringLiteral("reader2"), 1, box, 0, 20); // still waiting
+        service.cancel(QStringLiteral("reader"));
+        service.cancel(QStringLiteral("reader2"));
+        service.cancel(QStringLiteral("never used"));
+        service.render(QStringLiteral("probe"), 2, box, 0, -100);
+        QTRY_VERIFY(deliveries.find(QStringLiteral("probe")));
+        QCOMPARE(deliveries.channels(), QStringList({QStringLiteral("probe")}));
+        // The channel works again after a cancel.
+        service.render(QStringLiteral("reader"), 0, box, 0, 30);
+        QTRY_VERIFY(deliveries.find(QStringLiteral("reader")));
+    }
+
+    void searchWithoutDocumentOrTextEndsAtOnce() {
+        PdfService service;
+        QSignalSpy finished(&service, &PdfService::searchFinished);
+        service.search(QStringLiteral("Page"));
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(finished.first().at(0).value<QList<SearchHit>>().isEmpty());
+        QCOMPARE(finished.first().at(1).toBool(), false);
+        QVERIFY(loadAndWait(service, m_fivePages));
+        service.search(QString());
+        QCOMPARE(finished.count(), 2);
+    }
+
+    // Destroying the service with work on the worker must neither hang nor leak nor deliver.
+    void destroyedWhileBusy() {
+        auto service = std::make_unique<PdfService>();
+        QVERIFY(loadAndWait(*service, m_fivePages));
+        service->render(QStringLiteral("reader"), 0, QSize(3000, 3000), 0, 30);
+        service->render(QStringLiteral("thumb:1"), 1, QSize(100, 100), 0, -20);
+        service->load(m_slow);
+        service.reset();
+        QTest::qWait(0);
+    }
+};
+
+QTEST_MAIN(TestPdfService)
+#include "tst_pdfservice.moc"
