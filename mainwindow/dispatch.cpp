@@ -1,0 +1,101 @@
+#include "mainwindow/mainwindow_p.h"
+
+#include "pdf/pdfservice.h"
+#include "presentation/outputwindow.h"
+#include "presentation/presentation.h"
+#include "timer/countdown.h"
+#include "widgets/controlbuttons.h"
+
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// The tool bar shows actions through tool buttons; flashing the button shows the key's effect.
+QWidget *toolBarButton(QMainWindow *window, QAction *action) {
+    const QList<QToolBar *> bars = window->findChildren<QToolBar *>();
+    for (QToolBar *bar : bars)
+        if (QWidget *button = bar->widgetForAction(action))
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+void MainWindow::presenterNext() {
+    m_presentation->next();
+}
+
+void MainWindow::presenterPrevious() {
+    m_presentation->previous();
+}
+
+void MainWindow::dispatchAction(Action action) {
+    const bool presenter = presenterMode();
+    const bool outputShown = m_output->isVisible();
+    switch (action) {
+    case Action::NextSlide:
+        flashButton(w->nextButton);
+        flashButton(toolBarButton(this, w->nextPage));
+        if (presenter || outputShown)
+            presenterNext();
+        else
+            setReaderPage(m_readerPage + 1);
+        break;
+    case Action::PreviousSlide:
+        flashButton(w->previousButton);
+        flashButton(toolBarButton(this, w->previousPage));
+        if (presenter || outputShown)
+            presenterPrevious();
+        else
+            setReaderPage(m_readerPage - 1);
+        break;
+    case Action::FirstSlide:
+    case Action::LastSlide: {
+        const int target = action == Action::FirstSlide ? 0 : m_service->pageCount() - 1;
+        if (presenter)
+            m_presentation->goToPage(target);
+        else
+            setReaderPage(target);
+        break;
+    }
+    case Action::NextReaderPage:
+        flashButton(toolBarButton(this, w->nextPage));
+        setReaderPage(m_readerPage + 1);
+        break;
+    case Action::PreviousReaderPage:
+        flashButton(toolBarButton(this, w->previousPage));
+        setReaderPage(m_readerPage - 1);
+        break;
+    case Action::ToggleBlackout:
+        toggleBlackout();
+        break;
+    case Action::ToggleTimer:
+        flashButton(findChild<QWidget *>(QStringLiteral("timerStart")));
+        m_countdown->toggleTimer();
+        break;
+    case Action::ExitPresentation:
+        flashButton(w->outputHeaderButton);
+        m_output->close();
+        break;
+    case Action::TimerPlusMinute:
+        flashButton(w->timerBar->findChild<QWidget *>(QStringLiteral("timerUp")));
+        m_countdown->adjustPresentationTime(60);
+        break;
+    case Action::TimerMinusMinute:
+        flashButton(w->timerBar->findChild<QWidget *>(QStringLiteral("timerDown")));
+        m_countdown->adjustPresentationTime(-60);
+        break;
+    case Action::TimerPlusTenSeconds:
+        m_countdown->adjustPresentationTime(10);
+        break;
+    case Action::TimerMinusTenSeconds:
+        m_countdown->adjustPresentationTime(-10);
+        break;
+    case Action::ResetTimer:
+        flashButton(findChild<QWidget *>(QStringLiteral("timerReset")));
+        m_countdown->resetTimer();
+        break;
+    }
+}
