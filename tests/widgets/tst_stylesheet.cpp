@@ -1,0 +1,184 @@
+#include "mainwindow/stylesheet.h"
+
+#include "pixels.h"
+#include "testpdf.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+QColor backgroundAt(QWidget &widget, QPoint pos) {
+    return widget.grab().toImage().pixelColor(pos);
+}
+
+void repolish(QWidget *widget) {
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
+} // namespace
+
+class TestStyleSheet final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        testpdf::isolateUserFolders();
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        // A sheet that fails to parse is dropped with a warning; treat that warning as a failure.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("(?i)style ?sheet")));
+        qApp->setStyleSheet(applicationStyleSheet());
+    }
+
+    void everyRuleIsInTheSheet() {
+        const QString sheet = applicationStyleSheet();
+        QCOMPARE(sheet.count(QLatin1Char('{')), 61);
+        QCOMPARE(sheet.count(QLatin1Char('}')), 61);
+        QVERIFY(sheet.startsWith(QLatin1String("QWidget { background:#1B2C3D;")));
+        QVERIFY(sheet.trimmed().endsWith(QLatin1String("QScrollBar::sub-page { background:transparent; }")));
+    }
+
+    void plainWidgetsGetTheTheme() {
+        QWidget window;
+        window.setAttribute(Qt::WA_StyledBackground);
+        window.resize(60, 40);
+        window.ensurePolished();
+        QCOMPARE(window.font().pixelSize(), 13);
+        QVERIFY(pixels::near(backgroundAt(window, {30, 20}), QColor(0x1B, 0x2C, 0x3D), 2));
+
+        QPushButton button;
+        button.resize(80, 40);
+        QVERIFY(pixels::near(backgroundAt(button, {40, 20}), QColor(0x29, 0x3F, 0x54), 2));
+        QVERIFY(pixels::near(backgroundAt(button, {40, 0}), QColor(0x48, 0x60, 0x75), 2));
+    }
+
+    void namedLabels_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("live") << "liveLabel" << QColor(0xFF, 0x9C, 0x45) << 46 << true;
+        QTest::newRow("prepared") << "preparedLabel" << QColor(0x56, 0xD6, 0xC9) << 46 << true;
+        QTest::newRow("file") << "fileLabel" << QColor(0x9F, 0xB3, 0xC8) << 13 << false;
+        QTest::newRow("next caption") << "nextCaption" << QColor(0x56, 0xD6, 0xC9) << 13 << true;
+        QTest::newRow("version") << "versionLabel" << QColor(0x6F, 0x86, 0x9C) << 13 << false;
+        QTest::newRow("hint") << "shortcutHint" << QColor(0x15, 0x23, 0x31) << 12 << true;
+        QTest::newRow("unnamed") << "" << QColor(Qt::white) << 13 << false;
+    }
+    void namedLabels() {
+        QFETCH(QString, name);
+        QFETCH(QColor, colour);
+        QFETCH(int, pixelSize);
+        QFETCH(bool, bold);
+        QLabel label(QStringLiteral("LIVE"));
+        label.setObjectName(name);
+        label.ensurePolished();
+        QCOMPARE(label.palette().color(QPalette::WindowText), colour);
+        QCOMPARE(label.font().pixelSize(), pixelSize);
+        QCOMPARE(label.font().bold(), bold);
+    }
+
+    void shortcutHintIsAnOrangeBadge() {
+        QLabel hint;
+        hint.setObjectName(QStringLiteral("shortcutHint"));
+        hint.resize(40, 24);
+        QVERIFY(pixels::near(backgroundAt(hint, {20, 12}), QColor(0xFF, 0x9C, 0x45), 2));
+    }
+
+    void controlButtonsAreLargeAndBold() {
+        QPushButton button(QStringLiteral("Next"));
+        button.setProperty("role", QStringLiteral("control"));
+        button.ensurePolished();
+        QCOMPARE(button.font().pixelSize(), 15);
+        QVERIFY(button.font().bold());
+    }
+
+    void disabledIconOnlyButton() {
+        QPushButton button;
+        button.setProperty("iconOnly", true);
+        button.setEnabled(false);
+        button.resize(30, 30);
+        QVERIFY(pixels::near(backgroundAt(button, {15, 15}), QColor(0x1F, 0x31, 0x44), 2));
+        QVERIFY(pixels::near(backgroundAt(button, {15, 0}), QColor(0x2F, 0x42, 0x56), 2));
+    }
+
+    void listViewsAreDarker() {
+        QListWidget list;
+        list.resize(100, 60);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(pixels::near(backgroundAt(list, {50, 30}), QColor(0x15, 0x23, 0x31), 2));
+    }
+
+    void playlistPanelHasAnOrangeBorder() {
+        QWidget panel;
+        panel.setObjectName(QStringLiteral("playlistPanel"));
+        panel.setAttribute(Qt::WA_StyledBackground);
+        panel.resize(100, 80);
+        const QImage image = panel.grab().toImage();
+        QVERIFY(pixels::near(image.pixelColor(0, 40), QColor(0xFF, 0x9C, 0x45), 2));
+        QVERIFY(pixels::near(image.pixelColor(50, 40), QColor(0x1B, 0x2C, 0x3D), 2));
+    }
+
+    void dynamicPropertiesTakeEffectOnRepolish() {
+        QPushButton button;
+        button.setObjectName(QStringLiteral("nextFileButton"));
+        button.resize(80, 40);
+        QVERIFY(pixels::near(backgroundAt(button, {40, 20}), QColor(0x29, 0x3F, 0x54), 2));
+        button.setProperty("attention", true);
+        QVERIFY(pixels::near(backgroundAt(button, {40, 20}), QColor(0x29, 0x3F, 0x54), 2));
+        repolish(&button);
+        QVERIFY(pixels::near(backgroundAt(button, {40, 20}), QColor(0xFF, 0x9C, 0x45), 2));
+    }
+
+    void timerBarStates() {
+        QWidget bar;
+        bar.setObjectName(QStringLiteral("timerBar"));
+        bar.setAttribute(Qt::WA_StyledBackground);
+        bar.setProperty("overtime", false);
+        auto *layout = new QVBoxLayout(&bar);
+        auto *timer = new QLabel(QStringLiteral("10:00"), &bar);
+        timer->setObjectName(QStringLiteral("timer"));
+        layout->addWidget(timer);
+        auto *start = new QPushButton(QStringLiteral("Start"), &bar);
+        layout->addWidget(start);
+        bar.resize(200, 120);
+        bar.ensurePolished();
+        timer->ensurePolished();
+        QVERIFY(pixels::near(backgroundAt(bar, {3, 60}), QColor(0x15, 0x23, 0x31), 2));
+        QCOMPARE(timer->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QVERIFY(timer->font().bold());
+
+        const auto setState = [&](bool overtime, const QString &warning) {
+            bar.setProperty("overtime", overtime);
+            bar.setProperty("warning", warning);
+            for (QWidget *child : bar.findChildren<QWidget *>())
+                repolish(child);
+            repolish(&bar);
+        };
+        const QList<std::pair<QString, QColor>> warnings = {
+            {QStringLiteral("90"), QColor(0xFF, 0xD5, 0x4F)},
+            {QStringLiteral("60"), QColor(0xFF, 0x9C, 0x45)},
+            {QStringLiteral("30"), QColor(0xFF, 0x52, 0x52)},
+        };
+        for (const auto &[warning, colour] : warnings) {
+            setState(false, warning);
+            QCOMPARE(timer->palette().color(QPalette::WindowText), colour);
+        }
+
+        setState(true, QString());
+        QCOMPARE(timer->palette().color(QPalette::WindowText), QColor(0xFF, 0xEB, 0x3B));
+        QVERIFY(pixels::near(backgroundAt(bar, {3, 60}), QColor(0xC6, 0x28, 0x28), 2));
+        start->resize(120, 40);
+        QVERIFY(pixels::near(backgroundAt(*start, {60, 20}), QColor(0x8E, 0x1B, 0x1B), 2));
+    }
+};
+
+QTEST_MAIN(TestStyleSheet)
+#include "tst_stylesheet.moc"
