@@ -23,6 +23,7 @@
 
 namespace {
 
+const char *const kMakerDomain = "korlami.example";
 const char *const kMakerSite = "https://korlami.example";
 
 QPushButton *makeToolButton(QWidget *parent, const char *objectName, const QString &text, bool checkable) {
@@ -145,10 +146,14 @@ void MainWindow::buildToolBar() {
 
     w->headerLogo = new QLabel(bar);
     w->headerLogo->setObjectName(QStringLiteral("headerLogo"));
-    w->headerLogo->setPixmap(QPixmap(QStringLiteral(":/logo.png")));
+    const qreal dpr = devicePixelRatioF();
+    QPixmap logo =
+        QPixmap(QStringLiteral(":/logo.png")).scaledToHeight(qRound(30 * dpr), Qt::SmoothTransformation);
+    logo.setDevicePixelRatio(dpr);
+    w->headerLogo->setPixmap(logo);
     w->headerLogo->setContentsMargins(0, 0, 6, 0);
     w->headerLogo->setCursor(Qt::PointingHandCursor);
-    w->headerLogo->setToolTip(tr("Visit %1").arg(QLatin1String(kMakerSite)));
+    w->headerLogo->setToolTip(tr("Open %1").arg(QLatin1String(kMakerDomain)));
     w->headerLogo->installEventFilter(this);
     bar->addWidget(w->headerLogo);
 }
