@@ -1,0 +1,99 @@
+#include "presentation/displaymanager.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+// Display texts are shown by the control window, so they are translated in its context.
+
+namespace {
+
+int position(const QScreen *screen) {
+    return int(QGuiApplication::screens().indexOf(const_cast<QScreen *>(screen))) + 1;
+}
+
+} // namespace
+
+DisplayManager::DisplayManager(QObject *parent)
+    : QObject(parent) {
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (QScreen *screen : screens)
+        track(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen *screen) {
+        track(screen);
+        Q_EMIT changed();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, &DisplayManager::forget);
+}
+
+DisplayManager::~DisplayManager() = default;
+
+QString DisplayManager::screenId(const QScreen *screen) {
+    if (!screen)
+        return {};
+    return screen->name() + QLatin1Char('|') + screen->manufacturer() + QLatin1Char('|') + screen->model() +
+           QLatin1Char('|') + screen->serialNumber();
+}
+
+QString DisplayManager::displayName(const QScreen *screen) {
+    if (!screen)
+        return QCoreApplication::translate("MainWindow", "none");
+    return QCoreApplication::translate("MainWindow", "Display %1").arg(position(screen));
+}
+
+QString DisplayManager::displayDescription(const QScreen *screen) {
+    if (!screen)
+        return QCoreApplication::translate("MainWindow", "none");
+    return QCoreApplication::translate("MainWindow", "Display %1: %2 (%3 x %4)")
+        .arg(QString::number(position(screen)), screen->name(), QString::number(screen->size().width()),
+             QString::number(screen->size().height()));
+}
+
+QString DisplayManager::choiceText(const QScreen *screen) {
+    if (!screen)
+        return {};
+    return QCoreApplication::translate("MainWindow", "%1 (%2 x %3, %4x)")
+        .arg(screen->name(), QString::number(screen->size().width()),
+             QString::number(screen->size().height()),
+             QStringLiteral("%1").arg(screen->devicePixelRatio(), 0, 'g', -1));
+}
+
+QScreen *DisplayManager::chooseOutputScreen(int choiceIndex, const QScreen *ownScreen) {
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    QScreen *candidate = choiceIndex >= 0 && choiceIndex < screens.size() ? screens.at(choiceIndex) : nullptr;
+    if (candidate && candidate != ownScreen)
+        return candidate;
+    for (QScreen *screen : screens) {
+        if (screen != ownScreen)
+            return screen;
+    }
+    return nullptr;
+}
+
+void DisplayManager::setTarget(const QScreen *screen) {
+    m_targetId = screenId(screen);
+}
+
+void DisplayManager::track(QScreen *screen) {
+    const QString id = screenId(screen);
+    if (!m_knownScreens.contains(id))
+        m_knownScreens.append(id);
+    const auto report = [this, screen] {
+        Q_EMIT geometryChanged(screen);
+        Q_EMIT changed();
+    };
+    connect(screen, &QScreen::geometryChanged, this, report);
+    connect(screen, &QScreen::logicalDotsPerInchChanged, this, report);
+}
+
+void DisplayManager::forget(QScreen *screen) {
+    const QString id = screenId(screen);
+    QStringList remaining = m_knownScreens;
+    remaining.removeAll(id);
+    const bool lost =
+        !m_targetId.isEmpty() && m_knownScreens.contains(m_targetId) && !remaining.contains(m_targetId);
+    m_knownScreens = remaining;
+    if (lost)
+        Q_EMIT targetRemoved();
+    Q_EMIT changed();
+}

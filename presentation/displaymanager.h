@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QScreen;
+
+// Watches the application's screens, names each by an identity that survives restarts and
+// reordering, and reports when the screen the output last opened on goes away.
+class DisplayManager final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DisplayManager)
+public:
+    explicit DisplayManager(QObject *parent = nullptr);
+    ~DisplayManager() override;
+
+    // name|manufacturer|model|serial number; empty parts stay empty.
+    static QString screenId(const QScreen *screen);
+    // "Display N" with the 1-based position in the application's screen list, "none" for null.
+    static QString displayName(const QScreen *screen);
+    // "Display N: name (W x H)", "none" for null.
+    static QString displayDescription(const QScreen *screen);
+    // "name (W x H, Rx)" with the device pixel ratio R, as offered in the display chooser.
+    static QString choiceText(const QScreen *screen);
+    // The screen at choiceIndex of the application's screen list, unless that index is outside the
+    // list or names ownScreen; then the first other screen. Null when there is no other screen.
+    static QScreen *chooseOutputScreen(int choiceIndex, const QScreen *ownScreen);
+
+    // Identity of the screen the output was last opened on; kept after the output closes.
+    QString targetId() const { return m_targetId; }
+    void setTarget(const QScreen *screen);
+    // Identities of the connected screens in the order they were first seen.
+    QStringList knownScreens() const { return m_knownScreens; }
+
+Q_SIGNALS:
+    void changed();
+    void geometryChanged(QScreen *screen);
+    void targetRemoved();
+
+private:
+    void track(QScreen *screen);
+    void forget(QScreen *screen);
+
+    QString m_targetId;
+    QStringList m_knownScreens;
+};

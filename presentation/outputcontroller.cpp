@@ -1,0 +1,310 @@
+#include "presentation/outputcontroller.h"
+
+#include "presentation/displaymanager.h"
+#include "presentation/outputwindow.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QWindow>
+
+#include <algorithm>
+
+// Everything this class says is shown by the control window, so it is translated in that context.
+
+namespace {
+
+const QString displayKey = QStringLiteral("output/display");
+
+} // namespace
+
+OutputController::OutputController(OutputWindow *output, DisplayManager *displays, QWidget *controlWindow,
+                                   QSettings *settings, QObject *parent)
+    : QObject(parent)
+    , m_output(output)
+    , m_displays(displays)
+    , m_controlWindow(controlWindow)
+    , m_settings(settings) {
+    connect(output, &PageCanvas::resized, this, &OutputController::updateOutputSize);
+    // Queued so that the refresh sees the window after the close has completed.
+    connect(
+        output, &OutputWindow::dismissed, this,
+        [this] {
+            refreshDisplayInfo();
+            Q_EMIT refreshRequested();
+        },
+        Qt::QueuedConnection);
+    connect(displays, &DisplayManager::targetRemoved, this, &OutputController::closeOnDisplayLoss);
+    connect(displays, &DisplayManager::geometryChanged, this, &OutputController::followDisplay);
+    connect(displays, &DisplayManager::changed, this, &OutputController::refreshDisplayChoice);
+    // Moving the control window can put it on another display, which changes every display text.
+    controlWindow->installEventFilter(this);
+}
+
+OutputController::~OutputController() = default;
+
+void OutputController::setDisplayChoice(QComboBox *choice) {
+    m_choice = choice;
+    connect(choice, &QComboBox::activated, this, &OutputController::chooseDisplay);
+}
+
+void OutputController::addOutputButton(QAbstractButton *button) {
+    m_outputButtons.append(button);
+    connect(button, &QAbstractButton::clicked, this, &OutputController::toggleOutput);
+    updateOutputButtons();
+}
+
+void OutputController::setFullscreenButton(QAbstractButton *button) {
+    m_fullscreenButton = button;
+    connect(button, &QAbstractButton::clicked, this, &OutputController::toggleFullscreen);
+    updateOutputButtons();
+}
+
+void OutputController::setDisplayInfoLabel(QLabel *label) {
+    m_displayInfo = label;
+}
+
+void OutputController::setScreenInfoLabel(QLabel *label) {
+    m_screenInfo = label;
+    label->setTextFormat(Qt::RichText);
+}
+
+void OutputController::setDocumentLoaded(bool loaded) {
+    m_documentLoaded = loaded;
+}
+
+bool OutputController::isOutputVisible() const {
+    return m_output && m_output->isVisible();
+}
+
+QScreen *OutputController::chooseOutputScreen() const {
+    const int index = m_choice ? m_choice->currentIndex() : -1;
+    return DisplayManager::chooseOutputScreen(index, m_controlWindow ? m_controlWindow->screen() : nullptr);
+}
+
+QSize OutputController::outputPixelSize() const {
+    if (!m_output)
+        return {};
+    const qreal ratio = m_output->devicePixelRatio();
+    return {qRound(m_output->width() * ratio), qRound(m_output->height() * ratio)};
+}
+
+void OutputController::startOutput(bool onOwnScreen) {
+    if (!m_output || !m_displays || !m_controlWindow)
+        return;
+    if (!m_documentLoaded) {
+        Q_EMIT statusMessage(QCoreApplication::translate("MainWindow", "Open a PDF before starting output."),
+                             5000);
+        return;
+    }
+    QScreen *screen = nullptr;
+    if (onOwnScreen) {
+        screen = m_controlWindow->screen();
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+    } else {
+        screen = chooseOutputScreen();
+    }
+    if (!screen) {
+        QMessageBox::warning(m_controlWindow, QCoreApplication::translate("MainWindow", "Output display"),
+                             QCoreApplication::translate("MainWindow", "No external screen is connected."));
+        return;
+    }
+
+    // The native window has to exist before it can be put on a screen; hiding first lets a visible
+    // output move to another display.
+    m_output->hide();
+    m_output->winId();
+    m_output->windowHandle()->setScreen(screen);
+    m_output->setGeometry(screen->geometry());
+    m_displays->setTarget(screen);
+    m_output->showFullScreen();
+    updateOutputSize();
+
+    Q_EMIT outputStarted();
+    refreshDisplayInfo();
+    Q_EMIT refreshRequested();
+}
+
+void OutputController::toggleOutput(bool on) {
+    const bool visible = isOutputVisible();
+    if (on && !visible) {
+        startOutput(false);
+    } else if (!on && visible) {
+        const auto answer = QMessageBox::question(
+            m_controlWindow, QCoreApplication::translate("MainWindow", "Stop presentation"),
+            QCoreApplication::translate(
+                "MainWindow", "Do you really want to stop the presentation on the full-screen display?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer == QMessageBox::Yes && m_output)
+            m_output->close();
+    }
+    // Also after a refused stop: the buttons go back to the real state.
+    refreshDisplayInfo();
+    Q_EMIT refreshRequested();
+}
+
+void OutputController::toggleFullscreen(bool on) {
+    if (on)
+        startOutput(true);
+    else if (m_output)
+        m_output->close();
+    refreshDisplayInfo();
+    Q_EMIT refreshRequested();
+}
+
+void OutputController::updateOutputSize() {
+    if (!isOutputVisible())
+        return;
+    Q_EMIT outputSizeChanged(outputPixelSize());
+}
+
+void OutputController::closeOnDisplayLoss() {
+    if (!isOutputVisible())
+        return;
+    m_output->close();
+    Q_EMIT statusMessage(
+        QCoreApplication::translate(
+            "MainWindow", "Output display disconnected. Output closed safely; select a display and reopen."),
+        20000);
+}
+
+void OutputController::followDisplay(QScreen *screen) {
+    if (!isOutputVisible() || screen != m_output->screen())
+        return;
+    m_output->setGeometry(screen->geometry());
+    updateOutputSize();
+}
+
+void OutputController::chooseDisplay() {
+    if (!m_choice)
+        return;
+    if (m_settings)
+        m_settings->setValue(displayKey, m_choice->currentData().toString());
+    refreshDisplayInfo();
+    if (isOutputVisible())
+        startOutput(false);
+}
+
+void OutputController::refreshDisplayChoice() {
+    if (m_choice) {
+        const QString preferred = m_settings ? m_settings->value(displayKey).toString() : QString();
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        bool found = false;
+        {
+            const QSignalBlocker blocker(m_choice);
+            m_choice->clear();
+            for (QScreen *screen : screens)
+                m_choice->addItem(QIcon(), DisplayManager::choiceText(screen),
+                                  DisplayManager::screenId(screen));
+            int index = m_choice->findData(preferred);
+            found = index >= 0;
+            if (!found)
+                index = screens.size() > 1 ? 1 : 0;
+            m_choice->setCurrentIndex(index);
+        }
+        // The preference stays as it is: the preferred display may come back.
+        if (!found && !preferred.isEmpty())
+            Q_EMIT statusMessage(QCoreApplication::translate("MainWindow",
+                                                             "Preferred output display unavailable; choose a "
+                                                             "replacement before opening output."),
+                                 15000);
+    }
+    refreshDisplayInfo();
+}
+
+void OutputController::refreshDisplayInfo() {
+    updateOutputButtons();
+
+    QScreen *gui = m_controlWindow ? m_controlWindow->screen() : nullptr;
+    const bool visible = isOutputVisible();
+    QScreen *out = visible ? m_output->screen() : chooseOutputScreen();
+    const QList<QScreen *> screens = QGuiApplication::screens();
+
+    if (m_choice) {
+        const QSignalBlocker blocker(m_choice);
+        const int count = std::min(int(screens.size()), m_choice->count());
+        for (int i = 0; i < count; ++i) {
+            QString text = QCoreApplication::translate("MainWindow", "Display %1: ").arg(i + 1) +
+                           DisplayManager::choiceText(screens.at(i));
+            if (screens.at(i) == gui)
+                text += QCoreApplication::translate("MainWindow", " - this window");
+            m_choice->setItemText(i, text);
+        }
+    }
+
+    const QString where = visible ? QCoreApplication::translate("MainWindow", "is on")
+                                  : QCoreApplication::translate("MainWindow", "opens on");
+    if (m_displayInfo) {
+        const QString text =
+            QCoreApplication::translate("MainWindow", "GUI: %1  |  Output%2: %3")
+                .arg(DisplayManager::displayName(gui),
+                     visible ? QCoreApplication::translate("MainWindow", " (live)") : QString(),
+                     DisplayManager::displayName(out));
+        if (m_displayInfo->text() != text)
+            m_displayInfo->setText(text);
+        m_displayInfo->setToolTip(
+            QCoreApplication::translate(
+                "MainWindow", "GUI (control window): %1\nFullscreen output %2: %3\nChange it in Setup > "
+                              "Display.")
+                .arg(DisplayManager::displayDescription(gui), where,
+                     DisplayManager::displayDescription(out)));
+    }
+
+    if (m_screenInfo) {
+        QString text =
+            QCoreApplication::translate(
+                "MainWindow", "This window (control GUI) is on: <b>%1</b><br>Fullscreen output %2: <b>%3</b>")
+                .arg(DisplayManager::displayDescription(gui).toHtmlEscaped(), where,
+                     DisplayManager::displayDescription(out).toHtmlEscaped());
+        if (screens.size() > 1 && out == gui)
+            text += QCoreApplication::translate(
+                "MainWindow", "<br><span style=\"color:#FF9C45;\">The output is on the same "
+                              "display as this window and would cover it.</span>");
+        if (m_screenInfo->text() != text)
+            m_screenInfo->setText(text);
+    }
+}
+
+void OutputController::updateOutputButtons() {
+    const bool visible = isOutputVisible();
+    QScreen *screen = visible ? m_output->screen() : chooseOutputScreen();
+    QString text = visible ? QCoreApplication::translate("MainWindow", "External screen ON")
+                           : QCoreApplication::translate("MainWindow", "External screen OFF");
+    if (visible && screen)
+        text += QStringLiteral("  %1\u00D7%2").arg(screen->size().width()).arg(screen->size().height());
+    const bool available = visible || screen;
+    const QString tip =
+        available ? QCoreApplication::translate("MainWindow",
+                                                "Start / stop the presentation on the external screen")
+                  : QCoreApplication::translate("MainWindow", "No external screen is connected");
+    for (const QPointer<QAbstractButton> &button : std::as_const(m_outputButtons)) {
+        if (!button)
+            continue;
+        const QSignalBlocker blocker(button);
+        button->setChecked(visible);
+        button->setText(text);
+        button->setEnabled(available);
+        button->setToolTip(tip);
+    }
+    if (m_fullscreenButton) {
+        const QSignalBlocker blocker(m_fullscreenButton);
+        m_fullscreenButton->setChecked(visible);
+        m_fullscreenButton->setText(visible ? QCoreApplication::translate("MainWindow", "EXIT FULLSCREEN")
+                                            : QCoreApplication::translate("MainWindow", "FULLSCREEN"));
+    }
+}
+
+bool OutputController::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_controlWindow && (event->type() == QEvent::Move || event->type() == QEvent::Show))
+        refreshDisplayInfo();
+    return QObject::eventFilter(watched, event);
+}

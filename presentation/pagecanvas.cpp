@@ -1,0 +1,280 @@
+#include "presentation/pagecanvas.h"
+
+#include "presentation/canvasgeometry.h"
+
+#include <QEasingCurve>
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+PageCanvas::PageCanvas(QWidget *parent)
+    : QWidget(parent)
+    , m_animation(new QVariantAnimation(this)) {
+    setMinimumSize(80, 60);
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(false);
+
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    m_animation->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_progress = value.toDouble();
+        update();
+    });
+    connect(m_animation, &QVariantAnimation::finished, this, [this] {
+        m_progress = 1.0;
+        m_previousImage = QImage();
+        update();
+    });
+}
+
+PageCanvas::~PageCanvas() = default;
+
+QStringList PageCanvas::transitionNames() {
+    return {tr("None"), tr("Fade"), tr("Dip to black"), tr("Slide"), tr("Wipe"), tr("Zoom")};
+}
+
+void PageCanvas::setImage(const QImage &image, bool animate, int direction) {
+    const bool transition =
+        animate && m_effect != None && m_duration > 0 && isVisible() && !m_image.isNull() && !image.isNull();
+    m_animation->stop();
+    if (transition) {
+        // A transition still running is abandoned at full extent: the page it was revealing is the
+        // one the new transition leaves.
+        m_previousImage = m_image;
+        m_progress = 0.0;
+        m_direction = direction < 0 ? -1 : 1;
+        m_image = image;
+        m_animation->setDuration(m_duration);
+        m_animation->start();
+    } else {
+        m_previousImage = QImage();
+        m_progress = 1.0;
+        m_image = image;
+    }
+    update();
+}
+
+void PageCanvas::setTransition(int effect, int milliseconds) {
+    m_effect = effect;
+    m_duration = std::clamp(milliseconds, 0, 3000);
+}
+
+void PageCanvas::setBlackout(bool on) {
+    m_blackout = on;
+    update();
+}
+
+void PageCanvas::setFitWidth(bool on) {
+    m_fitWidth = on;
+    update();
+}
+
+void PageCanvas::setTopAligned(bool on) {
+    m_topAligned = on;
+    update();
+}
+
+void PageCanvas::setPlaceholderText(const QString &text) {
+    m_placeholderText = text;
+    update();
+}
+
+void PageCanvas::setBannerText(const QString &text) {
+    if (text == m_bannerText)
+        return;
+    m_bannerText = text;
+    update();
+}
+
+void PageCanvas::setLogo(const QPixmap &logo) {
+    m_logo = logo;
+    update();
+}
+
+void PageCanvas::setHighlights(const QList<QRectF> &rectangles, const QSizeF &pageSize, int quarterTurns) {
+    m_highlights = rectangles;
+    m_highlightPageSize = pageSize;
+    m_highlightTurns = quarterTurns;
+    update();
+}
+
+QAbstractAnimation *PageCanvas::transitionAnimation() const {
+    return m_animation;
+}
+
+void PageCanvas::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    Q_EMIT resized();
+}
+
+QRectF PageCanvas::imageRect(const QImage &image) const {
+    return canvasgeometry::imageRect(QSizeF(image.size()), QSizeF(size()), m_fitWidth, m_topAligned);
+}
+
+void PageCanvas::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (!m_blackout) {
+        if (m_image.isNull()) {
+            paintEmpty(painter);
+        } else {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            if (!m_previousImage.isNull() && m_progress < 1.0) {
+                paintTransition(painter);
+            } else {
+                const QRectF target = imageRect(m_image);
+                painter.drawImage(target, m_image);
+                paintHighlights(painter, target);
+            }
+        }
+    }
+    if (!m_bannerText.isEmpty())
+        paintBanner(painter);
+}
+
+void PageCanvas::paintEmpty(QPainter &painter) {
+    if (m_placeholderText.isEmpty()) {
+        if (m_logo.isNull())
+            return;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const double w = std::min(0.6 * width(), 700.0);
+        const double h = m_logo.height() * w / m_logo.width();
+        painter.drawPixmap(QRectF((width() - w) * 0.5, (height() - h) * 0.5, w, h), m_logo,
+                           QRectF(m_logo.rect()));
+        return;
+    }
+
+    const QStringList lines = m_placeholderText.split(QLatin1Char('\n'));
+    if (lines.size() == 1) {
+        QFont big = font();
+        big.setWeight(QFont::Bold);
+        big.setPixelSize(canvasgeometry::placeholderPixelSize(size(), m_placeholderText));
+        painter.setFont(big);
+        painter.setPen(QColor(0x56, 0xD6, 0xC9));
+        painter.drawText(rect(), Qt::AlignCenter, m_placeholderText);
+        return;
+    }
+
+    QFont title = font();
+    title.setWeight(QFont::Bold);
+    title.setPixelSize(std::clamp(width() / 12, 12, 30));
+    QFont body = font();
+    body.setPixelSize(std::clamp(width() / 17, 10, 20));
+    const QRect area = rect().adjusted(12, 8, -12, -8);
+    const int h = QFontMetrics(title, this).height();
+
+    painter.setFont(title);
+    painter.setPen(QColor(0x56, 0xD6, 0xC9));
+    painter.drawText(QRect(area.left(), area.top(), area.width(), 2 * h),
+                     Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignBottom, lines.first());
+    painter.setFont(body);
+    painter.setPen(QColor(0xC9, 0xD6, 0xE2));
+    painter.drawText(area.adjusted(0, 2 * h + 6, 0, 0), Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop,
+                     lines.mid(1).join(QLatin1Char('\n')));
+}
+
+void PageCanvas::paintTransition(QPainter &painter) {
+    const double p = m_progress;
+    const double w = width();
+    const double h = height();
+    const double d = m_direction;
+    const QRectF from = imageRect(m_previousImage);
+    const QRectF to = imageRect(m_image);
+
+    painter.save();
+    switch (m_effect) {
+    case Fade:
+        painter.drawImage(from, m_previousImage);
+        painter.setOpacity(p);
+        painter.drawImage(to, m_image);
+        break;
+    case Dip:
+        if (p < 0.5) {
+            painter.setOpacity(1.0 - 2.0 * p);
+            painter.drawImage(from, m_previousImage);
+        } else {
+            painter.setOpacity(2.0 * p - 1.0);
+            painter.drawImage(to, m_image);
+        }
+        break;
+    case Slide:
+        painter.translate(-w * p * d, 0.0);
+        painter.drawImage(from, m_previousImage);
+        painter.translate(d * w, 0.0);
+        painter.drawImage(to, m_image);
+        break;
+    case Wipe:
+        painter.drawImage(from, m_previousImage);
+        painter.setClipRect(d > 0 ? QRectF(0.0, 0.0, p * w, h) : QRectF((1.0 - p) * w, 0.0, p * w, h),
+                            Qt::ReplaceClip);
+        painter.drawImage(to, m_image);
+        break;
+    case Zoom: {
+        painter.drawImage(from, m_previousImage);
+        painter.setOpacity(p);
+        const double s = 0.85 + 0.15 * p;
+        painter.translate(w * 0.5, h * 0.5);
+        painter.scale(s, s);
+        painter.translate(-w * 0.5, -h * 0.5);
+        painter.drawImage(to, m_image);
+        break;
+    }
+    default:
+        painter.drawImage(to, m_image);
+        break;
+    }
+    painter.restore();
+}
+
+void PageCanvas::paintHighlights(QPainter &painter, const QRectF &target) {
+    if (m_highlightPageSize.isEmpty() || m_highlights.isEmpty())
+        return;
+    painter.save();
+    painter.setPen(QPen(QColor(0xFF, 0x9C, 0x45), 1));
+    painter.setBrush(QColor(255, 180, 30, 110));
+    for (const QRectF &hit : std::as_const(m_highlights))
+        painter.drawRect(canvasgeometry::highlightRect(hit, m_highlightPageSize, m_highlightTurns, target));
+    painter.restore();
+}
+
+void PageCanvas::paintBanner(QPainter &painter) {
+    const QStringList lines = m_bannerText.split(QLatin1Char('\n'));
+    const bool twoLines = lines.size() > 1;
+    painter.save();
+    painter.setRenderHint(QPainter::TextAntialiasing);
+
+    QFont large = font();
+    large.setWeight(QFont::Bold);
+    large.setPixelSize(canvasgeometry::bannerLargePixelSize(size()));
+    QFont small = font();
+    small.setPixelSize(canvasgeometry::bannerSmallPixelSize(large.pixelSize()));
+    const QFontMetrics largeMetrics(large, this);
+    const QFontMetrics smallMetrics(small, this);
+
+    const int d = largeMetrics.horizontalAdvance(lines.at(0));
+    const int c = twoLines ? smallMetrics.horizontalAdvance(lines.at(1)) : 0;
+    const int e = twoLines ? smallMetrics.height() : 0;
+    const int bigHeight = largeMetrics.height();
+
+    const int boxWidth = std::min(width(), std::max(d, c) + 48);
+    const int boxHeight = e + bigHeight + 24;
+    const int boxLeft = (width() - boxWidth) / 2;
+    const int boxTop = (height() - e - bigHeight - 24) / 2;
+
+    painter.fillRect(QRect(boxLeft, boxTop, boxWidth, boxHeight), QColor(120, 10, 10, 200));
+    painter.setFont(large);
+    painter.setPen(QColor(0xFF, 0xEB, 0x3B));
+    painter.drawText(QRect(boxLeft, boxTop + 12, boxWidth, bigHeight), Qt::AlignCenter, lines.at(0));
+    if (twoLines) {
+        painter.setFont(small);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(boxLeft, boxTop + bigHeight + 12, boxWidth, smallMetrics.height()),
+                         Qt::AlignCenter, lines.at(1));
+    }
+    painter.restore();
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QPixmap>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QAbstractAnimation;
+class QVariantAnimation;
+
+// Shows a finished page image scaled into the widget over black, with optional search-hit
+// highlights, a placeholder or logo while empty, a banner over everything, a blackout flag and an
+// animated transition when the image changes. It never renders pages itself: owners request images
+// at the canvas's device pixel size so that drawing them is one to one.
+class PageCanvas : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PageCanvas)
+public:
+    enum Transition { None = 0, Fade = 1, Dip = 2, Slide = 3, Wipe = 4, Zoom = 5 };
+    Q_ENUM(Transition)
+
+    explicit PageCanvas(QWidget *parent = nullptr);
+    ~PageCanvas() override;
+
+    // The display names of the transitions in enumerator order, for the effect chooser.
+    static QStringList transitionNames();
+
+    // A null image empties the canvas. The change animates only when animate is set, a transition
+    // is configured, the canvas is visible and both the old and the new image exist.
+    void setImage(const QImage &image, bool animate = false, int direction = 1);
+    // The effect is kept as given; the duration is limited to 0 .. 3000 ms.
+    void setTransition(int effect, int milliseconds);
+    void setBlackout(bool on);
+    void setFitWidth(bool on);
+    void setTopAligned(bool on);
+    void setPlaceholderText(const QString &text);
+    void setBannerText(const QString &text);
+    void setLogo(const QPixmap &logo);
+    // Rectangles in points of the unrotated page of pageSize; the image shows that page turned
+    // clockwise by quarterTurns (0 to 3).
+    void setHighlights(const QList<QRectF> &rectangles, const QSizeF &pageSize, int quarterTurns);
+
+    QImage image() const { return m_image; }
+    QImage previousImage() const { return m_previousImage; }
+    double progress() const { return m_progress; }
+    int transitionEffect() const { return m_effect; }
+    int transitionDuration() const { return m_duration; }
+    int transitionDirection() const { return m_direction; }
+    bool isBlackedOut() const { return m_blackout; }
+    bool fitWidth() const { return m_fitWidth; }
+    bool isTopAligned() const { return m_topAligned; }
+    QString placeholderText() const { return m_placeholderText; }
+    QString bannerText() const { return m_bannerText; }
+    // The clock of the transitions: it can be paused and moved to a given time, which lets a caller
+    // show a transition at an exact point without waiting for it.
+    QAbstractAnimation *transitionAnimation() const;
+
+Q_SIGNALS:
+    void resized();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QRectF imageRect(const QImage &image) const;
+    void paintEmpty(QPainter &painter);
+    void paintTransition(QPainter &painter);
+    void paintHighlights(QPainter &painter, const QRectF &target);
+    void paintBanner(QPainter &painter);
+
+    QImage m_image;
+    QImage m_previousImage;
+    QVariantAnimation *m_animation = nullptr;
+    int m_effect = None;
+    int m_duration = 0;
+    int m_direction = 1;
+    double m_progress = 1.0;
+    QList<QRectF> m_highlights;
+    QString m_placeholderText;
+    QString m_bannerText;
+    QPixmap m_logo;
+    QSizeF m_highlightPageSize;
+    int m_highlightTurns = 0;
+    bool m_blackout = false;
+    bool m_fitWidth = false;
+    bool m_topAligned = false;
+};

@@ -1,0 +1,690 @@
+#include "presentation/displaymanager.h"
+#include "presentation/outputcontroller.h"
+#include "presentation/outputwindow.h"
+
+#include "testpdf.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <qpa/qplatformnativeinterface.h>
+
+#include <memory>
+
+namespace {
+
+QString settingsPath;
+
+QJsonObject screen(const QString &name, int x, int width, int height, double dpr = 1.0, int dpi = 96) {
+    return {{QStringLiteral("name"), name},
+            {QStringLiteral("x"), x},
+            {QStringLiteral("y"), 0},
+            {QStringLiteral("width"), width},
+            {QStringLiteral("height"), height},
+            {QStringLiteral("logicalDpi"), dpi},
+            {QStringLiteral("logicalBaseDpi"), 96},
+            {QStringLiteral("dpr"), dpr}};
+}
+
+const QJsonObject screenA = screen(QStringLiteral("A"), 0, 1280, 800);
+const QJsonObject screenB = screen(QStringLiteral("B"), 1280, 1920, 1080, 1.5);
+const QJsonObject screenC = screen(QStringLiteral("C"), 3200, 1024, 768);
+
+// Plugs screens in and out: the offscreen platform replaces its screens by the given list, keeping
+// the ones whose names stay, and the application sees the usual added, removed and changed signals.
+void setScreens(const QJsonArray &screens) {
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    using SetConfiguration = void (*)(const QJsonObject &, QPlatformNativeInterface *);
+    const auto set =
+        reinterpret_cast<SetConfiguration>(native->nativeResourceForIntegration("setConfiguration"));
+    QVERIFY(set);
+    set(QJsonObject{{QStringLiteral("screens"), screens}}, native);
+    QCoreApplication::processEvents();
+}
+
+QScreen *screenNamed(const QString &name) {
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (QScreen *s : screens)
+        if (s->name() == name)
+            return s;
+    return nullptr;
+}
+
+QStringList screenNames() {
+    QStringList names;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (QScreen *s : screens)
+        names << s->name();
+    return names;
+}
+
+// Answers the next message box with the given button and remembers what it said.
+class BoxAnswerer final : public QObject {
+public:
+    explicit BoxAnswerer(QMessageBox::StandardButton answer) {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this, answer] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            m_timer.stop();
+            seen = true;
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            defaultButton = box->standardButton(box->defaultButton());
+            box->button(answer)->click();
+        });
+        m_timer.start();
+    }
+
+    bool seen = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+
+private:
+    QTimer m_timer;
+};
+
+// The control window's share of the output: the objects the main window owns, wired to one
+// controller.
+struct Rig {
+    Rig() {
+        settings.clear();
+        control.setWindowTitle(QStringLiteral("control"));
+        control.winId();
+        control.windowHandle()->setScreen(screenNamed(QStringLiteral("A")));
+        control.setGeometry(100, 100, 600, 400);
+        control.show();
+        headerButton.setCheckable(true);
+        setupButton.setCheckable(true);
+        fullscreenButton.setCheckable(true);
+        controller.setDisplayChoice(&choice);
+        controller.setFullscreenButton(&fullscreenButton);
+        controller.addOutputButton(&headerButton);
+        controller.addOutputButton(&setupButton);
+        controller.setDisplayInfoLabel(&info);
+        controller.setScreenInfoLabel(&screenInfo);
+    }
+
+    void start() { controller.setDocumentLoaded(true); }
+
+    QWidget control;
+    OutputWindow output;
+    DisplayManager displays;
+    QSettings settings{settingsPath, QSettings::IniFormat};
+    QComboBox choice;
+    QPushButton headerButton;
+    QPushButton setupButton;
+    QPushButton fullscreenButton;
+    QLabel info;
+    QLabel screenInfo;
+    OutputController controller{&output, &displays, &control, &settings};
+};
+
+QString lastStatus(const QSignalSpy &spy) {
+    return spy.isEmpty() ? QString() : spy.last().at(0).toString();
+}
+
+const QString disconnectedMessage =
+    QStringLiteral("Output display disconnected. Output closed safely; select a display and reopen.");
+const QString unavailableMessage =
+    QStringLiteral("Preferred output display unavailable; choose a replacement before opening output.");
+const QString coverWarning =
+    QStringLiteral("The output is on the same display as this window and would cover it.");
+
+} // namespace
+
+#define COMPARE_BUTTONS(rig, checked, enabled, label)                                                        \
+    do {                                                                                                     \
+        for (QPushButton * b : {&(rig).headerButton, &(rig).setupButton}) {                                  \
+            QCOMPARE(b->isChecked(), (checked));                                                             \
+            QCOMPARE(b->isEnabled(), (enabled));                                                             \
+            QCOMPARE(b->text(), QString(label));                                                             \
+        }                                                                                                    \
+    } while (false)
+
+class TestOutput : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+
+    void outputWindow();
+    void overlayCoversWindow();
+
+    void screenTexts();
+    void displayManagerTracksScreens();
+
+    void twoScreensWithoutPreference();
+    void startsOnSecondScreenAtDevicePixels();
+    void startNeedsDocument();
+    void stopAsksFirst();
+    void preferredDisplayFoundAgainElsewhere();
+    void missingPreferredDisplayFallsBack();
+    void oneScreenOnly();
+    void fullscreenOnOwnScreenWarns();
+    void unplugWhilePresenting();
+    void unplugWhileNotPresenting();
+    void followsGeometryChange();
+    void followsScalingChange();
+    void choosingAnotherDisplayMovesOutput();
+    void startWhileVisibleMoves();
+};
+
+void TestOutput::init() {
+    // A stays first and primary throughout: removing the others first puts B back behind it.
+    setScreens({screenA});
+    setScreens({screenA, screenB});
+    QCOMPARE(screenNames(), QStringList({QStringLiteral("A"), QStringLiteral("B")}));
+}
+
+void TestOutput::outputWindow() {
+    OutputWindow output;
+    QCOMPARE(output.windowTitle(), QStringLiteral("Korlami - Presentation Output"));
+    QVERIFY(output.isWindow());
+    QVERIFY(!output.parentWidget());
+    QCOMPARE(output.cursor().shape(), Qt::BlankCursor);
+    QCOMPARE(output.focusPolicy(), Qt::StrongFocus);
+    QVERIFY(!output.isTopAligned());
+    QVERIFY(!output.isVisible());
+
+    QSignalSpy dismissed(&output, &OutputWindow::dismissed);
+    output.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&output));
+    QVERIFY(output.close());
+    QCOMPARE(dismissed.count(), 1);
+    QVERIFY(!output.isVisible());
+
+    // The window system's close command ends in the same place.
+    output.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&output));
+    output.windowHandle()->close();
+    QCOMPARE(dismissed.count(), 2);
+}
+
+void TestOutput::overlayCoversWindow() {
+    OutputWindow output;
+    output.resize(400, 300);
+    auto *view = new QWidget;
+    output.setOverlay(view);
+    QCOMPARE(view->parentWidget(), &output);
+    QCOMPARE(output.overlay(), view);
+    QCOMPARE(view->geometry(), QRect(0, 0, 400, 300));
+
+    QRect seen;
+    const QPointer<QWidget> guard(view);
+    connect(&output, &PageCanvas::resized, this, [&] {
+        if (guard)
+            seen = guard->geometry();
+    });
+    output.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&output));
+    output.resize(640, 480);
+    QTRY_COMPARE(seen, QRect(0, 0, 640, 480));
+
+    delete view;
+    QCOMPARE(output.overlay(), nullptr);
+    output.resize(320, 200);
+    QTRY_COMPARE(output.size(), QSize(320, 200));
+}
+
+void TestOutput::screenTexts() {
+    QScreen *a = screenNamed(QStringLiteral("A"));
+    QScreen *b = screenNamed(QStringLiteral("B"));
+    // The offscreen platform reports no manufacturer, model or serial number: the separators stay.
+    QCOMPARE(DisplayManager::screenId(b), QStringLiteral("B|||"));
+    QCOMPARE(DisplayManager::displayName(a), QStringLiteral("Display 1"));
+    QCOMPARE(DisplayManager::displayName(b), QStringLiteral("Display 2"));
+    QCOMPARE(DisplayManager::displayName(nullptr), QStringLiteral("none"));
+    QCOMPARE(DisplayManager::displayDescription(b), QStringLiteral("Display 2: B (1920 x 1080)"));
+    QCOMPARE(DisplayManager::displayDescription(nullptr), QStringLiteral("none"));
+    QCOMPARE(DisplayManager::choiceText(a), QStringLiteral("A (1280 x 800, 1x)"));
+    QCOMPARE(DisplayManager::choiceText(b), QStringLiteral("B (1920 x 1080, 1.5x)"));
+
+    QCOMPARE(DisplayManager::chooseOutputScreen(1, a), b);
+    QCOMPARE(DisplayManager::chooseOutputScreen(0, a), b);
+    QCOMPARE(DisplayManager::chooseOutputScreen(-1, a), b);
+    QCOMPARE(DisplayManager::chooseOutputScreen(7, a), b);
+    QCOMPARE(DisplayManager::chooseOutputScreen(0, b), a);
+    setScreens({screenA});
+    QCOMPARE(DisplayManager::chooseOutputScreen(0, a), nullptr);
+}
+
+void TestOutput::displayManagerTracksScreens() {
+    DisplayManager displays;
+    QCOMPARE(displays.knownScreens(), QStringList({QStringLiteral("A|||"), QStringLiteral("B|||")}));
+    QCOMPARE(displays.targetId(), QString());
+
+    QStringList events;
+    connect(&displays, &DisplayManager::changed, this, [&] { events << QStringLiteral("changed"); });
+    connect(&displays, &DisplayManager::targetRemoved, this,
+            [&] { events << QStringLiteral("targetRemoved"); });
+    connect(&displays, &DisplayManager::geometryChanged, this,
+            [&](QScreen *s) { events << QStringLiteral("geometry ") + s->name(); });
+
+    setScreens({screenA, screenB, screenC});
+    QCOMPARE(events, QStringList({QStringLiteral("changed")}));
+    QCOMPARE(displays.knownScreens().last(), QStringLiteral("C|||"));
+
+    // Losing a screen other than the output's is only a change.
+    events.clear();
+    setScreens({screenA, screenC});
+    QCOMPARE(events, QStringList({QStringLiteral("changed")}));
+    QCOMPARE(displays.knownScreens(), QStringList({QStringLiteral("A|||"), QStringLiteral("C|||")}));
+
+    displays.setTarget(screenNamed(QStringLiteral("C")));
+    QCOMPARE(displays.targetId(), QStringLiteral("C|||"));
+
+    events.clear();
+    QJsonObject wider = screenC;
+    wider[QStringLiteral("width")] = 1280;
+    setScreens({screenA, wider});
+    QTRY_VERIFY(!events.isEmpty());
+    QCOMPARE(events.mid(0, 2), QStringList({QStringLiteral("geometry C"), QStringLiteral("changed")}));
+
+    events.clear();
+    setScreens({screenA});
+    QCOMPARE(events, QStringList({QStringLiteral("targetRemoved"), QStringLiteral("changed")}));
+    QCOMPARE(displays.knownScreens(), QStringList({QStringLiteral("A|||")}));
+    // The identity outlives the screen, so its return and a second loss are recognised too.
+    QCOMPARE(displays.targetId(), QStringLiteral("C|||"));
+
+    events.clear();
+    setScreens({screenA, screenC});
+    setScreens({screenA, screenC, screenB});
+    QCOMPARE(displays.knownScreens(),
+             QStringList({QStringLiteral("A|||"), QStringLiteral("C|||"), QStringLiteral("B|||")}));
+    setScreens({screenA, screenB});
+    QCOMPARE(events.count(QStringLiteral("targetRemoved")), 1);
+}
+
+void TestOutput::twoScreensWithoutPreference() {
+    Rig rig;
+    QSignalSpy status(&rig.controller, &OutputController::statusMessage);
+    rig.controller.refreshDisplayChoice();
+
+    QCOMPARE(status.count(), 0);
+    QCOMPARE(rig.choice.count(), 2);
+    QCOMPARE(rig.choice.currentIndex(), 1);
+    QCOMPARE(rig.choice.itemData(0).toString(), QStringLiteral("A|||"));
+    QCOMPARE(rig.choice.itemData(1).toString(), QStringLiteral("B|||"));
+    QCOMPARE(rig.choice.itemText(0), QStringLiteral("Display 1: A (1280 x 800, 1x) - this window"));
+    QCOMPARE(rig.choice.itemText(1), QStringLiteral("Display 2: B (1920 x 1080, 1.5x)"));
+    QCOMPARE(rig.controller.chooseOutputScreen(), screenNamed(QStringLiteral("B")));
+
+    COMPARE_BUTTONS(rig, false, true, "External screen OFF");
+    QCOMPARE(rig.headerButton.toolTip(),
+             QStringLiteral("Start / stop the presentation on the external screen"));
+    QCOMPARE(rig.info.text(), QStringLiteral("GUI: Display 1  |  Output: Display 2"));
+    QCOMPARE(rig.info.toolTip(), QStringLiteral("GUI (control window): Display 1: A (1280 x 800)\n"
+                                                "Fullscreen output opens on: Display 2: B (1920 x 1080)\n"
+                                                "Change it in Setup > Display."));
+    QCOMPARE(rig.screenInfo.text(), QStringLiteral("This window (control GUI) is on: <b>Display 1: A (1280 x "
+                                                   "800)</b><br>Fullscreen output opens on: <b>Display 2: B "
+                                                   "(1920 x 1080)</b>"));
+    QCOMPARE(rig.screenInfo.textFormat(), Qt::RichText);
+    QVERIFY(rig.settings.value(QStringLiteral("output/display")).isNull());
+}
+
+void TestOutput::startsOnSecondScreenAtDevicePixels() {
+    Rig rig;
+    rig.start();
+    rig.controller.refreshDisplayChoice();
+    QStringList order;
+    connect(&rig.controller, &OutputController::outputStarted, this,
+            [&] { order << QStringLiteral("started"); });
+    connect(&rig.controller, &OutputController::refreshRequested, this,
+            [&] { order << QStringLiteral("refresh"); });
+    QSignalSpy sizes(&rig.controller, &OutputController::outputSizeChanged);
+
+    rig.headerButton.click();
+
+    QScreen *b = screenNamed(QStringLiteral("B"));
+    QVERIFY(rig.output.isVisible());
+    QVERIFY(rig.output.isFullScreen());
+    QCOMPARE(rig.output.screen(), b);
+    QCOMPARE(rig.output.geometry(), b->geometry());
+    QCOMPARE(rig.output.devicePixelRatio(), 1.5);
+    QVERIFY(!sizes.isEmpty());
+    QCOMPARE(sizes.last().at(0).toSize(), QSize(2880, 1620));
+    QCOMPARE(rig.controller.outputPixelSize(), QSize(2880, 1620));
+    QCOMPARE(rig.displays.targetId(), QStringLiteral("B|||"));
+    QCOMPARE(order.mid(0, 2), QStringList({QStringLiteral("started"), QStringLiteral("refresh")}));
+
+    COMPARE_BUTTONS(rig, true, true, QStringLiteral("External screen ON  1920\u00D71080"));
+    QCOMPARE(rig.info.text(), QStringLiteral("GUI: Display 1  |  Output (live): Display 2"));
+    QVERIFY(
+        rig.info.toolTip().contains(QStringLiteral("Fullscreen output is on: Display 2: B (1920 x 1080)")));
+    QVERIFY(rig.screenInfo.text().contains(QStringLiteral("Fullscreen output is on: <b>Display 2")));
+    QVERIFY(!rig.screenInfo.text().contains(coverWarning));
+}
+
+void TestOutput::startNeedsDocument() {
+    Rig rig;
+    rig.controller.refreshDisplayChoice();
+    QSignalSpy status(&rig.controller, &OutputController::statusMessage);
+    BoxAnswerer answer(QMessageBox::Ok);
+
+    rig.headerButton.click();
+    QCoreApplication::processEvents();
+
+    QVERIFY(!rig.output.isVisible());
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(status.first().at(0).toString(), QStringLiteral("Open a PDF before starting output."));
+    QCOMPARE(status.first().at(1).toInt(), 5000);
+    QVERIFY(!answer.seen);
+    COMPARE_BUTTONS(rig, false, true, "External screen OFF");
+}
+
+void TestOutput::stopAsksFirst() {
+    Rig rig;
+    rig.start();
+    rig.controller.refreshDisplayChoice();
+    rig.controller.startOutput(false);
+    QVERIFY(rig.output.isVisible());
+    QSignalSpy dismissed(&rig.output, &OutputWindow::dismissed);
+
+    {
+        BoxAnswerer answer(QMessageBox::No);
+        rig.setupButton.click();
+        QVERIFY(answer.seen);
+        QCOMPARE(answer.title, QStringLiteral("Stop presentation"));
+        QCOMPARE(answer.text,
+                 QStringLiteral("Do you really want to stop the presentation on the full-screen display?"));
+        QCOMPARE(answer.defaultButton, QMessageBox::No);
+    }
+    QVERIFY(rig.output.isVisible());
+    QCOMPARE(dismissed.count(), 0);
+    COMPARE_BUTTONS(rig, true, true, QStringLiteral("External screen ON  1920\u00D71080"));
+
+    QSignalSpy refresh(&rig.controller, &OutputController::refreshRequested);
+    {
+        BoxAnswerer answer(QMessageBox::Yes);
+        rig.headerButton.click();
+        QVERIFY(answer.seen);
+    }
+    QVERIFY(!rig.output.isVisible());
+    QCOMPARE(dismissed.count(), 1);
+    // One refresh from the toggle, one queued behind the close.
+    QTRY_COMPARE(refresh.count(), 2);
+    COMPARE_BUTTONS(rig, false, true, "External screen OFF");
+    QCOMPARE(rig.info.text(), QStringLiteral("GUI: Display 1  |  Output: Display 2"));
+}
+
+void TestOutput::preferredDisplayFoundAgainElsewhere() {
+    setScreens({screenA, screenC});
+    Rig rig;
+    rig.settings.setValue(QStringLiteral("output/display"), QStringLiteral("C|||"));
+    rig.controller.refreshDisplayChoice();
+    QCOMPARE(rig.choice.currentData().toString(), QStringLiteral("C|||"));
+
+    QSignalSpy status(&rig.controller, &OutputController::statusMessage);
+    setScreens({screenA});
+    QCOMPARE(rig.choice.count(), 1);
+    QCOMPARE(rig.choice.currentIndex(), 0);
+    QCOMPARE(lastStatus(status), unavailableMessage);
+
+    setScreens({screenA, screenB});
+    setScreens({screenA, screenB, screenC});
+    QCOMPARE(screenNames(), QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    QCOMPARE(rig.choice.currentIndex(), 2);
+    QCOMPARE(rig.choice.currentData().toString(), QStringLiteral("C|||"));
+    QCOMPARE(rig.controller.chooseOutputScreen(), screenNamed(QStringLiteral("C")));
+    QCOMPARE(rig.info.text(), QStringLiteral("GUI: Display 1  |  Output: Display 3"));
+    QCOMPARE(rig.settings.value(QStringLiteral("output/display")).toString(), QStringLiteral("C|||"));
+}
+
+void TestOutput::missingPreferredDisplayFallsBack() {
+    Rig rig;
+    rig.settings.setValue(QStringLiteral("output/display"), QStringLiteral("Projector|Acme|P1|0042"));
+    QSignalSpy status(&rig.controller, &OutputController::statusMessage);
+    rig.controller.refreshDisplayChoice();
+
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(status.first().at(0).toString(), unavailableMessage);
+    QCOMPARE(status.first().at(1).toInt(), 15000);
+    QCOMPARE(rig.choice.currentIndex(), 1);
+    QCOMPARE(rig.settings.value(QStringLiteral("output/display")).toString(),
+             QStringLiteral("Projector|Acme|P1|0042"));
+
+    // The identity is matched exactly, case included.
+    rig.settings.setValue(QStringLiteral("output/display"), QStringLiteral("a|||"));
+    rig.controller.refreshDisplayChoice();
+    QCOMPARE(status.count(), 2);
+    QCOMPARE(rig.choice.currentIndex(), 1);
+    rig.settings.setValue(QStringLiteral("output/display"), QStringLiteral("A|||"));
+    rig.controller.refreshDisplayChoice();
+    QCOMPARE(status.count(), 2);
+    QCOMPARE(rig.choice.currentIndex(), 0);
+    // Chosen but the control window's own display: the output still goes elsewhere.
+    QCOMPARE(rig.controller.chooseOutputScreen(), screenNamed(QStringLiteral("B")));
+}
+
+void TestOutput::oneScreenOnly() {
+    setScreens({screenA});
+    Rig rig;
+    rig.start();
+    rig.controller.refreshDisplayChoice();
+
+    QCOMPARE(rig.choice.currentIndex(), 0);
+    QCOMPARE(rig.controller.chooseOutputScreen(), nullptr);
+    COMPARE_BUTTONS(rig, false, false, "External screen OFF");
+    QCOMPARE(rig.headerButton.toolTip(), QStringLiteral("No external screen is connected"));
+    QCOMPARE(rig.info.text(), QStringLiteral("GUI: Display 1  |  Output: none"));
+
+    {
+        BoxAnswerer answer(QMessageBox::Ok);
+        rig.controller.toggleOutput(true);
+        QVERIFY(answer.seen);
+        QCOMPARE(answer.title, QStringLiteral("Output display"));
+        QCOMPARE(answer.text, QStringLiteral("No external screen is connected."));
+        QCOMPARE(answer.icon, QMessageBox::Warning);
+    }
+    QVERIFY(!rig.output.isVisible());
+    COMPARE_BUTTONS(rig, false, false, "External screen OFF");
+
+    // The full-screen control still opens the output on the only display.
+    rig.controller.toggleFullscreen(true);
+    QVERIFY(rig.output.isVisible());
+    QCOMPARE(rig.output.screen(), screenNamed(QStringLiteral("A")));
+    QCOMPARE(rig.output.geometry(), QRect(0, 0, 1280, 800));
+    COMPARE_BUTTONS(rig, true, true, QStringLiteral("External screen ON  1280\u00D7800"));
+    QVERIFY(!rig.screenInfo.text().contains(coverWarning));
+    rig.controller.toggleFullscreen(false);
+    QVERIFY(!rig.output.isVisible());
+}
+
+void TestOutput::fullscreenOnOwnScreenWarns() {
+    Rig rig;
+    rig.start();
+    rig.controller.refreshDisplayChoice();
+    QSignalSpy sizes(&rig.controller, &OutputController::outputSizeChanged);
+    QCOMPARE(rig.fullscreenButton.text(), QStringLiteral("FULLSCREEN"));
+    rig.fullscreenButton.click();
+
+    QVERIFY(rig.output.isVisible());
+    QVERIFY(rig.fullscreenButton.isChecked());
+    QCOMPARE(rig.fullscreenButton.text(), QStringLiteral("EXIT FULLSCREEN"));
+    QCOMPARE(rig.output.screen(), screenNamed(QStringLiteral("A")));
+    QCOMPARE(sizes.last().at(0).toSize(), QSize(1280, 800));
+    QCOMPARE(rig.displays.targetId(), QStringLiteral("A|||"));
+    QCOMPARE(rig.info.text(), QStringLiteral("GUI: Display 1  |  Output (live): Display 1"));
+    QVERIFY(rig.screenInfo.text().endsWith(QStringLiteral("<br><span style=\"color:#FF9C45;\">") +
+                                           coverWarning + QStringLiteral("</span>")));
+
+    rig.fullscreenButton.click();
+    QVERIFY(!rig.output.isVisible());
+    QVERIFY(!rig.fullscreenButton.isChecked());
+    QCOMPARE(rig.fullscreenButton.text(), QStringLiteral("FULLSCREEN"));
+    QVERIFY(!rig.screenInfo.text().contains(coverWarning));
+}
+
+void TestOutput::unplugWhilePresenting() {
+    Rig rig;
+    rig.start();
+    rig.controller.refreshDisplayChoice();
+    rig.controller.startOutput(false);
+    QVERIFY(rig.output.isVisible());
+    QSignalSpy status(&rig.controller, &OutputController::statusMessage);
+    QSignalSpy dismissed(&rig.output, &OutputWindow::dismissed);
+
+    setScreens({screenA});
+
+    QVERIFY(!rig.output.isVisible());
+    QCOMPARE(dismissed.count(), 1);
+    QCOMPARE(lastStatus(status), disconnectedMessage);
+    QCOMPARE(status.last().at(1).toInt(), 20000);
+    QTRY_COMPARE(rig.headerButton.text(), QStringLiteral("External screen OFF"));
+    COMPARE_BUTTONS(rig, false, false, "External screen OFF");
+    QCOMPARE(rig.fullscreenButton.text(), QStringLiteral("FULLSCREEN"));
+    QCOMPARE(rig.choice.count(), 1);
+}
+
+void TestOutput::unplugWhileNotPresenting() {
+    Rig rig;
+    rig.start();
+    rig.controller.refreshDisplayChoice();
+    rig.controller.startOutput(false);
+    rig.output.close();
+    QVERIFY(!rig.output.isVisible());
+    QSignalSpy status(&rig.controller, &OutputController::statusMessage);
+    QSignalSpy lost(&rig.displays, &DisplayManager::targetRemoved);
+    QSignalSpy dismissed(&rig.output, &OutputWindow::dismissed);
+
+    setScreens({screenA});
+
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(status.count(), 0);
+    QCOMPARE(dismissed.count(), 0);
+    QVERIFY(!rig.output.isVisible());
+    QCOMPARE(rig.choice.count(), 1);
+    COMPARE_BUTTONS(rig, false, false, "External screen OFF");
+}
+
+void TestOutput::followsGeometryChange() {
+    Rig rig;
+    rig.start();
+    rig.controller.refreshDisplayChoice();
+    rig.controller.startOutput(false);
+    QSignalSpy sizes(&rig.controller, &OutputController::outputSizeChanged);
+
+    QJsonObject larger = screenB;
+    larger[QStringLiteral("width")] = 2560;
+    larger[QStringLiteral("height")] = 1440;
+    setScreens({screenA, larger});
+
+    QScreen *b = screenNamed(QStringLiteral("B"));
+    QTRY_COMPARE(b->geometry(), QRect(1280, 0, 2560, 1440));
+    QTRY_COMPARE(rig.output.geometry(), b->geometry());
+    QVERIFY(rig.output.isVisible());
+    QVERIFY(!sizes.isEmpty());
+    QCOMPARE(sizes.last().at(0).toSize(), QSize(3840, 2160));
+    QCOMPARE(rig.headerButton.text(), QStringLiteral("External screen ON  2560\u00D71440"));
+}
+
+void TestOutput::followsScalingChange() {
+    Rig rig;
+    rig.start();
+    rig.controller.refreshDisplayChoice();
+    rig.controller.startOutput(false);
+    QList<QScreen *> changed;
+    connect(&rig.displays, &DisplayManager::geometryChanged, this, [&](QScreen *s) { changed << s; });
+
+    // Scaling the display changes its logical size and its pixel ratio, not its pixels.
+    QJsonObject scaled = screenB;
+    scaled[QStringLiteral("logicalDpi")] = 144;
+    setScreens({screenA, scaled});
+
+    QScreen *b = screenNamed(QStringLiteral("B"));
+    QTRY_VERIFY(!changed.isEmpty());
+    QCOMPARE(changed.first(), b);
+    QTRY_COMPARE(rig.choice.itemText(1), QStringLiteral("Display 2: B (1280 x 720, 2.25x)"));
+    QTRY_COMPARE(rig.output.geometry(), b->geometry());
+    const QSize pixels = rig.controller.outputPixelSize();
+    QVERIFY2(std::abs(pixels.width() - 2880) <= 2 && std::abs(pixels.height() - 1620) <= 2,
+             qPrintable(QStringLiteral("%1 x %2").arg(pixels.width()).arg(pixels.height())));
+}
+
+void TestOutput::choosingAnotherDisplayMovesOutput() {
+    setScreens({screenA, screenB, screenC});
+    Rig rig;
+    rig.start();
+    rig.controller.refreshDisplayChoice();
+    rig.controller.startOutput(false);
+    QCOMPARE(rig.output.screen(), screenNamed(QStringLiteral("B")));
+    QSignalSpy sizes(&rig.controller, &OutputController::outputSizeChanged);
+
+    rig.choice.setCurrentIndex(2);
+    Q_EMIT rig.choice.activated(2);
+
+    QCOMPARE(rig.settings.value(QStringLiteral("output/display")).toString(), QStringLiteral("C|||"));
+    QVERIFY(rig.output.isVisible());
+    QCOMPARE(rig.output.screen(), screenNamed(QStringLiteral("C")));
+    QCOMPARE(rig.output.geometry(), QRect(3200, 0, 1024, 768));
+    QCOMPARE(sizes.last().at(0).toSize(), QSize(1024, 768));
+    QCOMPARE(rig.displays.targetId(), QStringLiteral("C|||"));
+    QCOMPARE(rig.info.text(), QStringLiteral("GUI: Display 1  |  Output (live): Display 3"));
+
+    // Hidden output: the choice is only stored.
+    rig.output.close();
+    rig.choice.setCurrentIndex(1);
+    Q_EMIT rig.choice.activated(1);
+    QCOMPARE(rig.settings.value(QStringLiteral("output/display")).toString(), QStringLiteral("B|||"));
+    QVERIFY(!rig.output.isVisible());
+}
+
+void TestOutput::startWhileVisibleMoves() {
+    Rig rig;
+    rig.start();
+    rig.controller.refreshDisplayChoice();
+    rig.controller.startOutput(true);
+    QCOMPARE(rig.output.screen(), screenNamed(QStringLiteral("A")));
+    QSignalSpy dismissed(&rig.output, &OutputWindow::dismissed);
+
+    rig.controller.startOutput(false);
+    QCOMPARE(rig.output.screen(), screenNamed(QStringLiteral("B")));
+    QCOMPARE(rig.output.geometry(), screenNamed(QStringLiteral("B"))->geometry());
+    QCOMPARE(rig.controller.outputPixelSize(), QSize(2880, 1620));
+    // Moving is not closing.
+    QCOMPARE(dismissed.count(), 0);
+}
+
+int main(int argc, char **argv) {
+    const QString root = testpdf::isolateUserFolders();
+    settingsPath = root + QStringLiteral("/output-test.ini");
+    // The platform reads its screens from a file named in the platform argument, where a colon
+    // would end the path.
+    const QString config = root + QStringLiteral("/screens.json");
+    if (config.contains(QLatin1Char(':')))
+        qFatal("temporary folder path contains a colon");
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write the screen configuration");
+    file.write(
+        QJsonDocument(QJsonObject{{QStringLiteral("screens"), QJsonArray{screenA, screenB}}}).toJson());
+    file.close();
+    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen:configfile=") + QFile::encodeName(config));
+
+    QApplication app(argc, argv);
+    TestOutput test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_output.moc"
