@@ -1,0 +1,313 @@
+#include "input/inputrouter.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QKeySequenceEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSet>
+#include <QSettings>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+QString keysSetting(Action action) {
+    return QStringLiteral("input/keys/%1").arg(static_cast<int>(action));
+}
+
+bool isKeyCaptureField(const QWidget *focus) {
+    return focus && (qobject_cast<const QKeySequenceEdit *>(focus) ||
+                     qobject_cast<const QKeySequenceEdit *>(focus->parentWidget()));
+}
+
+bool isTextEntry(const QWidget *focus) {
+    if (!focus)
+        return false;
+    if (qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QTextEdit *>(focus) ||
+        qobject_cast<const QPlainTextEdit *>(focus) || qobject_cast<const QAbstractSpinBox *>(focus))
+        return true;
+    const auto *combo = qobject_cast<const QComboBox *>(focus);
+    return combo && combo->isEditable();
+}
+
+} // namespace
+
+InputRouter::InputRouter(QObject *parent)
+    : QObject(parent)
+    , m_lastKey(Qt::Key_unknown)
+    , m_holdKey(Qt::Key_unknown) {
+    qRegisterMetaType<Action>("Action");
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    m_clock = [started] { return started->elapsed(); };
+    restoreDefaults();
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+InputRouter::~InputRouter() {
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+}
+
+const QList<Action> &InputRouter::allActions() {
+    static const QList<Action> actions{
+        Action::NextSlide,
+        Action::PreviousSlide,
+        Action::FirstSlide,
+        Action::LastSlide,
+        Action::NextReaderPage,
+        Action::PreviousReaderPage,
+        Action::ToggleBlackout,
+        Action::ToggleTimer,
+        Action::ExitPresentation,
+        Action::TimerPlusMinute,
+        Action::TimerMinusMinute,
+        Action::TimerPlusTenSeconds,
+        Action::TimerMinusTenSeconds,
+        Action::ResetTimer,
+    };
+    return actions;
+}
+
+QString InputRouter::actionLabel(Action action) {
+    switch (action) {
+    case Action::NextSlide:
+        return tr("Next slide");
+    case Action::PreviousSlide:
+        return tr("Previous slide");
+    case Action::FirstSlide:
+        return tr("First slide");
+    case Action::LastSlide:
+        return tr("Last slide");
+    case Action::NextReaderPage:
+        return tr("Go to next reader page");
+    case Action::PreviousReaderPage:
+        return tr("Go to previous reader page");
+    case Action::ToggleBlackout:
+        return tr("Blackout / resume output");
+    case Action::ToggleTimer:
+        return tr("Start / pause timer");
+    case Action::ExitPresentation:
+        return tr("Exit presentation");
+    case Action::TimerPlusMinute:
+        return tr("Timer +1 minute");
+    case Action::TimerMinusMinute:
+        return tr("Timer -1 minute");
+    case Action::TimerPlusTenSeconds:
+        return tr("Timer +10 seconds");
+    case Action::TimerMinusTenSeconds:
+        return tr("Timer -10 seconds");
+    case Action::ResetTimer:
+        return tr("Reset timer");
+    }
+    return QString();
+}
+
+KeyBindings InputRouter::defaultBindings() {
+    const auto keys = [](std::initializer_list<QKeyCombination> combinations) {
+        QList<QKeySequence> list;
+        for (QKeyCombination combination : combinations)
+            list.append(QKeySequence(combination));
+        return list;
+    };
+    KeyBindings table;
+    table.insert(Action::NextSlide, keys({Qt::Key_PageDown, Qt::Key_Right, Qt::Key_Down, Qt::Key_Space}));
+    table.insert(Action::PreviousSlide, keys({Qt::Key_PageUp, Qt::Key_Left, Qt::Key_Up}));
+    table.insert(Action::FirstSlide, keys({Qt::Key_Home}));
+    table.insert(Action::LastSlide, keys({Qt::Key_End}));
+    table.insert(Action::NextReaderPage, keys({Qt::ControlModifier | Qt::Key_Right}));
+    table.insert(Action::PreviousReaderPage, keys({Qt::ControlModifier | Qt::Key_Left}));
+    table.insert(Action::ToggleBlackout, keys({Qt::Key_B}));
+    table.insert(Action::ToggleTimer, keys({Qt::Key_T}));
+    table.insert(Action::ExitPresentation, keys({Qt::Key_Escape}));
+    table.insert(Action::TimerPlusMinute, keys({Qt::ShiftModifier | Qt::Key_Up}));
+    table.insert(Action::TimerMinusMinute, keys({Qt::ShiftModifier | Qt::Key_Down}));
+    table.insert(Action::TimerPlusTenSeconds, keys({Qt::ShiftModifier | Qt::Key_Right}));
+    table.insert(Action::TimerMinusTenSeconds, keys({Qt::ShiftModifier | Qt::Key_Left}));
+    table.insert(Action::ResetTimer, keys({Qt::Key_R}));
+    return table;
+}
+
+void InputRouter::restoreDefaults() {
+    m_bindings = defaultBindings();
+}
+
+void InputRouter::setDebounceMs(int milliseconds) {
+    m_debounceMs = std::clamp(milliseconds, 0, 1000);
+}
+
+void InputRouter::setClock(Clock clock) {
+    m_clock = std::move(clock);
+}
+
+void InputRouter::loadBindings(QSettings &settings) {
+    m_ignoreText = settings.value(QStringLiteral("input/ignoreText"), true).toBool();
+    setDebounceMs(settings.value(QStringLiteral("input/debounceMs"), 140).toInt());
+    for (Action action : allActions()) {
+        const QString key = keysSetting(action);
+        if (!settings.contains(key))
+            continue;
+        QList<QKeySequence> sequences;
+        for (const QString &text : settings.value(key).toStringList()) {
+            const QKeySequence sequence = QKeySequence::fromString(text, QKeySequence::PortableText);
+            if (!sequence.isEmpty())
+                sequences.append(sequence);
+        }
+        m_bindings.insert(action, sequences);
+    }
+    if (!validateBindings().isEmpty()) {
+        qWarning("Invalid persisted key mapping; restoring defaults");
+        restoreDefaults();
+    }
+}
+
+void InputRouter::saveBindings(QSettings &settings) const {
+    settings.setValue(QStringLiteral("input/ignoreText"), m_ignoreText);
+    settings.setValue(QStringLiteral("input/debounceMs"), m_debounceMs);
+    for (Action action : allActions()) {
+        QStringList texts;
+        for (const QKeySequence &sequence : m_bindings.value(action))
+            texts.append(sequence.toString(QKeySequence::PortableText));
+        settings.setValue(keysSetting(action), texts);
+    }
+}
+
+QString InputRouter::validateBindings() const {
+    QSet<QString> seen;
+    for (Action action : allActions()) {
+        for (const QKeySequence &sequence : m_bindings.value(action)) {
+            const QString text = sequence.toString(QKeySequence::PortableText);
+            if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown || seen.contains(text))
+                return tr("Bindings must be unique, single key combinations: %1").arg(text);
+            seen.insert(text);
+        }
+    }
+    return QString();
+}
+
+QString InputRouter::preferredKeyText(Action action) const {
+    int best = 1000;
+    QString chosen;
+    for (const QKeySequence &sequence : m_bindings.value(action)) {
+        const QString text = sequence.toString(QKeySequence::NativeText);
+        int score = int(text.size()) + 1;
+        if (sequence.count() == 1 && sequence[0].keyboardModifiers() == Qt::NoModifier) {
+            const Qt::Key key = sequence[0].key();
+            if (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down)
+                score = 0;
+        }
+        if (score < best) {
+            best = score;
+            chosen = text;
+        }
+    }
+    return chosen;
+}
+
+bool InputRouter::matchAction(const QKeySequence &pressed, Action *action) const {
+    for (Action candidate : allActions()) {
+        if (m_bindings.value(candidate).contains(pressed)) {
+            *action = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+void InputRouter::acceptPress(int combination) {
+    m_lastCombination = combination;
+    m_lastPressAt = m_clock();
+    m_pressClockStarted = true;
+}
+
+bool InputRouter::eventFilter(QObject *watched, QEvent *event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+        return false;
+    // A widget window hands each key on to its focus widget; deciding at the widget alone sees
+    // every key exactly once.
+    if (!watched->isWidgetType())
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+
+    if (type == QEvent::KeyRelease) {
+        if (m_holdKey != Qt::Key_unknown && !key->isAutoRepeat() && key->key() == m_holdKey) {
+            m_holdKey = Qt::Key_unknown;
+            event->accept();
+            Q_EMIT holdReleased();
+            return true;
+        }
+        return false;
+    }
+
+    QWidget *focus = QApplication::focusWidget();
+    if (isKeyCaptureField(focus))
+        return false;
+    if (!m_testMode) {
+        if (m_ignoreText && isTextEntry(focus))
+            return false;
+        if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+            return false;
+    }
+
+    // Keypad keys count as the same keys on the main block.
+    const QKeyCombination combination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key()));
+    const QKeySequence pressed(combination);
+    const QString keyText = pressed.toString(QKeySequence::NativeText);
+    Action action = Action::NextSlide;
+    if (!matchAction(pressed, &action)) {
+        // An ignored key climbs from the focus widget to its parents; report it only once.
+        const auto *receiver = static_cast<QWidget *>(watched);
+        const bool propagated = focus && receiver != focus && receiver->isAncestorOf(focus);
+        if (m_testMode && type == QEvent::KeyPress && !propagated)
+            Q_EMIT observed(keyText, tr("Unassigned"));
+        return false;
+    }
+
+    // Claiming the override stops menu and widget shortcuts on this key; the key then comes
+    // back as an ordinary press.
+    event->accept();
+    if (type == QEvent::ShortcutOverride)
+        return true;
+
+    const int keyCode = key->key();
+    const int combined = combination.toCombined();
+    const QString label = actionLabel(action);
+    const bool slideStep = action == Action::NextSlide || action == Action::PreviousSlide;
+    if (m_readerArrowStep && slideStep && (keyCode == Qt::Key_Up || keyCode == Qt::Key_Down) &&
+        combination.keyboardModifiers() == Qt::NoModifier) {
+        acceptPress(combined);
+        m_lastKey = keyCode;
+        Q_EMIT observed(keyText, label);
+        if (!m_testMode)
+            Q_EMIT triggered(action);
+        return true;
+    }
+
+    const bool bounce =
+        combined == m_lastCombination && m_pressClockStarted && m_clock() - m_lastPressAt < m_debounceMs;
+    if (key->isAutoRepeat() || bounce)
+        return true;
+
+    if (action == Action::NextSlide && !m_testMode && m_holdPredicate && m_holdPredicate()) {
+        m_holdKey = keyCode;
+        acceptPress(combined);
+        Q_EMIT observed(keyText, label);
+        Q_EMIT holdStarted();
+        return true;
+    }
+
+    acceptPress(combined);
+    Q_EMIT observed(keyText, label);
+    m_lastKey = keyCode;
+    if (!m_testMode)
+        Q_EMIT triggered(action);
+    return true;
+}

@@ -1,0 +1,506 @@
+#include "input/inputrouter.h"
+#include "testpdf.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QKeySequenceEdit>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+QList<Action> actionsOf(const QSignalSpy &spy) {
+    QList<Action> actions;
+    for (const QList<QVariant> &arguments : spy)
+        actions.append(arguments.at(0).value<Action>());
+    return actions;
+}
+
+} // namespace
+
+// A control window with the kinds of widgets the router must recognise, and a second top-level
+// window standing in for the full-screen output.
+class InputRouterTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void keysWorkInBothWindows();
+    void debounce_data();
+    void debounce();
+    void bouncedPressDoesNotRestartTheClock();
+    void autoRepeatIsBlocked();
+    void readerArrowStepAcceptsRepeats();
+    void lastKeyIsSetBeforeTriggering();
+    void textFields_data();
+    void textFields();
+    void typingCanBeBound();
+    void keyCaptureFieldsKeepTheirKeys();
+    void modalDialogsAndMenusKeepTheirKeys();
+    void keypadMatchesMainKeys();
+    void shortcutsOnBoundKeysDoNotFire();
+    void testModeReportsWithoutActing();
+    void holdStartsAndReleases();
+    void holdOnlyForNext();
+
+private:
+    void activate(QWidget *window);
+    void click(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+               int gapMs = 1000);
+    void sendRepeat(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+    std::unique_ptr<QMainWindow> m_control;
+    std::unique_ptr<QWidget> m_output;
+    QPushButton *m_button = nullptr;
+    QLineEdit *m_line = nullptr;
+    QPlainTextEdit *m_plain = nullptr;
+    QSpinBox *m_spin = nullptr;
+    QComboBox *m_editableCombo = nullptr;
+    QComboBox *m_combo = nullptr;
+    QKeySequenceEdit *m_capture = nullptr;
+    QAction *m_menuBlackout = nullptr;
+    QAction *m_menuQuit = nullptr;
+
+    std::unique_ptr<InputRouter> m_router;
+    std::unique_ptr<QSignalSpy> m_triggered;
+    std::unique_ptr<QSignalSpy> m_observed;
+    qint64 m_now = 0;
+};
+
+void InputRouterTest::initTestCase() {
+    m_control = std::make_unique<QMainWindow>();
+    auto *central = new QWidget(m_control.get());
+    auto *layout = new QVBoxLayout(central);
+    m_button = new QPushButton(QStringLiteral("Button"), central);
+    m_line = new QLineEdit(central);
+    m_plain = new QPlainTextEdit(central);
+    m_spin = new QSpinBox(central);
+    m_editableCombo = new QComboBox(central);
+    m_editableCombo->setEditable(true);
+    m_combo = new QComboBox(central);
+    m_combo->addItems({QStringLiteral("one"), QStringLiteral("two")});
+    m_capture = new QKeySequenceEdit(central);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_button, m_line, m_plain, m_spin, m_editableCombo,
+                                                       m_combo, m_capture})
+        layout->addWidget(w);
+    m_control->setCentralWidget(central);
+    QMenu *menu = m_control->menuBar()->addMenu(QStringLiteral("Show"));
+    m_menuBlackout = menu->addAction(QStringLiteral("Blackout"));
+    m_menuBlackout->setShortcut(QKeySequence(Qt::Key_B));
+    m_menuQuit = menu->addAction(QStringLiteral("Quit"));
+    m_menuQuit->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Q));
+    m_control->resize(400, 400);
+
+    m_output = std::make_unique<QWidget>();
+    m_output->setObjectName(QStringLiteral("output"));
+    m_output->resize(320, 200);
+
+    m_control->show();
+    m_output->show();
+    activate(m_control.get());
+}
+
+void InputRouterTest::init() {
+    m_router = std::make_unique<InputRouter>();
+    m_router->setClock([this] { return m_now; });
+    m_triggered = std::make_unique<QSignalSpy>(m_router.get(), &InputRouter::triggered);
+    m_observed = std::make_unique<QSignalSpy>(m_router.get(), &InputRouter::observed);
+    activate(m_control.get());
+    m_button->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), m_button);
+    m_line->clear();
+    m_capture->clear();
+}
+
+void InputRouterTest::cleanup() {
+    m_triggered.reset();
+    m_observed.reset();
+    m_router.reset();
+}
+
+void InputRouterTest::activate(QWidget *window) {
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+void InputRouterTest::click(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers, int gapMs) {
+    m_now += gapMs;
+    QTest::keyClick(target, key, modifiers);
+}
+
+void InputRouterTest::sendRepeat(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), true);
+    QApplication::sendEvent(target, &press);
+}
+
+void InputRouterTest::keysWorkInBothWindows() {
+    click(m_button, Qt::Key_Right);
+    QCOMPARE(actionsOf(*m_triggered), QList<Action>{Action::NextSlide});
+
+    activate(m_output.get());
+    QCOMPARE(QApplication::activeWindow(), m_output.get());
+    // Through the window system path, as a clicker's key arrives.
+    m_now += 1000;
+    QTest::keyClick(m_output->windowHandle(), Qt::Key_B);
+    m_now += 1000;
+    QTest::keyClick(m_output->windowHandle(), Qt::Key_PageUp);
+    m_now += 1000;
+    QTest::keyClick(m_output->windowHandle(), Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(actionsOf(*m_triggered), (QList<Action>{Action::NextSlide, Action::ToggleBlackout,
+                                                     Action::PreviousSlide, Action::TimerMinusTenSeconds}));
+    QCOMPARE(m_observed->size(), 4);
+    QCOMPARE(m_observed->last().at(1).toString(), QStringLiteral("Timer -10 seconds"));
+}
+
+void InputRouterTest::debounce_data() {
+    QTest::addColumn<int>("debounceMs");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<int>("gapMs");
+    QTest::addColumn<int>("accepted");
+    QTest::newRow("bounce within 100 ms") << 140 << int(Qt::Key_PageDown) << 100 << 1;
+    QTest::newRow("just below the interval") << 140 << int(Qt::Key_PageDown) << 139 << 1;
+    QTest::newRow("at the interval") << 140 << int(Qt::Key_PageDown) << 140 << 2;
+    QTest::newRow("debounce off") << 0 << int(Qt::Key_PageDown) << 0 << 2;
+    QTest::newRow("another key at once") << 140 << int(Qt::Key_Right) << 0 << 2;
+    QTest::newRow("another action at once") << 140 << int(Qt::Key_B) << 0 << 2;
+}
+
+void InputRouterTest::debounce() {
+    QFETCH(int, debounceMs);
+    QFETCH(int, second);
+    QFETCH(int, gapMs);
+    QFETCH(int, accepted);
+    m_router->setDebounceMs(debounceMs);
+    QSignalSpy clicked(m_button, &QPushButton::clicked);
+    click(m_button, Qt::Key_PageDown);
+    click(m_button, Qt::Key(second), Qt::NoModifier, gapMs);
+    QCOMPARE(m_triggered->size(), accepted);
+    QCOMPARE(m_observed->size(), accepted);
+    QCOMPARE(clicked.size(), 0);
+}
+
+void InputRouterTest::bouncedPressDoesNotRestartTheClock() {
+    click(m_button, Qt::Key_Space);
+    click(m_button, Qt::Key_Space, Qt::NoModifier, 100);
+    click(m_button, Qt::Key_Space, Qt::NoModifier, 50);
+    QCOMPARE(m_triggered->size(), 2);
+
+    // Only the last accepted combination counts: alternating keys always pass.
+    m_triggered->clear();
+    click(m_button, Qt::Key_Right);
+    for (int i = 0; i < 3; ++i) {
+        click(m_button, Qt::Key_Down, Qt::NoModifier, 10);
+        click(m_button, Qt::Key_Right, Qt::NoModifier, 10);
+    }
+    QCOMPARE(m_triggered->size(), 7);
+}
+
+void InputRouterTest::autoRepeatIsBlocked() {
+    QSignalSpy clicked(m_button, &QPushButton::clicked);
+    m_now += 1000;
+    QTest::keyPress(m_button, Qt::Key_Space);
+    for (int i = 0; i < 5; ++i) {
+        m_now += 500;
+        sendRepeat(m_button, Qt::Key_Space);
+    }
+    QTest::keyRelease(m_button, Qt::Key_Space);
+    QCOMPARE(actionsOf(*m_triggered), QList<Action>{Action::NextSlide});
+    // The repeats were consumed, not handed to the focused button.
+    QCOMPARE(clicked.size(), 0);
+    QVERIFY(!m_button->isDown());
+
+    // Without the reader flag Down is an ordinary key.
+    m_triggered->clear();
+    click(m_button, Qt::Key_Down);
+    sendRepeat(m_button, Qt::Key_Down);
+    QCOMPARE(m_triggered->size(), 1);
+}
+
+void InputRouterTest::readerArrowStepAcceptsRepeats() {
+    m_router->setReaderArrowStep(true);
+    m_now += 1000;
+    QTest::keyPress(m_button, Qt::Key_Down);
+    for (int i = 0; i < 3; ++i)
+        sendRepeat(m_button, Qt::Key_Down);
+    QTest::keyRelease(m_button, Qt::Key_Down);
+    QTest::keyClick(m_button, Qt::Key_Up);
+    QTest::keyClick(m_button, Qt::Key_Up);
+    QCOMPARE(actionsOf(*m_triggered),
+             (QList<Action>{Action::NextSlide, Action::NextSlide, Action::NextSlide, Action::NextSlide,
+                            Action::PreviousSlide, Action::PreviousSlide}));
+    QCOMPARE(m_router->lastKey(), int(Qt::Key_Up));
+
+    // Other keys of the same actions, and arrows with a modifier, keep the blocking.
+    m_triggered->clear();
+    click(m_button, Qt::Key_Right);
+    sendRepeat(m_button, Qt::Key_Right);
+    click(m_button, Qt::Key_Down, Qt::ShiftModifier);
+    sendRepeat(m_button, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(m_button, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(actionsOf(*m_triggered), (QList<Action>{Action::NextSlide, Action::TimerMinusMinute}));
+
+    // In test mode the arrow path reports but does not act.
+    m_triggered->clear();
+    m_observed->clear();
+    m_router->setTestMode(true);
+    sendRepeat(m_button, Qt::Key_Down);
+    QCOMPARE(m_triggered->size(), 0);
+    QCOMPARE(m_observed->size(), 1);
+}
+
+void InputRouterTest::lastKeyIsSetBeforeTriggering() {
+    QList<int> seen;
+    connect(m_router.get(), &InputRouter::triggered, this, [&] { seen.append(m_router->lastKey()); });
+    QCOMPARE(m_router->lastKey(), int(Qt::Key_unknown));
+    click(m_button, Qt::Key_Down);
+    click(m_button, Qt::Key_PageDown);
+    m_router->setReaderArrowStep(true);
+    click(m_button, Qt::Key_Up);
+    QCOMPARE(seen, (QList<int>{Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Up}));
+}
+
+void InputRouterTest::textFields_data() {
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<bool>("ignored");
+    QTest::newRow("line edit") << QStringLiteral("line") << true;
+    QTest::newRow("plain text edit") << QStringLiteral("plain") << true;
+    QTest::newRow("spin box") << QStringLiteral("spin") << true;
+    QTest::newRow("editable combo box") << QStringLiteral("editableCombo") << true;
+    QTest::newRow("fixed combo box") << QStringLiteral("combo") << false;
+    QTest::newRow("button") << QStringLiteral("button") << false;
+}
+
+void InputRouterTest::textFields() {
+    QFETCH(QString, widget);
+    QFETCH(bool, ignored);
+    const QHash<QString, QWidget *> widgets{
+        {QStringLiteral("line"), m_line},   {QStringLiteral("plain"), m_plain},
+        {QStringLiteral("spin"), m_spin},   {QStringLiteral("editableCombo"), m_editableCombo},
+        {QStringLiteral("combo"), m_combo}, {QStringLiteral("button"), m_button}};
+    QWidget *target = widgets.value(widget);
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+    QWidget *focus = QApplication::focusWidget();
+    click(focus, Qt::Key_B);
+    click(focus, Qt::Key_Home);
+    QCOMPARE(m_triggered->size(), ignored ? 0 : 2);
+}
+
+void InputRouterTest::typingCanBeBound() {
+    m_line->setFocus();
+    QTRY_VERIFY(m_line->hasFocus());
+    click(m_line, Qt::Key_B);
+    QCOMPARE(m_line->text(), QStringLiteral("b"));
+    QCOMPARE(m_triggered->size(), 0);
+
+    m_router->setIgnoreText(false);
+    click(m_line, Qt::Key_B);
+    QCOMPARE(actionsOf(*m_triggered), QList<Action>{Action::ToggleBlackout});
+    QCOMPARE(m_line->text(), QStringLiteral("b"));
+    // An unbound key still types.
+    click(m_line, Qt::Key_X);
+    QCOMPARE(m_line->text(), QStringLiteral("bx"));
+}
+
+void InputRouterTest::keyCaptureFieldsKeepTheirKeys() {
+    m_capture->setFocus();
+    QTRY_VERIFY(m_capture->hasFocus() || m_capture->isAncestorOf(QApplication::focusWidget()));
+    QWidget *focus = QApplication::focusWidget();
+    m_router->setIgnoreText(false);
+    m_router->setTestMode(true);
+    click(focus, Qt::Key_B);
+    QCOMPARE(m_triggered->size(), 0);
+    QCOMPARE(m_observed->size(), 0);
+    QCOMPARE(m_capture->keySequence(), QKeySequence(Qt::Key_B));
+
+    m_router->setTestMode(false);
+    click(focus, Qt::Key_Right);
+    QCOMPARE(m_triggered->size(), 0);
+}
+
+void InputRouterTest::modalDialogsAndMenusKeepTheirKeys() {
+    {
+        QDialog dialog(m_control.get());
+        auto *button = new QPushButton(QStringLiteral("OK"), &dialog);
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        activate(&dialog);
+        button->setFocus();
+        QTRY_VERIFY(button->hasFocus());
+        QSignalSpy rejected(&dialog, &QDialog::rejected);
+        click(button, Qt::Key_B);
+        click(button, Qt::Key_Escape);
+        QCOMPARE(m_triggered->size(), 0);
+        QCOMPARE(rejected.size(), 1);
+
+        // The key dialog's test mode must see keys while it is modal.
+        dialog.show();
+        activate(&dialog);
+        m_router->setTestMode(true);
+        click(QApplication::focusWidget(), Qt::Key_B);
+        QCOMPARE(m_triggered->size(), 0);
+        QCOMPARE(m_observed->size(), 1);
+        QCOMPARE(m_observed->at(0).at(1).toString(), QStringLiteral("Blackout / resume output"));
+        m_router->setTestMode(false);
+    }
+
+    activate(m_control.get());
+    QMenu menu(m_control.get());
+    menu.addAction(QStringLiteral("First"));
+    menu.addAction(QStringLiteral("Second"));
+    menu.popup(m_control->mapToGlobal(QPoint(20, 20)));
+    QTRY_COMPARE(QApplication::activePopupWidget(), &menu);
+    click(&menu, Qt::Key_Down);
+    click(&menu, Qt::Key_Down);
+    QCOMPARE(menu.activeAction(), menu.actions().at(1));
+    click(&menu, Qt::Key_Escape);
+    QTRY_VERIFY(!menu.isVisible());
+    QCOMPARE(m_triggered->size(), 0);
+}
+
+void InputRouterTest::keypadMatchesMainKeys() {
+    KeyBindings table = m_router->bindings();
+    table.insert(Action::ToggleTimer, {QKeySequence(Qt::Key_5)});
+    table.insert(Action::FirstSlide, {QKeySequence(Qt::ControlModifier | Qt::Key_1)});
+    m_router->setBindings(table);
+    click(m_button, Qt::Key_5, Qt::KeypadModifier);
+    click(m_button, Qt::Key_1, Qt::KeypadModifier | Qt::ControlModifier);
+    click(m_button, Qt::Key_5);
+    click(m_button, Qt::Key_PageDown, Qt::KeypadModifier);
+    QCOMPARE(actionsOf(*m_triggered), (QList<Action>{Action::ToggleTimer, Action::FirstSlide,
+                                                     Action::ToggleTimer, Action::NextSlide}));
+    QCOMPARE(m_observed->at(0).at(0).toString(), QStringLiteral("5"));
+}
+
+void InputRouterTest::shortcutsOnBoundKeysDoNotFire() {
+    QSignalSpy menuBlackout(m_menuBlackout, &QAction::triggered);
+    QSignalSpy menuQuit(m_menuQuit, &QAction::triggered);
+    QShortcut timerShortcut(QKeySequence(Qt::Key_T), m_control.get());
+    QSignalSpy shortcutFired(&timerShortcut, &QShortcut::activated);
+
+    click(m_button, Qt::Key_B);
+    click(m_button, Qt::Key_T);
+    m_now += 1000;
+    QTest::keyClick(m_control->windowHandle(), Qt::Key_B);
+    QCOMPARE(actionsOf(*m_triggered),
+             (QList<Action>{Action::ToggleBlackout, Action::ToggleTimer, Action::ToggleBlackout}));
+    QCOMPARE(menuBlackout.size(), 0);
+    QCOMPARE(shortcutFired.size(), 0);
+
+    // Shortcuts on keys the router does not know work as before.
+    click(m_button, Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(menuQuit.size(), 1);
+}
+
+void InputRouterTest::testModeReportsWithoutActing() {
+    m_router->setTestMode(true);
+    m_router->setHoldPredicate([] { return true; });
+    QSignalSpy holdStarted(m_router.get(), &InputRouter::holdStarted);
+
+    // An unbound key is reported once, although it climbs through the parents, and still acts.
+    click(m_button, Qt::Key_X);
+    QCOMPARE(m_observed->size(), 1);
+    QCOMPARE(m_observed->at(0).at(0).toString(), QStringLiteral("X"));
+    QCOMPARE(m_observed->at(0).at(1).toString(), QStringLiteral("Unassigned"));
+    // Also when it passes through the window first, as keys from the system do.
+    QTest::keyClick(m_control->windowHandle(), Qt::Key_X);
+    QCOMPARE(m_observed->size(), 2);
+
+    m_line->setFocus();
+    QTRY_VERIFY(m_line->hasFocus());
+    click(m_line, Qt::Key_X);
+    QCOMPARE(m_line->text(), QStringLiteral("x"));
+    // Bound keys are reported, swallowed and not acted on, even in a text field.
+    click(m_line, Qt::Key_B);
+    click(m_line, Qt::Key_PageDown);
+    QCOMPARE(m_line->text(), QStringLiteral("x"));
+    QCOMPARE(m_observed->size(), 5);
+    QCOMPARE(m_observed->at(2).at(1).toString(), QStringLiteral("Unassigned"));
+    QCOMPARE(m_observed->at(3).at(0).toString(), QStringLiteral("B"));
+    QCOMPARE(m_observed->at(3).at(1).toString(), QStringLiteral("Blackout / resume output"));
+    QCOMPARE(m_observed->at(4).at(1).toString(), QStringLiteral("Next slide"));
+    QCOMPARE(m_triggered->size(), 0);
+    QCOMPARE(holdStarted.size(), 0);
+    QCOMPARE(m_router->lastKey(), int(Qt::Key_PageDown));
+}
+
+void InputRouterTest::holdStartsAndReleases() {
+    int asked = 0;
+    m_router->setHoldPredicate([&] {
+        ++asked;
+        return true;
+    });
+    QSignalSpy started(m_router.get(), &InputRouter::holdStarted);
+    QSignalSpy released(m_router.get(), &InputRouter::holdReleased);
+
+    m_now += 1000;
+    QTest::keyPress(m_button, Qt::Key_PageDown);
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(m_triggered->size(), 0);
+    QCOMPARE(m_observed->size(), 1);
+    QCOMPARE(m_observed->at(0).at(1).toString(), QStringLiteral("Next slide"));
+    QCOMPARE(m_router->lastKey(), int(Qt::Key_unknown));
+
+    // Held: repeats start nothing, repeat releases end nothing.
+    for (int i = 0; i < 3; ++i) {
+        m_now += 500;
+        sendRepeat(m_button, Qt::Key_PageDown);
+        QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(m_button, &repeatRelease);
+    }
+    QTest::keyClick(m_button, Qt::Key_F7);
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(released.size(), 0);
+    QCOMPARE(asked, 1);
+
+    // The release counts even when the focus has moved into a text field meanwhile.
+    m_line->setFocus();
+    QTRY_VERIFY(m_line->hasFocus());
+    QTest::keyRelease(m_line, Qt::Key_PageDown);
+    QCOMPARE(released.size(), 1);
+    QTest::keyRelease(m_line, Qt::Key_PageDown);
+    QCOMPARE(released.size(), 1);
+    QCOMPARE(m_triggered->size(), 0);
+}
+
+void InputRouterTest::holdOnlyForNext() {
+    bool available = false;
+    m_router->setHoldPredicate([&] { return available; });
+    QSignalSpy started(m_router.get(), &InputRouter::holdStarted);
+    click(m_button, Qt::Key_PageDown);
+    available = true;
+    click(m_button, Qt::Key_PageUp);
+    click(m_button, Qt::Key_B);
+    QCOMPARE(actionsOf(*m_triggered),
+             (QList<Action>{Action::NextSlide, Action::PreviousSlide, Action::ToggleBlackout}));
+    QCOMPARE(started.size(), 0);
+    // A hold press is debounced like any other.
+    click(m_button, Qt::Key_Space);
+    click(m_button, Qt::Key_Space, Qt::NoModifier, 50);
+    QCOMPARE(started.size(), 1);
+}
+
+int main(int argc, char **argv) {
+    testpdf::isolateUserFolders();
+    QApplication app(argc, argv);
+    InputRouterTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_inputrouter.moc"

@@ -1,0 +1,163 @@
+#include "timer/countdown.h"
+
+#include <QElapsedTimer>
+#include <QSettings>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString secondsKey = QStringLiteral("timer/seconds");
+const QString minutesKey = QStringLiteral("timer/minutes");
+const QString autoStartKey = QStringLiteral("timer/autoStart");
+
+qint64 clampSeconds(qint64 seconds) {
+    return std::clamp<qint64>(seconds, 0, Countdown::maxSeconds);
+}
+
+} // namespace
+
+Countdown::Countdown(QSettings *settings, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings) {
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    m_clock = [started] { return started->elapsed(); };
+    // 64-bit arithmetic: a hand-edited minute count must not overflow on the way to the clamp.
+    const qint64 seconds = m_settings->contains(secondsKey)
+                               ? m_settings->value(secondsKey).toLongLong()
+                               : m_settings->value(minutesKey, 10).toLongLong() * 60;
+    m_durationMs = clampSeconds(seconds) * 1000;
+}
+
+qint64 Countdown::remainingMs() const {
+    return m_durationMs - m_elapsedTotalMs - (m_running ? runReading() : 0);
+}
+
+void Countdown::setPresentationTime(qint64 seconds) {
+    applyDuration(seconds, true);
+}
+
+void Countdown::setPresentationTimeUnrecorded(qint64 seconds) {
+    applyDuration(seconds, false);
+}
+
+void Countdown::adjustPresentationTime(int deltaSeconds) {
+    setPresentationTime(m_durationMs / 1000 + deltaSeconds);
+}
+
+void Countdown::applyDuration(qint64 seconds, bool recorded) {
+    const qint64 clamped = clampSeconds(seconds);
+    if (clamped * 1000 == m_durationMs)
+        return;
+    if (recorded)
+        Q_EMIT presentationTimeAboutToChange(durationSeconds());
+    m_durationMs = clamped * 1000;
+    if (recorded)
+        m_settings->setValue(secondsKey, int(clamped));
+    Q_EMIT changed();
+}
+
+void Countdown::toggleTimer() {
+    m_waitingForSecondSlide = false;
+    if (m_running)
+        pause();
+    else
+        start();
+}
+
+void Countdown::start() {
+    m_waitingForSecondSlide = false;
+    if (m_running)
+        return;
+    m_runStartedAt = m_clock();
+    m_running = true;
+    Q_EMIT changed();
+}
+
+void Countdown::pause() {
+    if (!m_running)
+        return;
+    m_elapsedTotalMs += runReading();
+    m_running = false;
+    Q_EMIT changed();
+}
+
+void Countdown::resetTimer() {
+    m_waitingForSecondSlide = false;
+    stopAndZero();
+}
+
+void Countdown::stopAndZero() {
+    m_running = false;
+    m_elapsedTotalMs = 0;
+    Q_EMIT changed();
+}
+
+void Countdown::applyPreset(int minutes) {
+    resetTimer();
+    setPresentationTime(qint64(minutes) * 60);
+}
+
+bool Countdown::autoStart() const {
+    return m_settings->value(autoStartKey, false).toBool();
+}
+
+void Countdown::setAutoStart(bool on) {
+    m_settings->setValue(autoStartKey, on);
+}
+
+void Countdown::startIfAutoStart() {
+    if (autoStart() && !m_running)
+        start();
+}
+
+Countdown::Display Countdown::display() const {
+    return displayFor(remainingMs(), started());
+}
+
+Countdown::Display Countdown::displayFor(qint64 remainingMs, bool started) {
+    Display display;
+    qint64 seconds = 0;
+    if (started && remainingMs <= 0) {
+        display.overtime = true;
+        seconds = -remainingMs / 1000;
+    } else if (remainingMs > 0) {
+        // Rounded up, so a fresh countdown shows its full length until a whole second is gone.
+        seconds = (remainingMs + 999) / 1000;
+    }
+    display.text = formatSeconds(seconds);
+    if (remainingMs <= 0 && seconds > 0)
+        display.text.prepend(QLatin1Char('-'));
+    if (started && !display.overtime) {
+        if (seconds <= 30)
+            display.warning = QStringLiteral("30");
+        else if (seconds <= 60)
+            display.warning = QStringLiteral("60");
+        else if (seconds <= 90)
+            display.warning = QStringLiteral("90");
+    }
+    return display;
+}
+
+QString Countdown::formatSeconds(qint64 seconds) {
+    const qint64 hours = seconds / 3600;
+    const auto twoDigits = [](qint64 value) {
+        return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    };
+    if (hours > 0)
+        return QString::number(hours) + QLatin1Char(':') + twoDigits(seconds / 60 % 60) + QLatin1Char(':') +
+               twoDigits(seconds % 60);
+    return twoDigits(seconds / 60) + QLatin1Char(':') + twoDigits(seconds % 60);
+}
+
+void Countdown::setClock(Clock clock) {
+    if (m_running) {
+        m_elapsedTotalMs += runReading();
+        m_clock = std::move(clock);
+        m_runStartedAt = m_clock();
+    } else {
+        m_clock = std::move(clock);
+    }
+}

@@ -1,0 +1,114 @@
+#include "timer/timerpanel.h"
+
+#include "timer/countdown.h"
+#include "timer/timerlabel.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+TimerPanel::TimerPanel(Countdown *countdown, QWidget *parent)
+    : QWidget(parent)
+    , m_countdown(countdown)
+    , m_clock(new TimerLabel(this))
+    , m_start(new QPushButton(tr("Start"), this))
+    , m_reset(new QPushButton(tr("Reset"), this))
+    , m_refreshTimer(new QTimer(this)) {
+    setObjectName(QStringLiteral("timerBar"));
+    setAttribute(Qt::WA_StyledBackground);
+    setProperty("overtime", false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(3);
+
+    m_clock->setObjectName(QStringLiteral("timer"));
+    m_clock->setText(Countdown::formatSeconds(m_countdown->durationSeconds()));
+    m_clock->setAdjustHandler([this](int seconds) { m_countdown->adjustPresentationTime(seconds); });
+    layout->addWidget(m_clock, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(3);
+    m_start->setObjectName(QStringLiteral("timerStart"));
+    m_reset->setObjectName(QStringLiteral("timerReset"));
+    connect(m_start, &QPushButton::clicked, m_countdown, &Countdown::toggleTimer);
+    connect(m_reset, &QPushButton::clicked, m_countdown, &Countdown::resetTimer);
+    buttons->addWidget(m_start);
+    buttons->addWidget(m_reset);
+    layout->addLayout(buttons);
+
+    auto *presets = new QHBoxLayout;
+    presets->setSpacing(4);
+    for (int minutes : {5, 10, 15, 20, 30, 40, 60}) {
+        auto *preset = new QPushButton(QString::number(minutes), this);
+        preset->setObjectName(QStringLiteral("timerPreset%1").arg(minutes));
+        preset->setToolTip(tr("Set the presentation time to %1 minutes").arg(minutes));
+        preset->setFocusPolicy(Qt::NoFocus);
+        connect(preset, &QPushButton::clicked, m_countdown,
+                [this, minutes] { m_countdown->applyPreset(minutes); });
+        presets->addWidget(preset, 1);
+    }
+    layout->addLayout(presets);
+
+    // The wheel works anywhere on the bar, over the clock and the buttons too.
+    for (QWidget *child : findChildren<QWidget *>())
+        child->installEventFilter(this);
+
+    connect(m_countdown, &Countdown::changed, this, &TimerPanel::refresh);
+    connect(m_refreshTimer, &QTimer::timeout, this, &TimerPanel::refresh);
+    m_refreshTimer->start(refreshIntervalMs);
+    refresh();
+}
+
+TimerPanel::~TimerPanel() = default;
+
+void TimerPanel::refresh() {
+    const Countdown::Display display = m_countdown->display();
+    const QString shown = m_clock->text();
+    if (shown != display.text) {
+        m_clock->setText(display.text);
+        // Refitting on every tick would re-polish the clock five times a second.
+        if (shown.size() != display.text.size())
+            m_clock->fitFont();
+    }
+    m_start->setText(m_countdown->running() ? tr("Pause") : tr("Start"));
+
+    if (property("overtime").toBool() == display.overtime &&
+        property("warning").toString() == display.warning)
+        return;
+    setProperty("overtime", display.overtime);
+    setProperty("warning", display.warning);
+    // Style sheet rules on dynamic properties only apply after a re-polish.
+    for (QWidget *child : findChildren<QWidget *>()) {
+        child->style()->unpolish(child);
+        child->style()->polish(child);
+    }
+    style()->unpolish(this);
+    style()->polish(this);
+    update();
+}
+
+bool TimerPanel::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Wheel && watched != this) {
+        handleWheel(static_cast<QWheelEvent *>(event));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TimerPanel::wheelEvent(QWheelEvent *event) {
+    handleWheel(event);
+}
+
+void TimerPanel::handleWheel(QWheelEvent *event) {
+    // Fine-grained wheels send fractions of a notch; they add up to whole minutes.
+    const int sum = event->angleDelta().y() + m_wheelRemainder;
+    m_wheelRemainder = sum % 120;
+    const int steps = sum / 120;
+    if (steps != 0)
+        m_countdown->adjustPresentationTime(steps * 60);
+    event->accept();
+}
