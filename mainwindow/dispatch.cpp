@@ -4,6 +4,9 @@
 #include "presentation/outputwindow.h"
 #include "presentation/presentation.h"
 #include "timer/countdown.h"
+#include "timer/timerlabel.h"
+#include "timer/timerpanel.h"
+#include "widgets/arrowbutton.h"
 #include "widgets/controlbuttons.h"
 
 #include <QPushButton>
@@ -72,7 +75,7 @@ void MainWindow::dispatchAction(Action action) {
         toggleBlackout();
         break;
     case Action::ToggleTimer:
-        flashButton(findChild<QWidget *>(QStringLiteral("timerStart")));
+        flashButton(w->timerBar->startButton());
         m_countdown->toggleTimer();
         break;
     case Action::ExitPresentation:
@@ -80,11 +83,11 @@ void MainWindow::dispatchAction(Action action) {
         m_output->close();
         break;
     case Action::TimerPlusMinute:
-        flashButton(w->timerBar->findChild<QWidget *>(QStringLiteral("timerUp")));
+        flashButton(w->timerBar->clock()->upButton());
         m_countdown->adjustPresentationTime(60);
         break;
     case Action::TimerMinusMinute:
-        flashButton(w->timerBar->findChild<QWidget *>(QStringLiteral("timerDown")));
+        flashButton(w->timerBar->clock()->downButton());
         m_countdown->adjustPresentationTime(-60);
         break;
     case Action::TimerPlusTenSeconds:
@@ -94,7 +97,7 @@ void MainWindow::dispatchAction(Action action) {
         m_countdown->adjustPresentationTime(-10);
         break;
     case Action::ResetTimer:
-        flashButton(findChild<QWidget *>(QStringLiteral("timerReset")));
+        flashButton(w->timerBar->resetButton());
         m_countdown->resetTimer();
         break;
     }

@@ -1,6 +1,7 @@
 #include "mainwindow/mainwindow_p.h"
 
 #include "pdf/pdfservice.h"
+#include "presentation/outputcontroller.h"
 #include "presentation/pagecanvas.h"
 #include "presentation/presentation.h"
 #include "timer/countdown.h"
@@ -84,7 +85,7 @@ void MainWindow::loadDocument(const QString &path, bool resetSession) {
     m_documentPath = info.absoluteFilePath();
     m_readerRotation = 0;
     if (resetSession)
-        m_countdown->resetTimer();
+        m_countdown->stopAndZero();
     m_service->load(m_documentPath);
     statusBar()->showMessage(tr("Loading PDF..."));
 }
@@ -95,6 +96,7 @@ void MainWindow::closeDocument() {
 }
 
 void MainWindow::onClosed() {
+    m_outputControl->setDocumentLoaded(false);
     w->readerCanvas->setImage(QImage(), false, 1);
     w->readerCanvas2->setImage(QImage(), false, 1);
     if (!m_switching)
@@ -110,6 +112,7 @@ void MainWindow::onClosed() {
 }
 
 void MainWindow::onLoaded(int pages) {
+    m_outputControl->setDocumentLoaded(true);
     {
         const QSignalBlocker block(w->pageSpin);
         w->pageSpin->setRange(1, pages);

@@ -19,6 +19,7 @@ class QSplitter;
 class QStackedWidget;
 class QToolButton;
 class ThumbnailView;
+class TimerPanel;
 
 // The widgets of the control window that its handlers reach; everything else is found by object
 // name. Owned by the widget tree, so plain pointers.
@@ -64,7 +65,7 @@ struct MainWindow::Widgets {
     QLabel *fileLabel = nullptr;
     QLabel *liveLabel = nullptr;
     QLabel *preparedLabel = nullptr;
-    QWidget *timerBar = nullptr;
+    TimerPanel *timerBar = nullptr;
     QPushButton *previousButton = nullptr;
     QPushButton *nextButton = nullptr;
     QPushButton *nextFileButton = nullptr;

@@ -1,6 +1,7 @@
 #include "mainwindow/mainwindow_p.h"
 
 #include "presentation/pagecanvas.h"
+#include "presentation/presentation.h"
 #include "reader/thumbnailview.h"
 
 #include <QAction>
@@ -10,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
@@ -33,6 +35,23 @@ QPushButton *makeToolButton(QWidget *parent, const char *objectName, const QStri
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
+
+// The style sheet sets a bold font on the checked output button only while painting, so the size
+// hint measured with the plain font would clip the longer "ON" text with its resolution.
+class OutputButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override {
+        QSize size = QPushButton::sizeHint();
+        if (isChecked()) {
+            QFont bold = font();
+            bold.setBold(true);
+            size.rwidth() +=
+                QFontMetrics(bold).horizontalAdvance(text()) - fontMetrics().horizontalAdvance(text());
+        }
+        return size;
+    }
+};
 
 } // namespace
 
@@ -99,7 +118,10 @@ void MainWindow::buildToolBar() {
     bar->addWidget(modeSwitch);
     bar->addSeparator();
 
-    w->outputHeaderButton = makeToolButton(bar, "outputHeaderButton", tr("External screen OFF"), true);
+    w->outputHeaderButton = new OutputButton(tr("External screen OFF"), bar);
+    w->outputHeaderButton->setObjectName(QStringLiteral("outputHeaderButton"));
+    w->outputHeaderButton->setCheckable(true);
+    w->outputHeaderButton->setFocusPolicy(Qt::NoFocus);
     bar->addWidget(w->outputHeaderButton);
 
     w->readerOnly.append(bar->addSeparator());
@@ -191,6 +213,26 @@ void MainWindow::buildMenus() {
     file->addAction(tr("Close document"), QKeySequence::Close, this, &MainWindow::closeDocument);
     file->addSeparator();
     file->addAction(tr("Quit"), QKeySequence::Quit, this, &QWidget::close);
+
+    // Items click the window's own buttons, so a button and its menu item never behave differently.
+    QMenu *show = menuBar()->addMenu(tr("P&resentation"));
+    QAction *external =
+        show->addAction(tr("Output on external screen"), w->outputHeaderButton, &QPushButton::click);
+    external->setCheckable(true);
+    QAction *fullscreen = show->addAction(tr("Full screen output"), w->fullscreenButton, &QPushButton::click);
+    fullscreen->setCheckable(true);
+    show->addSeparator();
+    show->addAction(tr("Previous"), this, [this] { dispatchAction(Action::PreviousSlide); });
+    show->addAction(tr("Next"), this, [this] { dispatchAction(Action::NextSlide); });
+    show->addAction(tr("First slide"), this, [this] { dispatchAction(Action::FirstSlide); });
+    show->addAction(tr("Last slide"), this, [this] { dispatchAction(Action::LastSlide); });
+    QAction *blackout = show->addAction(tr("Blackout"), this, &MainWindow::toggleBlackout);
+    show->addAction(tr("Exit presentation"), this, [this] { dispatchAction(Action::ExitPresentation); });
+    connect(show, &QMenu::aboutToShow, this, [this, external, fullscreen, blackout] {
+        external->setChecked(w->outputHeaderButton->isChecked());
+        fullscreen->setChecked(w->fullscreenButton->isChecked());
+        blackout->setText(m_presentation->blackout() ? tr("Resume") : tr("Blackout"));
+    });
 }
 
 QString MainWindow::makerSite() {

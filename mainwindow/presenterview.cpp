@@ -111,6 +111,7 @@ void MainWindow::buildPresenterPage() {
     w->nextTimerSplitter->addWidget(control);
     w->nextTimerSplitter->setStretchFactor(0, 1);
     w->nextTimerSplitter->setStretchFactor(1, 0);
+    w->nextTimerSplitter->setSizes({300, 420});
 
     w->liveNextSplitter->addWidget(w->nextTimerSplitter);
     w->liveNextSplitter->setStretchFactor(0, 3);
