@@ -1,0 +1,129 @@
+// A real key press (Right) on the control window until the output window holds the new frame, with
+// the page already preloaded, against the presentation's own cached page turn in the same window:
+// the difference is what the input router, the dispatch and the live status refresh add.
+
+#include "mainwindow/mainwindow.h"
+#include "pdf/pdfservice.h"
+#include "presentation/outputwindow.h"
+#include "presentation/presentation.h"
+#include "tools/deck.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int Pages = 61;
+constexpr int Turns = 30; // of each kind, alternating
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    const qsizetype mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+bool spinUntil(const std::function<bool()> &done, int timeoutMs = 30000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QTemporaryDir dir;
+    // One 1920 x 1080 screen; the output opens full screen on it, as "FULLSCREEN" does.
+    const QString screens = dir.filePath(QStringLiteral("screens.json"));
+    {
+        QFile file(screens);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        file.write(R"({"screens":[{"name":"A","x":0,"y":0,"width":1920,"height":1080,)"
+                   R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Korlami"));
+    QCoreApplication::setApplicationName(QStringLiteral("KorlamiBench"));
+
+    const QString path = dir.filePath(QStringLiteral("deck.pdf"));
+    if (!deck::writeSampleDeck(path, Pages))
+        return 1;
+
+    MainWindow window;
+    window.show();
+    PdfService *service = window.pdfService();
+    Presentation *presentation = window.presentation();
+    int frames = 0;
+    int preloaded = -1;
+    int prepared = -1;
+    QObject::connect(presentation, &Presentation::frameReady, &window,
+                     [&](const QImage &image) { frames += image.isNull() ? 0 : 1; });
+    QObject::connect(service, &PdfService::rendered, &window, [&](const QString &channel, int page) {
+        if (channel == QLatin1String("preload"))
+            preloaded = page;
+        else if (channel == QLatin1String("prepared"))
+            prepared = page;
+    });
+
+    window.openFile(path);
+    if (!spinUntil([&] { return frames > 0; }))
+        return 1;
+    window.startOutput(true);
+    if (!window.outputWindow()->isVisible()) {
+        std::fprintf(stderr, "output did not open\n");
+        return 1;
+    }
+
+    // Each turn starts from a quiet queue: the next page is in the cache, NEXT is drawn, and the
+    // router's debounce interval has passed since the previous key.
+    auto settle = [&] {
+        const int shown = presentation->shownPage();
+        spinUntil([&] { return preloaded == shown + 1 && prepared == shown + 1; });
+        QTest::qWait(160);
+    };
+    auto turn = [&](const std::function<void()> &step) {
+        settle();
+        const int before = frames;
+        const qint64 key = window.outputWindow()->image().cacheKey();
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        spinUntil([&] { return frames > before && window.outputWindow()->image().cacheKey() != key; });
+        return timer.nsecsElapsed() / 1e6;
+    };
+
+    QList<double> keys, reference;
+    for (int i = 0; i < Turns; ++i) {
+        keys.append(turn([&] { QTest::keyClick(&window, Qt::Key_Right); }));
+        reference.append(turn([&] { presentation->next(); }));
+    }
+    if (presentation->shownPage() != 2 * Turns) {
+        std::fprintf(stderr, "expected page %d, at %d\n", 2 * Turns, presentation->shownPage());
+        return 1;
+    }
+    const double k = median(keys);
+    const double r = median(reference);
+    std::printf("key press Right to new output frame (cached): %.3f ms, reference (Presentation::next to "
+                "frameReady, cached): %.3f ms, ratio %.2f (target <= 1.2)\n",
+                k, r, k / r);
+    QSettings().clear();
+    return 0;
+}
