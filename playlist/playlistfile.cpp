@@ -1,0 +1,336 @@
+#include "playlist/playlistfile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr qint64 kMaxDocumentBytes = 16 * 1024 * 1024;
+constexpr qint64 kChunkBytes = 1024 * 1024;
+constexpr int kMaxMinutes = 600;
+constexpr int kMaxMode = 2;
+constexpr char kPackageMagic[] = "KORLAMIPACK1\n";
+constexpr qsizetype kPackageMagicBytes = sizeof(kPackageMagic) - 1;
+constexpr qsizetype kLengthBytes = 4;
+
+QString nativePath(const QString &path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// JSON numbers arrive as doubles of any magnitude: clamp before converting, since converting an
+// out-of-range double to int is undefined. Anything that is not a number reads as 0.
+int clampedNumber(const QJsonValue &value, int highest) {
+    if (!value.isDouble())
+        return 0;
+    const double number = value.toDouble();
+    if (!(number >= 0))
+        return 0;
+    if (number > highest)
+        return highest;
+    return static_cast<int>(number);
+}
+
+// The start mode only means something together with a countdown, and the writers drop it without
+// one; reading it the same way keeps a file and its copy equal.
+PlaylistEntry makeEntry(const QString &path, const QJsonObject &item) {
+    const int minutes = clampedNumber(item.value(QLatin1String("minutes")), kMaxMinutes);
+    const int mode = minutes > 0 ? clampedNumber(item.value(QLatin1String("start")), kMaxMode) : 0;
+    return {path, minutes, mode};
+}
+
+void putCountdown(QJsonObject *item, const PlaylistEntry &entry) {
+    if (entry.minutes <= 0)
+        return;
+    item->insert(QLatin1String("minutes"), std::min(entry.minutes, kMaxMinutes));
+    if (entry.mode > 0)
+        item->insert(QLatin1String("start"), std::min(entry.mode, kMaxMode));
+}
+
+// Reads up to limit bytes. Asking the device for the whole limit at once would reserve that much
+// memory for every small file.
+QByteArray readAtMost(QIODevice *device, qint64 limit) {
+    QByteArray data;
+    while (data.size() < limit) {
+        const QByteArray part = device->read(std::min<qint64>(limit - data.size(), 64 * 1024));
+        if (part.isEmpty())
+            break;
+        data += part;
+    }
+    return data;
+}
+
+bool isExistingFile(const QString &path) {
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+// Reads "size" of a package item; -1 for anything that cannot be a byte count. Integers are kept
+// exactly by the JSON parser, fractional values are truncated.
+qint64 itemSize(const QJsonValue &value) {
+    if (!value.isDouble())
+        return -1;
+    const double number = value.toDouble();
+    if (!(number >= 0) || number >= 9223372036854775808.0)
+        return -1;
+    const qint64 exact = value.toInteger(-1);
+    return exact >= 0 ? exact : static_cast<qint64>(number);
+}
+
+// The name a packaged PDF is unpacked under: only the last path component, with every character
+// that could name another folder or a device turned into "_".
+QString safeFileName(const QString &name) {
+    const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    QString result = name.mid(cut + 1);
+    for (QChar &c : result) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20)
+            c = QLatin1Char('_');
+    }
+    if (result.isEmpty() || result == QLatin1String(".") || result == QLatin1String(".."))
+        return QStringLiteral("document.pdf");
+    return result;
+}
+
+enum class CopyResult { Done, SourceEnded, TargetFailed };
+
+// Copies exactly size bytes through buffer, in chunks small enough to keep memory flat.
+CopyResult copyBytes(QIODevice *from, QIODevice *to, qint64 size, QByteArray *buffer) {
+    qint64 remaining = size;
+    while (remaining > 0) {
+        const qint64 wanted = std::min(remaining, kChunkBytes);
+        if (buffer->size() < wanted)
+            buffer->resize(wanted);
+        const qint64 got = from->read(buffer->data(), wanted);
+        if (got <= 0)
+            return CopyResult::SourceEnded;
+        if (to->write(buffer->constData(), got) != got)
+            return CopyResult::TargetFailed;
+        remaining -= got;
+    }
+    return CopyResult::Done;
+}
+
+struct PackageItem {
+    QString name;
+    qint64 size = 0;
+    QJsonObject object;
+};
+
+} // namespace
+
+QString readPlaylistFile(const QString &path, QList<PlaylistEntry> *entries) {
+    entries->clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QCoreApplication::translate("PlaylistFile", "The playlist file could not be read: %1")
+            .arg(file.errorString());
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(readAtMost(&file, kMaxDocumentBytes), &parseError);
+    const QJsonObject root = document.object();
+    if (parseError.error != QJsonParseError::NoError || !document.isObject() ||
+        root.value(QLatin1String("format")).toString() != QLatin1String("KorlamiPlaylist"))
+        return QCoreApplication::translate("PlaylistFile", "This is not an Korlami playlist file.");
+
+    const QDir folder = QFileInfo(path).absoluteDir();
+    const QJsonArray items = root.value(QLatin1String("items")).toArray();
+    for (const QJsonValue &value : items) {
+        const QJsonObject item = value.toObject();
+        QString pdf = item.value(QLatin1String("path")).toString();
+        const QString relative = item.value(QLatin1String("relative")).toString();
+        if (!isExistingFile(pdf) && !relative.isEmpty()) {
+            const QString moved = folder.filePath(relative);
+            if (isExistingFile(moved))
+                pdf = moved;
+        }
+        // No file system can hold a name with a NUL character, and such a name has no absolute
+        // form: it is skipped like an empty one.
+        if (pdf.isEmpty() || pdf.contains(QChar(0)))
+            continue;
+        entries->append(makeEntry(QFileInfo(pdf).absoluteFilePath(), item));
+    }
+    return {};
+}
+
+QString writeToPlaylistFile(const QString &path, const QList<PlaylistEntry> &entries) {
+    const QDir folder = QFileInfo(path).absoluteDir();
+    QJsonArray items;
+    for (const PlaylistEntry &entry : entries) {
+        const QString absolute = QFileInfo(entry.path).absoluteFilePath();
+        QJsonObject item;
+        item.insert(QLatin1String("path"), absolute);
+        item.insert(QLatin1String("relative"), folder.relativeFilePath(absolute));
+        putCountdown(&item, entry);
+        items.append(item);
+    }
+    QJsonObject root;
+    root.insert(QLatin1String("format"), QLatin1String("KorlamiPlaylist"));
+    root.insert(QLatin1String("version"), 1);
+    root.insert(QLatin1String("items"), items);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QCoreApplication::translate("PlaylistFile", "The playlist file could not be written: %1")
+            .arg(file.errorString());
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    if (!file.commit())
+        return QCoreApplication::translate("PlaylistFile", "The playlist file could not be written: %1")
+            .arg(file.errorString());
+    return {};
+}
+
+QString writeToPackage(const QString &path, const QList<PlaylistEntry> &entries, int *missing) {
+    *missing = 0;
+    struct Kept {
+        QString path;
+        qint64 size;
+    };
+    QList<Kept> kept;
+    QJsonArray items;
+    for (const PlaylistEntry &entry : entries) {
+        const QFileInfo info(entry.path);
+        if (entry.path.isEmpty() || !info.isFile()) {
+            ++*missing;
+            continue;
+        }
+        kept.append({info.absoluteFilePath(), info.size()});
+        QJsonObject item;
+        item.insert(QLatin1String("name"), info.fileName());
+        item.insert(QLatin1String("size"), info.size());
+        putCountdown(&item, entry);
+        items.append(item);
+    }
+    if (kept.isEmpty())
+        return QCoreApplication::translate("PlaylistFile",
+                                           "There is no existing PDF in the playlist to export.");
+
+    QJsonObject root;
+    root.insert(QLatin1String("version"), 1);
+    root.insert(QLatin1String("items"), items);
+    const QByteArray header = QJsonDocument(root).toJson(QJsonDocument::Compact);
+
+    const auto writeError = [](const QSaveFile &file) {
+        return QCoreApplication::translate("PlaylistFile", "The package could not be written: %1")
+            .arg(file.errorString());
+    };
+    // Until commit everything goes to a temporary file, so returning early on any error leaves an
+    // existing package as it was.
+    QSaveFile package(path);
+    if (!package.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return writeError(package);
+    uchar length[kLengthBytes];
+    qToBigEndian<quint32>(static_cast<quint32>(header.size()), length);
+    if (package.write(kPackageMagic, kPackageMagicBytes) != kPackageMagicBytes ||
+        package.write(reinterpret_cast<const char *>(length), kLengthBytes) != kLengthBytes ||
+        package.write(header) != header.size())
+        return writeError(package);
+
+    QByteArray buffer;
+    for (const Kept &pdf : std::as_const(kept)) {
+        const QString readError = QCoreApplication::translate("PlaylistFile", "A PDF could not be read: %1")
+                                      .arg(nativePath(pdf.path));
+        QFile file(pdf.path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return readError;
+        // Exactly the size the header announces, even if the file grew meanwhile: anything else
+        // would shift every later PDF of the package.
+        switch (copyBytes(&file, &package, pdf.size, &buffer)) {
+        case CopyResult::Done:
+            break;
+        case CopyResult::SourceEnded:
+            return readError;
+        case CopyResult::TargetFailed:
+            return writeError(package);
+        }
+    }
+    if (!package.commit())
+        return writeError(package);
+    return {};
+}
+
+QString unpackPackage(const QString &path, const QString &folder, QList<PlaylistEntry> *entries) {
+    entries->clear();
+    QFile package(path);
+    if (!package.open(QIODevice::ReadOnly))
+        return QCoreApplication::translate("PlaylistFile", "The package could not be read: %1")
+            .arg(package.errorString());
+
+    const QString notPackage =
+        QCoreApplication::translate("PlaylistFile", "This is not an Korlami playlist package.");
+    if (package.read(kPackageMagicBytes) != QByteArray::fromRawData(kPackageMagic, kPackageMagicBytes))
+        return notPackage;
+    const QByteArray lengthBytes = package.read(kLengthBytes);
+    if (lengthBytes.size() != kLengthBytes)
+        return notPackage;
+    const quint32 length = qFromBigEndian<quint32>(lengthBytes.constData());
+    if (length == 0 || length > kMaxDocumentBytes)
+        return notPackage;
+    const QByteArray header = readAtMost(&package, length);
+    if (header.size() != static_cast<qsizetype>(length))
+        return notPackage;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(header, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return notPackage;
+    const QJsonArray items = document.object().value(QLatin1String("items")).toArray();
+    if (items.isEmpty())
+        return notPackage;
+
+    // Every structural fault is found before anything is created on disk.
+    QList<PackageItem> parsed;
+    parsed.reserve(items.size());
+    for (const QJsonValue &value : items) {
+        const QJsonObject item = value.toObject();
+        const qint64 size = itemSize(item.value(QLatin1String("size")));
+        if (size < 0)
+            return notPackage;
+        parsed.append({item.value(QLatin1String("name")).toString(), size, item});
+    }
+
+    if (!QDir().mkpath(folder))
+        return QCoreApplication::translate("PlaylistFile",
+                                           "The folder for the unpacked PDFs could not be created: %1")
+            .arg(nativePath(folder));
+
+    const QDir target(folder);
+    QByteArray buffer;
+    QList<PlaylistEntry> unpacked;
+    for (qsizetype i = 0; i < parsed.size(); ++i) {
+        const PackageItem &item = parsed.at(i);
+        const QString fileName = QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')) + QLatin1Char('_') +
+                                 safeFileName(item.name);
+        const QString filePath = target.absoluteFilePath(fileName);
+        // The safe-save file writes through a symbolic link to wherever it points; replace the link
+        // itself so that nothing lands outside the folder.
+        if (QFileInfo(filePath).isSymLink())
+            QFile::remove(filePath);
+        QSaveFile pdf(filePath);
+        if (!pdf.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return QCoreApplication::translate("PlaylistFile", "A PDF could not be unpacked: %1")
+                .arg(pdf.errorString());
+        switch (copyBytes(&package, &pdf, item.size, &buffer)) {
+        case CopyResult::Done:
+            break;
+        case CopyResult::SourceEnded:
+            return QCoreApplication::translate("PlaylistFile", "The package is damaged or incomplete.");
+        case CopyResult::TargetFailed:
+            return QCoreApplication::translate("PlaylistFile", "A PDF could not be unpacked: %1")
+                .arg(pdf.errorString());
+        }
+        if (!pdf.commit())
+            return QCoreApplication::translate("PlaylistFile", "A PDF could not be unpacked: %1")
+                .arg(pdf.errorString());
+        unpacked.append(makeEntry(filePath, item.object));
+    }
+    *entries = unpacked;
+    return {};
+}

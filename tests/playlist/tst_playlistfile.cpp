@@ -1,0 +1,454 @@
+#include "playlist/playlistfile.h"
+
+#include "testpdf.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+namespace {
+
+const QString kNotPlaylist = QStringLiteral("This is not an Korlami playlist file.");
+const QString kNotPackage = QStringLiteral("This is not an Korlami playlist package.");
+
+bool writeBytes(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Stand-in PDFs: the formats carry bytes and never look inside them.
+QByteArray pdfBytes(int seed, int size) {
+    QByteArray bytes("%PDF-1.4\n");
+    while (bytes.size() < size)
+        bytes.append(char((seed * 31 + bytes.size() * 7) & 0xff));
+    return bytes.left(size);
+}
+
+QByteArray packageBytes(const QByteArray &header, const QByteArray &body = {}) {
+    uchar length[4];
+    qToBigEndian<quint32>(quint32(header.size()), length);
+    return QByteArray("KORLAMIPACK1\n") + QByteArray(reinterpret_cast<const char *>(length), 4) + header +
+           body;
+}
+
+QByteArray headerOf(const QJsonArray &items) {
+    return QJsonDocument(QJsonObject{{"version", 1}, {"items", items}}).toJson(QJsonDocument::Compact);
+}
+
+QStringList namesIn(const QString &folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+// A file that reports more bytes than it delivers, as a PDF cut short while it is being exported
+// would. Kernel attribute files report a full page and deliver a line, for any user.
+QString shortReadingFile() {
+    QDirIterator it(QStringLiteral("/sys/kernel/mm"), QDir::Files | QDir::Readable,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString candidate = it.next();
+        QFile file(candidate);
+        if (QFileInfo(candidate).size() > 0 && file.open(QIODevice::ReadOnly)) {
+            const QByteArray delivered = file.read(1 << 16);
+            if (!delivered.isEmpty() && delivered.size() < QFileInfo(candidate).size())
+                return candidate;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+class TestPlaylistFile final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void writesSortedJsonAndReadsItBack();
+    void findsPdfsMovedWithThePlaylist();
+    void keepsMissingPdfsAndSkipsEmptyPaths();
+    void clampsCountdownOnRead_data();
+    void clampsCountdownOnRead();
+    void rejectsOtherDocuments_data();
+    void rejectsOtherDocuments();
+    void replacesPlaylistOnlyWhenComplete();
+    void packageRoundTripLeavesMissingOut();
+    void unpackMakesNamesSafe();
+    void unpackReplacesLinkInsteadOfFollowingIt();
+    void unpackClampsCountdown();
+    void unpackRejectsStructuralFaults_data();
+    void unpackRejectsStructuralFaults();
+    void unpackStopsInsideTruncatedPdf();
+    void unpackReportsFolderAndOpenFailures();
+    void failedExportKeepsExistingPackage();
+
+private:
+    QString path(const QString &relative) const { return m_dir->filePath(relative); }
+    QString makePdf(const QString &relative, int seed, int size = 300) {
+        const QString file = path(relative);
+        if (!writeBytes(file, pdfBytes(seed, size)))
+            qFatal("cannot write %s", qPrintable(file));
+        return file;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestPlaylistFile::initTestCase() {
+    testpdf::isolateUserFolders();
+}
+
+void TestPlaylistFile::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestPlaylistFile::writesSortedJsonAndReadsItBack() {
+    const QString a = makePdf("pdfs/a.pdf", 1);
+    const QString b = makePdf("pdfs/sub/b.pdf", 2);
+    const QString c = makePdf("pdfs/c.pdf", 3);
+    const QString list = path("lists/show.kplaylist");
+    QDir().mkpath(path("lists"));
+    const QList<PlaylistEntry> entries{{a, 0, 2}, {b, 900, 7}, {c, 25, 1}};
+    QCOMPARE(writeToPlaylistFile(list, entries), QString());
+
+    const QByteArray text = readBytes(list);
+    QVERIFY(text.startsWith("{\n    \"format\": \"KorlamiPlaylist\",\n    \"items\": ["));
+    const QJsonObject root = QJsonDocument::fromJson(text).object();
+    QCOMPARE(root.value("version").toInt(), 1);
+    const QJsonArray items = root.value("items").toArray();
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items.at(0).toObject(), (QJsonObject{{"path", a}, {"relative", "../pdfs/a.pdf"}}));
+    QCOMPARE(items.at(1).toObject(),
+             (QJsonObject{{"path", b}, {"relative", "../pdfs/sub/b.pdf"}, {"minutes", 600}, {"start", 2}}));
+    QCOMPARE(items.at(2).toObject(),
+             (QJsonObject{{"path", c}, {"relative", "../pdfs/c.pdf"}, {"minutes", 25}, {"start", 1}}));
+
+    QList<PlaylistEntry> read{{"stale", 1, 1}};
+    QCOMPARE(readPlaylistFile(list, &read), QString());
+    QCOMPARE(read, (QList<PlaylistEntry>{{a, 0, 0}, {b, 600, 2}, {c, 25, 1}}));
+}
+
+void TestPlaylistFile::findsPdfsMovedWithThePlaylist() {
+    const QString a = makePdf("show/slides/a.pdf", 1);
+    const QString b = makePdf("show/b.pdf", 2);
+    const QString stays = makePdf("elsewhere/c.pdf", 3);
+    QCOMPARE(writeToPlaylistFile(path("show/talk.kplaylist"), {{a, 10, 1}, {b, 0, 0}, {stays, 0, 0}}),
+             QString());
+    QVERIFY(QDir().rename(path("show"), path("moved")));
+
+    QList<PlaylistEntry> read;
+    QCOMPARE(readPlaylistFile(path("moved/talk.kplaylist"), &read), QString());
+    QCOMPARE(read, (QList<PlaylistEntry>{
+                       {path("moved/slides/a.pdf"), 10, 1}, {path("moved/b.pdf"), 0, 0}, {stays, 0, 0}}));
+
+    // Where the absolute path still exists it wins over the relative one.
+    makePdf("show/b.pdf", 4);
+    QCOMPARE(readPlaylistFile(path("moved/talk.kplaylist"), &read), QString());
+    QCOMPARE(read.at(1).path, b);
+}
+
+void TestPlaylistFile::keepsMissingPdfsAndSkipsEmptyPaths() {
+    const QString present = makePdf("present.pdf", 1);
+    const QJsonArray items{QJsonObject{{"path", path("gone.pdf")}, {"relative", "gone.pdf"}, {"minutes", 5}},
+                           QJsonObject{{"path", ""}, {"relative", ""}},
+                           QJsonObject{{"relative", "nowhere.pdf"}},
+                           QJsonObject{{"path", ""}, {"relative", "present.pdf"}},
+                           QJsonObject{{"path", path("folder")}, {"relative", "."}},
+                           QJsonObject{{"path", QString::fromUtf8("/tmp/a\0b.pdf", 12)}, {"minutes", 3}},
+                           "not an object"};
+    QDir().mkpath(path("folder"));
+    const QString list = path("list.kplaylist");
+    QVERIFY(writeBytes(list,
+                       QJsonDocument(QJsonObject{{"format", "KorlamiPlaylist"}, {"items", items}}).toJson()));
+
+    QList<PlaylistEntry> read;
+    QCOMPARE(readPlaylistFile(list, &read), QString());
+    QCOMPARE(read, (QList<PlaylistEntry>{{path("gone.pdf"), 5, 0}, {present, 0, 0}, {path("folder"), 0, 0}}));
+
+    QVERIFY(writeBytes(list, R"({"format": "KorlamiPlaylist", "items": {"path": "x"}})"));
+    QCOMPARE(readPlaylistFile(list, &read), QString());
+    QVERIFY(read.isEmpty());
+}
+
+void TestPlaylistFile::clampsCountdownOnRead_data() {
+    QTest::addColumn<QByteArray>("item");
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("in range") << QByteArray(R"("minutes": 45, "start": 1)") << 45 << 1;
+    QTest::newRow("too many minutes") << QByteArray(R"("minutes": 900, "start": 2)") << 600 << 2;
+    QTest::newRow("huge minutes") << QByteArray(R"("minutes": 1e300)") << 600 << 0;
+    QTest::newRow("negative minutes") << QByteArray(R"("minutes": -5, "start": 1)") << 0 << 0;
+    QTest::newRow("fractional") << QByteArray(R"("minutes": 12.7, "start": 1.9)") << 12 << 1;
+    QTest::newRow("start too large") << QByteArray(R"("minutes": 10, "start": 5)") << 10 << 2;
+    QTest::newRow("start negative") << QByteArray(R"("minutes": 10, "start": -3)") << 10 << 0;
+    QTest::newRow("start without minutes") << QByteArray(R"("start": 2)") << 0 << 0;
+    QTest::newRow("minutes as text") << QByteArray(R"("minutes": "30", "start": 1)") << 0 << 0;
+}
+
+void TestPlaylistFile::clampsCountdownOnRead() {
+    QFETCH(QByteArray, item);
+    QFETCH(int, minutes);
+    QFETCH(int, mode);
+    const QString pdf = makePdf("a.pdf", 1);
+    const QString list = path("list.kplaylist");
+    QVERIFY(writeBytes(list, R"({"format": "KorlamiPlaylist", "items": [{"path": ")" + pdf.toUtf8() + "\", " +
+                                 item + "}]}"));
+    QList<PlaylistEntry> read;
+    QCOMPARE(readPlaylistFile(list, &read), QString());
+    QCOMPARE(read, (QList<PlaylistEntry>{{pdf, minutes, mode}}));
+}
+
+void TestPlaylistFile::rejectsOtherDocuments_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("parse error") << QByteArray(R"({"format": "KorlamiPlaylist", "items": [)");
+    QTest::newRow("array") << QByteArray(R"([{"format": "KorlamiPlaylist"}])");
+    QTest::newRow("format in other case") << QByteArray(R"({"format": "korlamiplaylist", "items": []})");
+    QTest::newRow("no format") << QByteArray(R"({"items": []})");
+    QTest::newRow("format not a string") << QByteArray(R"({"format": 1, "items": []})");
+    QTest::newRow("empty file") << QByteArray();
+}
+
+void TestPlaylistFile::rejectsOtherDocuments() {
+    QFETCH(QByteArray, content);
+    const QString list = path("list.kplaylist");
+    QVERIFY(writeBytes(list, content));
+    QList<PlaylistEntry> read{{"stale", 0, 0}};
+    QCOMPARE(readPlaylistFile(list, &read), kNotPlaylist);
+    QVERIFY(read.isEmpty());
+
+    QVERIFY(readPlaylistFile(path("absent.kplaylist"), &read)
+                .startsWith("The playlist file could not be read: "));
+    QVERIFY(readPlaylistFile(m_dir->path(), &read).startsWith("The playlist file could not be read: "));
+}
+
+void TestPlaylistFile::replacesPlaylistOnlyWhenComplete() {
+    const QString list = path("lists/list.kplaylist");
+    const QString a = makePdf("a.pdf", 1);
+    QDir().mkpath(path("lists"));
+    QCOMPARE(writeToPlaylistFile(list, {{a, 1, 0}}), QString());
+    QCOMPARE(writeToPlaylistFile(list, {{a, 2, 0}, {a, 3, 0}}), QString());
+    QList<PlaylistEntry> read;
+    QCOMPARE(readPlaylistFile(list, &read), QString());
+    QCOMPARE(read.size(), 2);
+    QCOMPARE(namesIn(path("lists")), QStringList{"list.kplaylist"});
+
+    // A folder in the way of the playlist: the write fails and the folder is left as it was.
+    QDir().mkpath(path("lists/busy.kplaylist/inner"));
+    QVERIFY(writeToPlaylistFile(path("lists/busy.kplaylist"), {{a, 0, 0}})
+                .startsWith("The playlist file could not be written: "));
+    QCOMPARE(namesIn(path("lists")), (QStringList{"busy.kplaylist", "list.kplaylist"}));
+    QVERIFY(writeToPlaylistFile(path("absent/list.kplaylist"), {{a, 0, 0}})
+                .startsWith("The playlist file could not be written: "));
+}
+
+void TestPlaylistFile::packageRoundTripLeavesMissingOut() {
+    const QString a = makePdf("src/Keynote.pdf", 1, 5000);
+    const QString empty = makePdf("src/empty.pdf", 2, 0);
+    const QString c = makePdf("src/c.pdf", 3, 3 * 1024 * 1024 + 17); // more than one copy chunk
+    const QString package = path("out/talk.kpack");
+    QDir().mkpath(path("out"));
+    int missing = -1;
+    QCOMPARE(writeToPackage(
+                 package,
+                 {{a, 20, 2}, {path("src/gone.pdf"), 5, 0}, {empty, 0, 1}, {path("src"), 0, 0}, {c, 700, 9}},
+                 &missing),
+             QString());
+    QCOMPARE(missing, 2);
+
+    // The layout other programs rely on: magic, big-endian header length, compact header, bytes.
+    const QByteArray bytes = readBytes(package);
+    QVERIFY(bytes.startsWith("KORLAMIPACK1\n"));
+    const quint32 length = qFromBigEndian<quint32>(bytes.constData() + 13);
+    const QJsonObject header = QJsonDocument::fromJson(bytes.mid(17, length)).object();
+    QCOMPARE(header.value("items").toArray().at(0).toObject(),
+             (QJsonObject{{"name", "Keynote.pdf"}, {"size", 5000}, {"minutes", 20}, {"start", 2}}));
+    QCOMPARE(header.value("items").toArray().at(1).toObject(),
+             (QJsonObject{{"name", "empty.pdf"}, {"size", 0}}));
+    QVERIFY(!header.contains("format"));
+    QCOMPARE(bytes.size(), 17 + qsizetype(length) + 5000 + 0 + 3 * 1024 * 1024 + 17);
+
+    QList<PlaylistEntry> unpacked{{"stale", 0, 0}};
+    const QString folder = path("imports/talk");
+    QCOMPARE(unpackPackage(package, folder, &unpacked), QString());
+    QCOMPARE(unpacked, (QList<PlaylistEntry>{{folder + "/01_Keynote.pdf", 20, 2},
+                                             {folder + "/02_empty.pdf", 0, 0},
+                                             {folder + "/03_c.pdf", 600, 2}}));
+    QCOMPARE(readBytes(unpacked.at(0).path), readBytes(a));
+    QVERIFY(QFileInfo(unpacked.at(1).path).isFile());
+    QCOMPARE(QFileInfo(unpacked.at(1).path).size(), 0);
+    QCOMPARE(readBytes(unpacked.at(2).path), readBytes(c));
+
+    // Importing again replaces the files in place.
+    QVERIFY(writeBytes(unpacked.at(0).path, "changed"));
+    QCOMPARE(unpackPackage(package, folder, &unpacked), QString());
+    QCOMPARE(readBytes(unpacked.at(0).path), readBytes(a));
+    QCOMPARE(namesIn(folder), (QStringList{"01_Keynote.pdf", "02_empty.pdf", "03_c.pdf"}));
+
+    QCOMPARE(writeToPackage(path("none.kpack"), {{path("gone.pdf"), 0, 0}}, &missing),
+             QString("There is no existing PDF in the playlist to export."));
+    QCOMPARE(missing, 1);
+    QVERIFY(!QFile::exists(path("none.kpack")));
+    QVERIFY(writeToPackage(path("absent/x.kpack"), {{a, 0, 0}}, &missing)
+                .startsWith("The package could not be written: "));
+}
+
+void TestPlaylistFile::unpackMakesNamesSafe() {
+    const QJsonArray items{QJsonObject{{"name", "../../evil.pdf"}, {"size", 3}},
+                           QJsonObject{{"name", ""}, {"size", 1}},
+                           QJsonObject{{"name", ".."}, {"size", 1}},
+                           QJsonObject{{"name", "C:\\Users\\x\\..\\deck.pdf"}, {"size", 1}},
+                           QJsonObject{{"name", "a:b\nc\td.pdf"}, {"size", 1}},
+                           QJsonObject{{"name", "/etc/passwd"}, {"size", 1}},
+                           QJsonObject{{"name", "dir/"}, {"size", 1}},
+                           QJsonObject{{"size", 1}},
+                           QJsonObject{{"name", "%1 %2.pdf"}, {"size", 1}},
+                           QJsonObject{{"name", "ten.pdf"}, {"size", 1}}};
+    QVERIFY(writeBytes(path("p.kpack"), packageBytes(headerOf(items), "abc123456789")));
+    const QString folder = path("root/unpack");
+    QList<PlaylistEntry> unpacked;
+    QCOMPARE(unpackPackage(path("p.kpack"), folder, &unpacked), QString());
+
+    const QStringList expected{"01_evil.pdf",    "02_document.pdf", "03_document.pdf", "04_deck.pdf",
+                               "05_a_b_c_d.pdf", "06_passwd",       "07_document.pdf", "08_document.pdf",
+                               "09_%1 %2.pdf",   "10_ten.pdf"};
+    QCOMPARE(namesIn(folder), expected);
+    for (qsizetype i = 0; i < unpacked.size(); ++i)
+        QCOMPARE(unpacked.at(i).path, folder + '/' + expected.at(i));
+    QCOMPARE(readBytes(folder + "/01_evil.pdf"), QByteArray("abc"));
+    QCOMPARE(namesIn(path("root")), QStringList{"unpack"});
+    QCOMPARE(namesIn(m_dir->path()), (QStringList{"p.kpack", "root"}));
+}
+
+void TestPlaylistFile::unpackReplacesLinkInsteadOfFollowingIt() {
+    const QString outside = makePdf("outside.pdf", 1);
+    const QByteArray before = readBytes(outside);
+    const QString folder = path("unpack");
+    QDir().mkpath(folder);
+    QVERIFY(QFile::link(outside, folder + "/01_deck.pdf"));
+    QVERIFY(writeBytes(path("p.kpack"),
+                       packageBytes(headerOf({QJsonObject{{"name", "deck.pdf"}, {"size", 4}}}), "new!")));
+
+    QList<PlaylistEntry> unpacked;
+    QCOMPARE(unpackPackage(path("p.kpack"), folder, &unpacked), QString());
+    QCOMPARE(readBytes(outside), before);
+    QVERIFY(!QFileInfo(folder + "/01_deck.pdf").isSymLink());
+    QCOMPARE(readBytes(folder + "/01_deck.pdf"), QByteArray("new!"));
+}
+
+void TestPlaylistFile::unpackClampsCountdown() {
+    const QJsonArray items{QJsonObject{{"name", "a"}, {"size", 0}, {"minutes", 0.5}, {"start", 2}},
+                           QJsonObject{{"name", "b"}, {"size", 0}, {"minutes", 601}, {"start", 3}},
+                           QJsonObject{{"name", "c"}, {"size", 0}, {"minutes", 7}, {"start", 0.9}},
+                           QJsonObject{{"name", "d"}, {"size", 2.9}, {"minutes", -1}, {"start", 1}}};
+    QVERIFY(writeBytes(path("p.kpack"), packageBytes(headerOf(items), "xy")));
+    QList<PlaylistEntry> unpacked;
+    QCOMPARE(unpackPackage(path("p.kpack"), path("u"), &unpacked), QString());
+    QCOMPARE(unpacked, (QList<PlaylistEntry>{{path("u/01_a"), 0, 0},
+                                             {path("u/02_b"), 600, 2},
+                                             {path("u/03_c"), 7, 0},
+                                             {path("u/04_d"), 0, 0}}));
+    QCOMPARE(QFileInfo(path("u/04_d")).size(), 2);
+}
+
+void TestPlaylistFile::unpackRejectsStructuralFaults_data() {
+    QTest::addColumn<QByteArray>("content");
+    const QByteArray good = headerOf({QJsonObject{{"name", "a.pdf"}, {"size", 2}}});
+    const QByteArray valid = packageBytes(good, "ab");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("other magic") << QByteArray("KORLAMIPACK2\n") + valid.mid(13);
+    QTest::newRow("magic without line feed") << QByteArray("KORLAMIPACK1 ") + valid.mid(13);
+    QTest::newRow("short length") << valid.left(15);
+    QTest::newRow("length 0") << QByteArray("KORLAMIPACK1\n") + QByteArray(4, '\0') + good + "ab";
+    QTest::newRow("length above 16 MiB")
+        << QByteArray("KORLAMIPACK1\n") + QByteArray::fromHex("01000001") + good;
+    QTest::newRow("length at maximum")
+        << QByteArray("KORLAMIPACK1\n") + QByteArray::fromHex("ffffffff") + good;
+    QTest::newRow("header cut short") << valid.left(17 + good.size() - 1);
+    QTest::newRow("header not JSON") << packageBytes("{\"items\": [", "ab");
+    QTest::newRow("header an array") << packageBytes("[{\"name\": \"a\", \"size\": 2}]", "ab");
+    QTest::newRow("no items") << packageBytes("{\"version\": 1}", "ab");
+    QTest::newRow("empty items") << packageBytes(headerOf({}), "ab");
+    QTest::newRow("items an object") << packageBytes(R"({"items": {"name": "a", "size": 2}})", "ab");
+    QTest::newRow("negative size") << packageBytes(
+        headerOf({QJsonObject{{"name", "a"}, {"size", 2}}, QJsonObject{{"name", "b"}, {"size", -1}}}), "ab");
+    QTest::newRow("no size") << packageBytes(headerOf({QJsonObject{{"name", "a"}}}), "ab");
+    QTest::newRow("size as text") << packageBytes(headerOf({QJsonObject{{"name", "a"}, {"size", "2"}}}),
+                                                  "ab");
+    QTest::newRow("size beyond 64 bits") << packageBytes(R"({"items": [{"name": "a", "size": 1e19}]})", "ab");
+}
+
+void TestPlaylistFile::unpackRejectsStructuralFaults() {
+    QFETCH(QByteArray, content);
+    QVERIFY(writeBytes(path("p.kpack"), content));
+    QList<PlaylistEntry> unpacked{{"stale", 0, 0}};
+    QCOMPARE(unpackPackage(path("p.kpack"), path("u"), &unpacked), kNotPackage);
+    QVERIFY(unpacked.isEmpty());
+    QVERIFY(!QFileInfo::exists(path("u")));
+}
+
+void TestPlaylistFile::unpackStopsInsideTruncatedPdf() {
+    const QJsonArray items{QJsonObject{{"name", "a.pdf"}, {"size", 3}},
+                           QJsonObject{{"name", "b.pdf"}, {"size", 10}},
+                           QJsonObject{{"name", "c.pdf"}, {"size", 1}}};
+    QVERIFY(writeBytes(path("p.kpack"), packageBytes(headerOf(items), "aaabbbbb")));
+    QVERIFY(writeBytes(path("u/02_b.pdf"), "previous"));
+    QList<PlaylistEntry> unpacked;
+    QCOMPARE(unpackPackage(path("p.kpack"), path("u"), &unpacked),
+             QString("The package is damaged or incomplete."));
+    QVERIFY(unpacked.isEmpty());
+    QCOMPARE(readBytes(path("u/01_a.pdf")), QByteArray("aaa"));
+    QCOMPARE(readBytes(path("u/02_b.pdf")), QByteArray("previous"));
+    QCOMPARE(namesIn(path("u")), (QStringList{"01_a.pdf", "02_b.pdf"}));
+}
+
+void TestPlaylistFile::unpackReportsFolderAndOpenFailures() {
+    QVERIFY(writeBytes(path("p.kpack"),
+                       packageBytes(headerOf({QJsonObject{{"name", "a.pdf"}, {"size", 1}}}), "a")));
+    QList<PlaylistEntry> unpacked;
+    QVERIFY(unpackPackage(path("absent.kpack"), path("u"), &unpacked)
+                .startsWith("The package could not be read: "));
+
+    QVERIFY(writeBytes(path("file"), "x"));
+    QCOMPARE(unpackPackage(path("p.kpack"), path("file/u"), &unpacked),
+             QString("The folder for the unpacked PDFs could not be created: %1")
+                 .arg(QDir::toNativeSeparators(path("file/u"))));
+
+    QDir().mkpath(path("u/01_a.pdf"));
+    QVERIFY(unpackPackage(path("p.kpack"), path("u"), &unpacked).startsWith("A PDF could not be unpacked: "));
+    QVERIFY(unpacked.isEmpty());
+}
+
+void TestPlaylistFile::failedExportKeepsExistingPackage() {
+    const QString shortFile = shortReadingFile();
+    if (shortFile.isEmpty())
+        QSKIP("no file on this system reports more bytes than it delivers");
+    const QString a = makePdf("a.pdf", 1);
+    const QString package = path("out/talk.kpack");
+    QDir().mkpath(path("out"));
+    int missing = 0;
+    QCOMPARE(writeToPackage(package, {{a, 0, 0}}, &missing), QString());
+    const QByteArray before = readBytes(package);
+
+    QCOMPARE(writeToPackage(package, {{a, 0, 0}, {shortFile, 0, 0}}, &missing),
+             QString("A PDF could not be read: %1").arg(QDir::toNativeSeparators(shortFile)));
+    QCOMPARE(readBytes(package), before);
+    QCOMPARE(namesIn(path("out")), QStringList{"talk.kpack"});
+}
+
+QTEST_GUILESS_MAIN(TestPlaylistFile)
+#include "tst_playlistfile.moc"

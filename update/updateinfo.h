@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+// What a verified update description states about one installer.
+struct UpdateDescription {
+    QString version; // two or three dot-separated numbers
+    QString file;    // installer file name
+    QString sha256;  // 64 lower-case hexadecimal digits
+    qint64 size = 0; // installer size in bytes, 1 to 2^31
+
+    bool isEmpty() const { return file.isEmpty(); }
+};
+
+// The most of a downloaded update description that is ever looked at.
+inline constexpr qint64 kMaxUpdateDescriptionBytes = 16384;
+
+// The compiled-in public key that verifies update descriptions (normally 32 bytes).
+QByteArray updateVerificationKey();
+
+// Verifies the signature of a downloaded description with key and parses it. On success fills
+// description; on failure leaves it untouched and sets error to a lower-case reason without a full
+// stop. Bytes beyond kMaxUpdateDescriptionBytes are not looked at.
+bool parseUpdateDescription(const QByteArray &data, const QByteArray &key, UpdateDescription *description,
+                            QString *error);
+// The same with the compiled-in key.
+bool parseUpdateDescription(const QByteArray &data, UpdateDescription *description, QString *error);
+
+// The text trimmed, with one leading "v" or "V" removed.
+QString normalizeVersion(const QString &text);
+
+// True when candidate is a version and compares greater than reference, segment by segment.
+bool isNewer(const QString &candidate, const QString &reference);
+
+// "KorlamiPDFpresenter-<version>.exe" for the normalized version.
+QString installerFileName(const QString &version);
+
+// The advisory version file: the latest version on its first line, an optional manual download
+// address on its second.
+struct VersionFile {
+    QString latest;       // first line as published, trimmed (it may start with "v")
+    bool valid = false;   // latest names a version; a failed request is never valid
+    QUrl downloadAddress; // the second line when usable, else the built-in address for latest
+};
+
+// Parses the body of a successfully fetched version file.
+VersionFile parseVersionFile(const QByteArray &body);
+
+// The publisher's built-in addresses.
+QString builtInVersionFileAddress();
+QString builtInUpdateBaseAddress();
+QUrl builtInDownloadAddress(const QString &version);
