@@ -11,8 +11,7 @@
 
 namespace testpdf {
 
-bool write(const QString &path, const QList<Page> &pages)
-{
+bool write(const QString &path, const QList<Page> &pages) {
     if (pages.isEmpty())
         return false;
     QPdfWriter writer(path);
@@ -38,16 +37,14 @@ bool write(const QString &path, const QList<Page> &pages)
     return painter.end();
 }
 
-bool writePages(const QString &path, int count, QSizeF points)
-{
+bool writePages(const QString &path, int count, QSizeF points) {
     QList<Page> pages;
     for (int i = 0; i < count; ++i)
         pages.append({points, QStringLiteral("Page %1").arg(i + 1)});
     return write(path, pages);
 }
 
-QString isolateUserFolders()
-{
+QString isolateUserFolders() {
     static QTemporaryDir root;
     const QString base = root.path();
     for (const char *name : {"config", "data", "cache", "state"})
