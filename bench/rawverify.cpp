@@ -4,8 +4,7 @@
 #include <QImage>
 #include <QPdfDocument>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
     if (argc < 2)
         return 1;
