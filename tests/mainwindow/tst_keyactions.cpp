@@ -1,0 +1,159 @@
+#include "mainwindow/mainwindow.h"
+#include "pdf/pdfservice.h"
+#include "presentation/outputwindow.h"
+#include "presentation/pagecanvas.h"
+#include "presentation/presentation.h"
+
+#include "testpdf.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+// Keys and clicker presses go through the application-wide router into the main window's dispatch,
+// from the control window and from the full-screen output alike. Consecutive presses use different
+// keys, which the router never debounces.
+class TestKeyActions : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_deck;
+    std::unique_ptr<MainWindow> m_window;
+
+    MainWindow *openDeck() {
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        QSignalSpy ready(m_window.get(), &MainWindow::documentReady);
+        m_window->openFile(m_deck);
+        if (!ready.wait(10000))
+            return nullptr;
+        QApplication::setActiveWindow(m_window.get());
+        return m_window.get();
+    }
+
+    // Waits until the page is live and its frame is on the output window.
+    static bool frameOfPage(MainWindow *window, int page) {
+        QElapsedTimer timer;
+        timer.start();
+        while (window->presentation()->shownPage() != page && timer.elapsed() < 10000)
+            QTest::qWait(5);
+        return window->presentation()->shownPage() == page && !window->outputWindow()->image().isNull();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        testpdf::isolateUserFolders();
+        QCoreApplication::setOrganizationName(QStringLiteral("Korlami"));
+        QCoreApplication::setApplicationName(QStringLiteral("KorlamiPDFpresenter"));
+        m_deck = m_dir.filePath(QStringLiteral("deck.pdf"));
+        QVERIFY(testpdf::writePages(m_deck, 5, {800, 450}));
+    }
+
+    void init() { QSettings().clear(); }
+    void cleanup() { m_window.reset(); }
+
+    void slideKeysMoveTheLivePage() {
+        MainWindow *window = openDeck();
+        QVERIFY(window);
+        QTest::keyClick(window, Qt::Key_Right);
+        QVERIFY(frameOfPage(window, 1));
+        QTest::keyClick(window, Qt::Key_PageDown);
+        QVERIFY(frameOfPage(window, 2));
+        QTest::keyClick(window, Qt::Key_Left);
+        QVERIFY(frameOfPage(window, 1));
+        QTest::keyClick(window, Qt::Key_End);
+        QVERIFY(frameOfPage(window, 4));
+        QTest::keyClick(window, Qt::Key_Home);
+        QVERIFY(frameOfPage(window, 0));
+    }
+
+    void keysOnTheOutputWindowDriveTheShow() {
+        MainWindow *window = openDeck();
+        QVERIFY(window);
+        window->startOutput(true);
+        OutputWindow *output = window->outputWindow();
+        QVERIFY(output->isVisible());
+        QApplication::setActiveWindow(output);
+
+        QTest::keyClick(output, Qt::Key_Space);
+        QVERIFY(frameOfPage(window, 1));
+        QCOMPARE(output->image(), window->findChild<PageCanvas *>(QStringLiteral("liveCanvas"))->image());
+
+        QTest::keyClick(output, Qt::Key_B);
+        QVERIFY(window->presentation()->blackout());
+        QVERIFY(output->isBlackedOut());
+
+        QTest::keyClick(output, Qt::Key_Escape);
+        QVERIFY(!output->isVisible());
+        QTRY_VERIFY(!window->findChild<QPushButton *>(QStringLiteral("outputHeaderButton"))->isChecked());
+    }
+
+    void timerKeys() {
+        MainWindow *window = openDeck();
+        QVERIFY(window);
+        auto *clock = window->findChild<QLabel *>(QStringLiteral("timer"));
+        QVERIFY(clock);
+        QCOMPARE(clock->text(), QStringLiteral("10:00"));
+        QTest::keyClick(window, Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(clock->text(), QStringLiteral("11:00"));
+        QTest::keyClick(window, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(clock->text(), QStringLiteral("10:50"));
+        QCOMPARE(QSettings().value(QStringLiteral("timer/seconds")).toInt(), 650);
+
+        auto *start = window->findChild<QPushButton *>(QStringLiteral("timerStart"));
+        const QString idle = start->text();
+        QTest::keyClick(window, Qt::Key_T);
+        QVERIFY(start->text() != idle);
+        QTest::keyClick(window, Qt::Key_R);
+        QCOMPARE(start->text(), idle);
+        QCOMPARE(clock->text(), QStringLiteral("10:50"));
+    }
+
+    void typingInATextFieldIsLeftAlone() {
+        MainWindow *window = openDeck();
+        QVERIFY(window);
+        auto *field = new QLineEdit(window);
+        field->show();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_B);
+        QTest::keyClick(field, Qt::Key_Space);
+        QCOMPARE(field->text(), QStringLiteral("b "));
+        QVERIFY(!window->presentation()->blackout());
+        QCOMPARE(window->presentation()->currentPage(), 0);
+    }
+
+    void collapsedStripStaysCollapsedAfterARestart() {
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        m_window->findChild<QToolButton *>(QStringLiteral("pagesToggle"))->click();
+        auto *toggle = m_window->findChild<QToolButton *>(QStringLiteral("pagesToggle"));
+        QTRY_VERIFY(!m_window->findChild<QWidget *>(QStringLiteral("thumbnailStrip"))->isVisible());
+        QCOMPARE(toggle->toolTip(), QStringLiteral("Show PAGES"));
+        m_window->close();
+        // A collapsed strip's split is never stored: the next expansion restores the earlier one.
+        QVERIFY(!QSettings().contains(QStringLiteral("presenter/vsplit")));
+        QVERIFY(QSettings().value(QStringLiteral("presenter/pagesCollapsed")).toBool());
+
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        toggle = m_window->findChild<QToolButton *>(QStringLiteral("pagesToggle"));
+        QVERIFY(!m_window->findChild<QWidget *>(QStringLiteral("thumbnailStrip"))->isVisible());
+        QCOMPARE(toggle->arrowType(), Qt::UpArrow);
+        toggle->click();
+        QTRY_VERIFY(m_window->findChild<QWidget *>(QStringLiteral("thumbnailStrip"))->isVisible());
+        QVERIFY(!QSettings().value(QStringLiteral("presenter/pagesCollapsed")).toBool());
+    }
+};
+
+QTEST_MAIN(TestKeyActions)
+#include "tst_keyactions.moc"
