@@ -1,0 +1,128 @@
+// Paints the program's artwork (window icon and logo) at build time, so the repository carries the
+// drawing rather than opaque image files.
+
+#include <QDir>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+const QColor navyDark(0x15, 0x23, 0x31);
+const QColor navy(0x24, 0x3A, 0x50);
+const QColor accent(0xFF, 0x9C, 0x45);
+const QColor accentDeep(0xFF, 0x8A, 0x24);
+const QColor paper(0xF4, 0xF7, 0xFA);
+const QColor steel(0x9F, 0xB3, 0xC8);
+
+// The mark: a projection screen on a stand with a play triangle, inside a rounded tile, drawn in a
+// square of the given side whose top left corner is origin.
+void paintMark(QPainter &p, QPointF origin, qreal side) {
+    p.save();
+    p.translate(origin);
+    p.scale(side / 256.0, side / 256.0);
+
+    const QRectF tile(8, 8, 240, 240);
+    QLinearGradient tileFill(tile.topLeft(), tile.bottomLeft());
+    tileFill.setColorAt(0, navy);
+    tileFill.setColorAt(1, navyDark);
+    p.setPen(QPen(QColor(0x48, 0x60, 0x75), 4));
+    p.setBrush(tileFill);
+    p.drawRoundedRect(tile, 52, 52);
+
+    // Stand first, so the screen covers its top end.
+    p.setPen(QPen(steel, 10, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(128, 150), QPointF(128, 206));
+    p.drawLine(QPointF(128, 176), QPointF(92, 214));
+    p.drawLine(QPointF(128, 176), QPointF(164, 214));
+
+    const QRectF screen(44, 52, 168, 106);
+    p.setPen(Qt::NoPen);
+    p.setBrush(paper);
+    p.drawRoundedRect(screen, 10, 10);
+    p.setBrush(accent);
+    p.drawRoundedRect(QRectF(36, 44, 184, 14), 7, 7);
+
+    QPainterPath play;
+    play.moveTo(112, 80);
+    play.lineTo(112, 136);
+    play.lineTo(156, 108);
+    play.closeSubpath();
+    QLinearGradient playFill(QPointF(0, 80), QPointF(0, 136));
+    playFill.setColorAt(0, accent);
+    playFill.setColorAt(1, accentDeep);
+    p.setPen(QPen(accentDeep, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(playFill);
+    p.drawPath(play);
+    p.restore();
+}
+
+QImage paintIcon(int side) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintMark(p, QPointF(0, 0), side);
+    return image;
+}
+
+// Mark and word mark on a transparent ground, as wide as its content so that centring it centres the
+// drawing; the program shows it on its dark surfaces.
+QImage paintLogo() {
+    QFont name(QStringLiteral("DejaVu Sans"));
+    name.setPixelSize(132);
+    name.setBold(true);
+    QFont tagline(QStringLiteral("DejaVu Sans"));
+    tagline.setPixelSize(58);
+    tagline.setLetterSpacing(QFont::AbsoluteSpacing, 4);
+    const QString nameText = QStringLiteral("Korlami");
+    const QString taglineText = QStringLiteral("PDF presenter");
+    const int textLeft = 320;
+    const int textWidth = qMax(QFontMetrics(name).horizontalAdvance(nameText),
+                               QFontMetrics(tagline).horizontalAdvance(taglineText) + 6);
+
+    QImage image(QSize(textLeft + textWidth + 20, 300), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    paintMark(p, QPointF(20, 20), 260);
+
+    p.setFont(name);
+    p.setPen(paper);
+    p.drawText(QRectF(textLeft, 10, textWidth, 170), Qt::AlignLeft | Qt::AlignBottom, nameText);
+    p.setFont(tagline);
+    p.setPen(accent);
+    p.drawText(QRectF(textLeft + 6, 190, textWidth, 80), Qt::AlignLeft | Qt::AlignVCenter, taglineText);
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QGuiApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 2) {
+        std::fputs("usage: artgen OUTPUT_FOLDER\n", stderr);
+        return 2;
+    }
+    const QDir out(args.at(1));
+    if (!out.mkpath(QStringLiteral("."))) {
+        std::fputs("artgen: cannot create the output folder\n", stderr);
+        return 1;
+    }
+    const bool ok = paintIcon(256).save(out.filePath(QStringLiteral("app-icon.png"))) &&
+                    paintLogo().save(out.filePath(QStringLiteral("logo.png")));
+    if (!ok) {
+        std::fputs("artgen: cannot write the images\n", stderr);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,98 @@
+#include "shell/startup.h"
+
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/stylesheet.h"
+#include "shell/application.h"
+#include "shell/commandline.h"
+#include "shell/diagnosticlog.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QIcon>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace shell {
+
+void setApplicationIdentity() {
+    QCoreApplication::setOrganizationName(QLatin1String(organizationName));
+    QCoreApplication::setOrganizationDomain(QLatin1String(organizationDomain));
+    QCoreApplication::setApplicationName(QLatin1String(applicationName));
+    QCoreApplication::setApplicationVersion(QLatin1String(applicationVersion));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app-icon.png")));
+}
+
+QString diagnosticLogFolder() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    // Without a data location the folder would land relative to the file system root.
+    if (base.isEmpty())
+        return QString();
+    return base + QStringLiteral("/logs");
+}
+
+bool installDiagnosticLog(const QString &folder) {
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        qWarning("Cannot create diagnostic log directory");
+        return false;
+    }
+    diagnosticlog::setLogFile(folder + QStringLiteral("/presenter.log"));
+    qInstallMessageHandler(diagnosticlog::messageHandler);
+    return true;
+}
+
+void applyStyle(QApplication &app) {
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    app.setStyleSheet(applicationStyleSheet());
+}
+
+namespace {
+
+int runApplication(Application &app) {
+    setApplicationIdentity();
+
+    QCommandLineParser parser;
+    configureCommandLine(parser);
+    parser.process(app);
+    const StartOptions options = readCommandLine(parser);
+    if (options.verify)
+        QCoreApplication::setApplicationName(QLatin1String(diagnosticsApplicationName));
+
+    installDiagnosticLog(diagnosticLogFolder());
+
+    applyStyle(app);
+
+    MainWindow window;
+    app.setMainWindow(&window);
+    window.show();
+
+    if (options.verify) {
+        QObject::connect(&window, &MainWindow::documentReady, &app, [] { QCoreApplication::exit(0); });
+        QTimer::singleShot(verifyTimeoutMs, &app, [] {
+            qCritical("Diagnostic PDF rendering timed out");
+            QCoreApplication::exit(2);
+        });
+    }
+
+    const QString path = documentToOpen(options, app.takePendingOpenPath());
+    if (!path.isEmpty())
+        QTimer::singleShot(0, &window, [&window, path] { window.openFile(path); });
+
+    const int status = QCoreApplication::exec();
+    app.setMainWindow(nullptr);
+    return status;
+}
+
+} // namespace
+
+int run(int &argc, char **argv) {
+    int status = 0;
+    {
+        Application app(argc, argv);
+        status = runApplication(app);
+    }
+    // Messages after this point would reach a log whose state is being torn down with the process.
+    qInstallMessageHandler(nullptr);
+    return status;
+}
+
+} // namespace shell
