@@ -1,9 +1,40 @@
 #include "pdf/pdfworker.h"
 
-#include <QPainter>
 #include <QPdfDocument>
 #include <QPdfDocumentRenderOptions>
 #include <QThread>
+
+namespace {
+
+// The engine leaves what the page does not paint transparent; consumers expect paper there. Most
+// slides paint every pixel, so whole opaque lines are skipped, and the image is reused in place:
+// a second image of this size would cost as much again in fresh memory as the blending itself.
+void putOnWhite(QImage &image) {
+    if (image.format() != QImage::Format_ARGB32)
+        image.convertTo(QImage::Format_ARGB32);
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        QRgb all = 0xffffffff;
+        for (int x = 0; x < width; ++x)
+            all &= line[x];
+        if (qAlpha(all) == 255)
+            continue;
+        for (int x = 0; x < width; ++x) {
+            const QRgb pixel = line[x];
+            const int alpha = qAlpha(pixel);
+            if (alpha == 255)
+                continue;
+            const auto blend = [alpha](int channel) {
+                return (channel * alpha + 255 * (255 - alpha) + 127) / 255;
+            };
+            line[x] = qRgb(blend(qRed(pixel)), blend(qGreen(pixel)), blend(qBlue(pixel)));
+        }
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+}
+
+} // namespace
 
 PdfWorker::PdfWorker(std::shared_ptr<const std::atomic<qint64>> documentGeneration)
     : m_documentGeneration(std::move(documentGeneration)) {}
@@ -57,14 +88,9 @@ void PdfWorker::render(const RenderRequest &request) {
         QPdfDocumentRenderOptions options;
         options.setRotation(QPdfDocumentRenderOptions::Rotation(request.quarterTurns));
         options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
-        const QImage raw = m_document->render(request.page, request.size, options);
-        if (!raw.isNull()) {
-            // The engine leaves areas the page does not paint transparent; consumers expect paper.
-            image = QImage(raw.size(), QImage::Format_RGB32);
-            image.fill(Qt::white);
-            QPainter painter(&image);
-            painter.drawImage(0, 0, raw);
-        }
+        image = m_document->render(request.page, request.size, options);
+        if (!image.isNull())
+            putOnWhite(image);
     }
     Q_EMIT renderFinished(request, image);
 }

@@ -14,9 +14,14 @@
 
 #include <unistd.h>
 
-namespace {
+// QtPdf 6.4 never frees its data-availability object when a load fails (its close() returns early
+// without a document), so every failed load leaks a few kilobytes inside the library.
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:QPdfDocumentPrivate::initiateAsyncLoadWithTotalSizeKnown\n"
+           "leak:QPdfDocumentPrivate::tryLoadDocument\n";
+}
 
-const QString RenderFailedText = QStringLiteral("Could not render page %1. Previous output retained.");
+namespace {
 
 struct Delivery {
     QString channel;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace deck {
+
+// The number of distinct slides of the sample deck; longer decks repeat them as further parts.
+constexpr int SampleSlides = 12;
+
+// Writes a 16:9 sample presentation (960 x 540 points) with pages slides to path: titles and body
+// text, vector charts and diagrams, and embedded photographs made up on the spot. Needs a
+// QGuiApplication for the fonts. Returns false when pages is below 1 or the file cannot be written.
+bool writeSampleDeck(const QString &path, int pages = SampleSlides);
+
+} // namespace deck
