@@ -90,7 +90,8 @@ int run(int &argc, char **argv) {
         Application app(argc, argv);
         status = runApplication(app);
     }
-    // Messages after this point would reach a log whose state is being torn down with the process.
+    // The log's state is static: a message raised while the process tears down its statics must not
+    // reach it.
     qInstallMessageHandler(nullptr);
     return status;
 }
