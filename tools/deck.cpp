@@ -63,7 +63,6 @@ QRgb mix(QRgb a, QRgb b, double t) {
 QImage makePhoto(int index) {
     const int width = 1600;
     const int height = 900;
-    QRandomGenerator random(quint32(1000 + index));
     const QRgb skyTop = qRgb(40 + 20 * index, 90 + 10 * index, 170 - 10 * index);
     const QRgb skyLow = qRgb(240, 200 - 8 * index, 150 + 10 * index);
     const std::array<QRgb, 3> ridges{qRgb(110, 120, 150), qRgb(60, 90, 90), qRgb(35, 60, 45)};
@@ -71,24 +70,37 @@ QImage makePhoto(int index) {
                                       Ridge(quint32(index * 7 + 3), 22)};
     const double sunX = width * (0.2 + 0.12 * index);
     const double sunY = height * 0.3;
+    const double sunRadius = height * 0.12;
 
+    // The ridge lines depend on the column only.
+    std::array<QList<double>, 3> tops;
+    for (int r = 0; r < 3; ++r) {
+        tops[r].resize(width);
+        for (int x = 0; x < width; ++x)
+            tops[r][x] = height * (0.45 + 0.13 * r) - shapes[r].at(double(x) / width) * height * 0.22;
+    }
+    quint32 grainState = quint32(0x9e3779b9u * (index + 1));
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const QRgb sky = mix(skyTop, skyLow, std::min(1.0, double(y) / (height * 0.7)));
         for (int x = 0; x < width; ++x) {
-            QRgb colour = mix(skyTop, skyLow, double(y) / (height * 0.7));
-            const double sun = std::hypot(x - sunX, y - sunY) / (height * 0.12);
-            if (sun < 3)
-                colour = mix(colour, qRgb(255, 244, 214), std::max(0.0, 1 - sun / 3) * (sun < 1 ? 1 : 0.5));
-            for (int r = 0; r < 3; ++r) {
-                const double top =
-                    height * (0.45 + 0.13 * r) - shapes[r].at(double(x) / width) * height * 0.22;
-                if (y > top) {
-                    const double depth = std::min(1.0, (y - top) / (height * 0.5));
-                    colour = mix(ridges[r], qRgb(10, 20, 15), depth * 0.6);
-                }
+            QRgb colour = sky;
+            if (std::abs(x - sunX) < 3 * sunRadius && std::abs(y - sunY) < 3 * sunRadius) {
+                const double sun = std::hypot(x - sunX, y - sunY) / sunRadius;
+                if (sun < 3)
+                    colour = mix(colour, qRgb(255, 244, 214), (1 - sun / 3) * (sun < 1 ? 1 : 0.5));
             }
-            const int grain = int(random.bounded(25)) - 12;
+            for (int r = 0; r < 3; ++r) {
+                if (y > tops[r][x])
+                    colour = mix(ridges[r], qRgb(10, 20, 15),
+                                 std::min(1.0, (y - tops[r][x]) / (height * 0.5)) * 0.6);
+            }
+            // Film grain from a xorshift generator: cheap, and the same photograph every run.
+            grainState ^= grainState << 13;
+            grainState ^= grainState >> 17;
+            grainState ^= grainState << 5;
+            const int grain = int(grainState % 25) - 12;
             line[x] =
                 qRgb(std::clamp(qRed(colour) + grain, 0, 255), std::clamp(qGreen(colour) + grain, 0, 255),
                      std::clamp(qBlue(colour) + grain, 0, 255));
@@ -410,13 +422,27 @@ void slideQuote(QPainter &p) {
                  QStringLiteral("Businesses at the market ask for night-time deliveries to continue")});
 }
 
-void slideGallery(QPainter &p, const QList<QImage> &photos, int first) {
+// The photographs, each made the first time a slide needs it.
+class Photos {
+public:
+    const QImage &at(int index) {
+        QImage &photo = m_photos[size_t(index % PhotoCount)];
+        if (photo.isNull())
+            photo = makePhoto(index % PhotoCount);
+        return photo;
+    }
+
+private:
+    std::array<QImage, PhotoCount> m_photos;
+};
+
+void slideGallery(QPainter &p, Photos &photos, int first) {
     drawTitle(p, QStringLiteral("Station design concepts"));
     const QStringList captions{QStringLiteral("Pier: glass canopy over the platforms"),
                                QStringLiteral("Park: entrance inside the landscaped slope"),
                                QStringLiteral("Summit: viewing deck above the terminus")};
     for (int i = 0; i < 3; ++i)
-        drawPhoto(p, QRectF(48 + i * 296, 120, 272, 260), photos[(first + i) % photos.size()], captions[i]);
+        drawPhoto(p, QRectF(48 + i * 296, 120, 272, 260), photos.at(first + i), captions[i]);
 }
 
 void slideMap(QPainter &p) {
@@ -483,9 +509,7 @@ void slideClose(QPainter &p, const QImage &photo) {
 bool writeSampleDeck(const QString &path, int pages) {
     if (pages < 1)
         return false;
-    QList<QImage> photos;
-    for (int i = 0; i < PhotoCount; ++i)
-        photos.append(makePhoto(i));
+    Photos photos;
 
     QPdfWriter writer(path);
     writer.setResolution(72);
@@ -504,17 +528,17 @@ bool writeSampleDeck(const QString &path, int pages) {
         const int slide = page % SampleSlides;
         const int round = page / SampleSlides;
         // Later rounds pick other photos, so a long deck is not one image repeated.
-        const QImage &photo = photos[(slide + round) % PhotoCount];
+        const int photo = slide + round;
         const QString part = round > 0 ? QStringLiteral(", part %1").arg(round + 1) : QString();
         switch (slide) {
         case 0:
-            slideTitle(p, photo, part);
+            slideTitle(p, photos.at(photo), part);
             break;
         case 1:
             slideAgenda(p);
             break;
         case 2:
-            slideSurvey(p, photo);
+            slideSurvey(p, photos.at(photo));
             break;
         case 3:
             slideBars(p);
@@ -541,7 +565,7 @@ bool writeSampleDeck(const QString &path, int pages) {
             slideMap(p);
             break;
         default:
-            slideClose(p, photo);
+            slideClose(p, photos.at(photo));
             break;
         }
         if (slide != 0 && slide != SampleSlides - 1)

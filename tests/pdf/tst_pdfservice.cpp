@@ -1,5 +1,10 @@
 #include "pdf/pdfservice.h"
 
+// The engine's types stay behind the worker: code that includes the service cannot reach them.
+#ifdef QPDFDOCUMENT_H
+#error "pdf/pdfservice.h exposes QtPdf"
+#endif
+
 #include "rawpdf.h"
 #include "testpdf.h"
 
