@@ -169,9 +169,11 @@ void MainWindow::buildToolBar() {
     w->headerLogo = new QLabel(bar);
     w->headerLogo->setObjectName(QStringLiteral("headerLogo"));
     const qreal dpr = devicePixelRatioF();
-    QPixmap logo =
-        QPixmap(QStringLiteral(":/logo.png")).scaledToHeight(qRound(30 * dpr), Qt::SmoothTransformation);
-    logo.setDevicePixelRatio(dpr);
+    QPixmap logo(QStringLiteral(":/logo.png"));
+    if (!logo.isNull()) {
+        logo = logo.scaledToHeight(qRound(30 * dpr), Qt::SmoothTransformation);
+        logo.setDevicePixelRatio(dpr);
+    }
     w->headerLogo->setPixmap(logo);
     w->headerLogo->setContentsMargins(0, 0, 6, 0);
     w->headerLogo->setCursor(Qt::PointingHandCursor);

@@ -114,7 +114,23 @@ void PdfService::render(const QString &channel, int page, const QSize &size, int
     request.generation = m_documentGeneration->load();
     m_latest.insert(channel, request.sequence);
     m_pending.insert(channel, request);
-    dispatch();
+    scheduleDispatch();
+}
+
+// One user action often asks for several pages in a row (the NEXT preview before the live page, say).
+// Choosing among them once control is back in the event loop lets the highest priority go first
+// instead of whichever request happened to come first while the worker was idle.
+void PdfService::scheduleDispatch() {
+    if (m_dispatchScheduled)
+        return;
+    m_dispatchScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_dispatchScheduled = false;
+            dispatch();
+        },
+        Qt::QueuedConnection);
 }
 
 void PdfService::cancel(const QString &channel) {

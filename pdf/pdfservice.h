@@ -59,6 +59,7 @@ private:
     void onRenderFinished(const RenderRequest &request, const QImage &image);
     void deliverCached(const RenderRequest &request, const QImage &image);
     void dispatch();
+    void scheduleDispatch();
     bool isCurrent(const RenderRequest &request) const;
 
     QThread m_thread;
@@ -73,4 +74,5 @@ private:
     QHash<QString, quint64> m_latest;
     quint64 m_requestCounter = 0;
     bool m_busy = false;
+    bool m_dispatchScheduled = false;
 };

@@ -420,7 +420,8 @@ private Q_SLOTS:
         QCOMPARE(deliveries.list.first().page, 2);
     }
 
-    // The worker gets one request at a time; the rest wait and are chosen by priority, then age.
+    // The worker gets one request at a time, chosen by priority, then age. Requests made together
+    // compete even while the worker is idle, so the first one asked for does not jump the queue.
     void highestPriorityFirstOldestAmongEquals() {
         PdfService service;
         QVERIFY(loadAndWait(service, m_fivePages));
@@ -434,7 +435,7 @@ private Q_SLOTS:
         service.render(QStringLiteral("scroll:2"), 2, box, 0, 30); // same image as "reader": a cache hit
         QTRY_COMPARE(deliveries.list.size(), 6);
         QCOMPARE(deliveries.channels(),
-                 QStringList({"first", "output", "reader", "scroll:3", "scroll:2", "thumb:1"}));
+                 QStringList({"output", "reader", "scroll:3", "scroll:2", "thumb:1", "first"}));
     }
 
     void closeMakesRunningRenderStale() {
