@@ -58,6 +58,12 @@ MainWindow::MainWindow(QWidget *parent)
     m_outputControl->refreshDisplayChoice();
     rebuildRecentMenu();
     m_output->setFitWidth(m_settings->value(QStringLiteral("output/fitWidth"), false).toBool());
+    // The setup dialog applies the stored transition when it is built; until it exists the window
+    // applies the same clamped values itself.
+    const int effect = qBound(0, m_settings->value(QStringLiteral("transition/effect"), 1).toInt(), 5);
+    const int duration = qBound(100, m_settings->value(QStringLiteral("transition/ms"), 400).toInt(), 3000);
+    m_output->setTransition(effect, duration);
+    w->liveCanvas->setTransition(effect, duration);
 
     w->liveNextSplitter->restoreState(m_settings->value(QStringLiteral("presenter/hsplit")).toByteArray());
     w->presenterSplitter->restoreState(m_settings->value(QStringLiteral("presenter/vsplit")).toByteArray());

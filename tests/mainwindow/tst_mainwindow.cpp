@@ -145,6 +145,35 @@ private Q_SLOTS:
         QVERIFY(!child<QPushButton>(window, "modePresenter")->isChecked());
     }
 
+    void storedTransitionIsClampedAndApplied_data() {
+        QTest::addColumn<QVariant>("effect");
+        QTest::addColumn<QVariant>("ms");
+        QTest::addColumn<int>("wantedEffect");
+        QTest::addColumn<int>("wantedMs");
+        QTest::newRow("defaults") << QVariant() << QVariant() << int(PageCanvas::Fade) << 400;
+        QTest::newRow("too short, unknown effect")
+            << QVariant(9) << QVariant(50) << int(PageCanvas::Zoom) << 100;
+        QTest::newRow("too long, negative effect")
+            << QVariant(-2) << QVariant(5000) << int(PageCanvas::None) << 3000;
+    }
+
+    void storedTransitionIsClampedAndApplied() {
+        QFETCH(QVariant, effect);
+        QFETCH(QVariant, ms);
+        QFETCH(int, wantedEffect);
+        QFETCH(int, wantedMs);
+        if (effect.isValid())
+            QSettings().setValue(QStringLiteral("transition/effect"), effect);
+        if (ms.isValid())
+            QSettings().setValue(QStringLiteral("transition/ms"), ms);
+        MainWindow *window = freshWindow();
+        for (PageCanvas *canvas :
+             {static_cast<PageCanvas *>(window->outputWindow()), child<PageCanvas>(window, "liveCanvas")}) {
+            QCOMPARE(canvas->transitionEffect(), wantedEffect);
+            QCOMPARE(canvas->transitionDuration(), wantedMs);
+        }
+    }
+
     void loadedDocumentSetsUpTheWindow() {
         MainWindow *window = freshWindow();
         QVERIFY(openAndWait(window, m_deck));
