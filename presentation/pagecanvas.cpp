@@ -116,6 +116,24 @@ QRectF PageCanvas::imageRect(const QImage &image) const {
     return canvasgeometry::imageRect(QSizeF(image.size()), QSizeF(size()), m_fitWidth, m_topAligned);
 }
 
+// A frame arrives at the output's resolution; scaling it down on every paint (and a transition
+// paints two of them some twenty-five times) would keep the GUI thread busy, so each image is scaled
+// once per size and the copy is drawn one to one.
+QImage PageCanvas::scaledFor(const QImage &image, const QRectF &target) {
+    const QSize pixels = (target.size() * devicePixelRatioF()).toSize();
+    if (pixels.isEmpty() || pixels.width() >= image.width() || pixels.height() >= image.height())
+        return image;
+    for (const ScaledCopy &copy : std::as_const(m_scaledCopies)) {
+        if (copy.source == image.cacheKey() && copy.image.size() == pixels)
+            return copy.image;
+    }
+    if (m_scaledCopies.size() >= 2)
+        m_scaledCopies.removeFirst();
+    m_scaledCopies.append(
+        {image.cacheKey(), image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)});
+    return m_scaledCopies.last().image;
+}
+
 void PageCanvas::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
@@ -128,7 +146,7 @@ void PageCanvas::paintEvent(QPaintEvent *) {
                 paintTransition(painter);
             } else {
                 const QRectF target = imageRect(m_image);
-                painter.drawImage(target, m_image);
+                painter.drawImage(target, scaledFor(m_image, target));
                 paintHighlights(painter, target);
             }
         }
@@ -185,47 +203,49 @@ void PageCanvas::paintTransition(QPainter &painter) {
     const double d = m_direction;
     const QRectF from = imageRect(m_previousImage);
     const QRectF to = imageRect(m_image);
+    const QImage previous = scaledFor(m_previousImage, from);
+    const QImage next = scaledFor(m_image, to);
 
     painter.save();
     switch (m_effect) {
     case Fade:
-        painter.drawImage(from, m_previousImage);
+        painter.drawImage(from, previous);
         painter.setOpacity(p);
-        painter.drawImage(to, m_image);
+        painter.drawImage(to, next);
         break;
     case Dip:
         if (p < 0.5) {
             painter.setOpacity(1.0 - 2.0 * p);
-            painter.drawImage(from, m_previousImage);
+            painter.drawImage(from, previous);
         } else {
             painter.setOpacity(2.0 * p - 1.0);
-            painter.drawImage(to, m_image);
+            painter.drawImage(to, next);
         }
         break;
     case Slide:
         painter.translate(-w * p * d, 0.0);
-        painter.drawImage(from, m_previousImage);
+        painter.drawImage(from, previous);
         painter.translate(d * w, 0.0);
-        painter.drawImage(to, m_image);
+        painter.drawImage(to, next);
         break;
     case Wipe:
-        painter.drawImage(from, m_previousImage);
+        painter.drawImage(from, previous);
         painter.setClipRect(d > 0 ? QRectF(0.0, 0.0, p * w, h) : QRectF((1.0 - p) * w, 0.0, p * w, h),
                             Qt::ReplaceClip);
-        painter.drawImage(to, m_image);
+        painter.drawImage(to, next);
         break;
     case Zoom: {
-        painter.drawImage(from, m_previousImage);
+        painter.drawImage(from, previous);
         painter.setOpacity(p);
         const double s = 0.85 + 0.15 * p;
         painter.translate(w * 0.5, h * 0.5);
         painter.scale(s, s);
         painter.translate(-w * 0.5, -h * 0.5);
-        painter.drawImage(to, m_image);
+        painter.drawImage(to, next);
         break;
     }
     default:
-        painter.drawImage(to, m_image);
+        painter.drawImage(to, next);
         break;
     }
     painter.restore();

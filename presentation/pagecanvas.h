@@ -72,9 +72,17 @@ private:
     void paintTransition(QPainter &painter);
     void paintHighlights(QPainter &painter, const QRectF &target);
     void paintBanner(QPainter &painter);
+    QImage scaledFor(const QImage &image, const QRectF &target);
 
     QImage m_image;
     QImage m_previousImage;
+    // Down-scaled copies of the images shown, by source image and device pixel size: the current and
+    // the previous one, which a transition paints together.
+    struct ScaledCopy {
+        qint64 source = 0;
+        QImage image;
+    };
+    QList<ScaledCopy> m_scaledCopies;
     QVariantAnimation *m_animation = nullptr;
     int m_effect = None;
     int m_duration = 0;
