@@ -11,7 +11,7 @@ tools=${KORLAMI_SHARED_TOOLS:-}
 monitors=$tools/x-two-monitors
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*"; exit 1; }
-[ -x "$monitors" ] || skip "no x-two-monitors tool at $monitors"
+[ -f "$monitors" ] || skip "no x-two-monitors tool at $monitors"
 for tool in xdotool xwininfo convert import; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
@@ -20,14 +20,14 @@ work=$(mktemp -d)
 display=""
 cleanup() {
   [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
-  [ -n "$display" ] && "$monitors" stop "$display" >/dev/null 2>&1 || true
+  [ -n "$display" ] && bash "$monitors" stop "$display" >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 number=$((100 + RANDOM % 400))
 while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
-out=$("$monitors" start "$number" 1440x900 1920x1080 2>&1) || skip "cannot start Xorg: $out"
+out=$(bash "$monitors" start "$number" 1440x900 1920x1080 2>&1) || skip "cannot start Xorg: $out"
 display=":$number"
 export DISPLAY=$display
 
