@@ -24,10 +24,12 @@ Countdown::Countdown(QSettings *settings, QObject *parent)
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
     m_clock = [started] { return started->elapsed(); };
-    // 64-bit arithmetic: a hand-edited minute count must not overflow on the way to the clamp.
-    const qint64 seconds = m_settings->contains(secondsKey)
-                               ? m_settings->value(secondsKey).toLongLong()
-                               : m_settings->value(minutesKey, 10).toLongLong() * 60;
+    // A hand-edited minute count can be any 64-bit number: clamp it before it becomes seconds, or
+    // the multiplication overflows.
+    const qint64 seconds =
+        m_settings->contains(secondsKey)
+            ? m_settings->value(secondsKey).toLongLong()
+            : std::clamp<qint64>(m_settings->value(minutesKey, 10).toLongLong(), 0, maxSeconds / 60) * 60;
     m_durationMs = clampSeconds(seconds) * 1000;
 }
 

@@ -265,6 +265,13 @@ void CountdownTest::durationFromPreferences_data() {
     QTest::newRow("seconds clamped") << QVariant(50000) << QVariant() << qint64(36000000);
     QTest::newRow("negative seconds") << QVariant(-4) << QVariant() << qint64(0);
     QTest::newRow("minutes beyond any clock") << QVariant() << QVariant(100000000) << qint64(36000000);
+    // Hand-edited counts too large to turn into seconds at all.
+    QTest::newRow("largest minute count")
+        << QVariant() << QVariant(std::numeric_limits<qint64>::max()) << qint64(36000000);
+    QTest::newRow("smallest minute count")
+        << QVariant() << QVariant(std::numeric_limits<qint64>::min()) << qint64(0);
+    QTest::newRow("minute count as text")
+        << QVariant() << QVariant(QStringLiteral("9223372036854775807")) << qint64(36000000);
 }
 
 void CountdownTest::durationFromPreferences() {
