@@ -36,23 +36,22 @@ void MainWindow::presenterPrevious() {
 
 void MainWindow::dispatchAction(Action action) {
     const bool presenter = presenterMode();
-    const bool outputShown = m_output->isVisible();
     switch (action) {
     case Action::NextSlide:
         flashButton(w->nextButton);
         flashButton(toolBarButton(this, w->nextPage));
-        if (presenter || outputShown)
+        if (presenter)
             presenterNext();
         else
-            setReaderPage(m_readerPage + 1);
+            readerStep(+1);
         break;
     case Action::PreviousSlide:
         flashButton(w->previousButton);
         flashButton(toolBarButton(this, w->previousPage));
-        if (presenter || outputShown)
+        if (presenter)
             presenterPrevious();
         else
-            setReaderPage(m_readerPage - 1);
+            readerStep(-1);
         break;
     case Action::FirstSlide:
     case Action::LastSlide: {
@@ -60,16 +59,16 @@ void MainWindow::dispatchAction(Action action) {
         if (presenter)
             m_presentation->goToPage(target);
         else
-            setReaderPage(target);
+            goToReaderPage(target);
         break;
     }
     case Action::NextReaderPage:
         flashButton(toolBarButton(this, w->nextPage));
-        setReaderPage(m_readerPage + 1);
+        goToReaderPage(m_readerPage + 1);
         break;
     case Action::PreviousReaderPage:
         flashButton(toolBarButton(this, w->previousPage));
-        setReaderPage(m_readerPage - 1);
+        goToReaderPage(m_readerPage - 1);
         break;
     case Action::ToggleBlackout:
         toggleBlackout();

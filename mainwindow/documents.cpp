@@ -118,7 +118,7 @@ void MainWindow::onLoaded(int pages) {
         w->pageSpin->setRange(1, pages);
     }
     w->pageCount->setText(tr("/ %1").arg(pages));
-    m_readerPage = 0;
+    goToReaderPage(0);
 
     QStringList recent = m_settings->value(QStringLiteral("recent")).toStringList();
     recent.removeAll(m_documentPath);
@@ -131,7 +131,6 @@ void MainWindow::onLoaded(int pages) {
     setWindowTitle(tr("%1 - KorlamiPDFpresenter").arg(QFileInfo(m_documentPath).fileName()));
     statusBar()->showMessage(
         tr("Document loaded. Clicker input works while either application window is active."));
-    renderReader();
     if (m_targetPage != -1) {
         m_presentation->goToPage(m_targetPage == -2 ? pages - 1 : m_targetPage);
         m_targetPage = -1;

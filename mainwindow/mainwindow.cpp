@@ -71,8 +71,8 @@ MainWindow::MainWindow(QWidget *parent)
     if (m_settings->value(QStringLiteral("presenter/pagesCollapsed"), false).toBool())
         setPagesCollapsed(true, false);
 
+    // The mode switch runs from the button's toggled signal, wired above.
     w->modePresenter->setChecked(true);
-    setPresenterMode(true);
     refreshLiveStatus();
 }
 
@@ -102,20 +102,20 @@ void MainWindow::connectSignals() {
     connect(m_outputControl, &OutputController::outputSizeChanged, m_presentation,
             &Presentation::setOutputSize);
     connect(m_outputControl, &OutputController::outputStarted, this, &MainWindow::onOutputStarted);
+    // Also after the output window's dismissed(), queued by the controller so that the refresh sees
+    // the window closed.
     connect(m_outputControl, &OutputController::refreshRequested, this, &MainWindow::refreshLiveStatus);
-    connect(m_output.get(), &OutputWindow::dismissed, this, &MainWindow::refreshLiveStatus,
-            Qt::QueuedConnection);
 
     connect(w->modePresenter, &QPushButton::toggled, this, &MainWindow::setPresenterMode);
     connect(w->fullscreenButton, &QPushButton::clicked, m_outputControl, &OutputController::toggleFullscreen);
     connect(w->readerBlackout, &QPushButton::clicked, this, &MainWindow::toggleBlackout);
-    connect(w->previousPage, &QAction::triggered, this, [this] { setReaderPage(m_readerPage - 1); });
-    connect(w->nextPage, &QAction::triggered, this, [this] { setReaderPage(m_readerPage + 1); });
+    connect(w->previousPage, &QAction::triggered, this, [this] { readerStep(-1); });
+    connect(w->nextPage, &QAction::triggered, this, [this] { readerStep(+1); });
     connect(w->pageSpin, &QSpinBox::valueChanged, this, [this](int value) {
         if (presenterMode())
             m_presentation->goToPage(value - 1);
         else
-            setReaderPage(value - 1);
+            goToReaderPage(value - 1);
     });
     w->scroll->setChecked(m_settings->value(QStringLiteral("reader/scroll"), false).toBool());
     connect(w->scroll, &QCheckBox::toggled, this,
@@ -125,10 +125,8 @@ void MainWindow::connectSignals() {
         refreshLiveStatus();
     });
     for (ThumbnailView *strip : {w->thumbnails, w->thumbnailStrip})
-        connect(strip, &ThumbnailView::clicked, this, [this](const QModelIndex &index) {
-            m_stripClicked = true;
-            goToPage(index.row());
-        });
+        connect(strip, &ThumbnailView::clicked, this,
+                [this](const QModelIndex &index) { onStripClicked(index.row()); });
 }
 
 bool MainWindow::presenterMode() const {
@@ -141,17 +139,21 @@ void MainWindow::setPresenterMode(bool presenter) {
         action->setVisible(!presenter);
     w->pagePanel->setVisible(!presenter);
 
-    if (!presenter && m_output->isVisible() && m_presentation->shownPage() >= 0)
-        m_readerPage = m_presentation->shownPage();
+    // The reader opens on the page the audience sees.
+    const int live = m_presentation->shownPage();
+    if (!presenter && m_output->isVisible() && live >= 0 && live != m_readerPage) {
+        clearReaderCanvases();
+        m_readerPage = live;
+    }
     {
         const QSignalBlocker block(w->pageSpin);
         w->pageSpin->setValue(presenter ? qMax(1, m_presentation->currentPage() + 1) : m_readerPage + 1);
     }
     if (presenter) {
         m_stripLivePage = m_stripCurrentPage = -2;
-        scrollStripTo(m_presentation->shownPage(), m_presentation->currentPage());
+        scrollStripTo(live, m_presentation->currentPage());
     } else {
-        w->thumbnails->setCurrentPage(m_readerPage, true);
+        showReaderPageInThumbnails(true);
         renderReader();
     }
     m_layoutTimer->start();
@@ -162,25 +164,62 @@ void MainWindow::layoutRefresh() {
     refreshLiveStatus();
 }
 
-void MainWindow::goToPage(int page) {
-    if (presenterMode())
+void MainWindow::onStripClicked(int page) {
+    if (presenterMode()) {
+        m_stripClickedPage = page;
         m_presentation->goToPage(page);
-    else
-        setReaderPage(page);
+    } else {
+        goToReaderPage(page, false);
+    }
 }
 
-void MainWindow::setReaderPage(int page) {
+void MainWindow::goToReaderPage(int page, bool centred) {
     const int count = m_service->pageCount();
     if (count == 0)
         return;
-    m_readerPage = qBound(0, page, count - 1);
+    page = qBound(0, page, count - 1);
+    // The old page must never show under the new page number.
+    if (page != m_readerPage)
+        clearReaderCanvases();
+    m_readerPage = page;
+    // Output opened from the reader shows the page being read.
+    if (m_output->isVisible()) {
+        const int live =
+            m_presentation->pendingPage() != -1 ? m_presentation->pendingPage() : m_presentation->shownPage();
+        if (live != m_readerPage)
+            m_presentation->goToPage(m_readerPage);
+    }
     if (!presenterMode()) {
         const QSignalBlocker block(w->pageSpin);
         w->pageSpin->setValue(m_readerPage + 1);
     }
-    w->thumbnails->setCurrentPage(m_readerPage, true);
+    showReaderPageInThumbnails(centred);
+    // The same rule as the live status refresh: the mark follows the reader only while the reader
+    // is what the operator looks at.
+    if (!presenterMode() && !m_output->isVisible())
+        m_thumbnails->setLivePage(m_readerPage);
     renderReader();
-    refreshLiveStatus();
+}
+
+// Reader navigation: with the output open the presentation takes the step and the live status
+// refresh brings the reader after it.
+void MainWindow::readerStep(int delta) {
+    if (!m_output->isVisible())
+        goToReaderPage(m_readerPage + delta);
+    else if (delta > 0)
+        presenterNext();
+    else
+        presenterPrevious();
+}
+
+void MainWindow::showReaderPageInThumbnails(bool centred) {
+    w->thumbnails->setCurrentIndex(m_thumbnails->index(m_readerPage));
+    w->thumbnails->setCurrentPage(m_readerPage, centred);
+}
+
+void MainWindow::clearReaderCanvases() {
+    w->readerCanvas->setImage(QImage(), false, 1);
+    w->readerCanvas2->setImage(QImage(), false, 1);
 }
 
 // The reader shows whole pages fitted into the viewport; the second canvas holds the following page

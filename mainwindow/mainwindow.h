@@ -77,8 +77,11 @@ private:
     void onRendered(const QString &channel, int page, const QImage &image);
     void onRenderFailed(const QString &channel, int page, const QString &message);
     void renderReader();
-    void setReaderPage(int page);
-    void goToPage(int page);
+    void goToReaderPage(int page, bool centred = true);
+    void readerStep(int delta);
+    void showReaderPageInThumbnails(bool centred);
+    void clearReaderCanvases();
+    void onStripClicked(int page);
 
     // Presenter page
     void refreshLiveStatus();
@@ -123,7 +126,10 @@ private:
     int m_switchDirection = 0;
     int m_stripLivePage = -2;
     int m_stripCurrentPage = -2;
-    bool m_stripClicked = false;
+    // The page last picked on the presenter strip, -1 when none: scrolling to it only makes it
+    // visible until it is live.
+    int m_stripClickedPage = -1;
     bool m_pagesCollapsed = false;
     QList<int> m_rememberedPresenterSizes;
+    QByteArray m_rememberedPresenterState;
 };

@@ -28,11 +28,10 @@ namespace {
 const char *const kMakerDomain = "korlami.example";
 const char *const kMakerSite = "https://korlami.example";
 
-QPushButton *makeToolButton(QWidget *parent, const char *objectName, const QString &text, bool checkable) {
+QPushButton *makeCheckableButton(QWidget *parent, const char *objectName, const QString &text) {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(QLatin1String(objectName));
-    button->setCheckable(checkable);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setCheckable(true);
     return button;
 }
 
@@ -106,11 +105,12 @@ void MainWindow::buildToolBar() {
     auto *modeLayout = new QHBoxLayout(modeSwitch);
     modeLayout->setContentsMargins(3, 3, 3, 3);
     modeLayout->setSpacing(2);
-    w->modeReader = makeToolButton(modeSwitch, "modeReader", tr("PDF Reader"), true);
-    w->modePresenter = makeToolButton(modeSwitch, "modePresenter", tr("PRESENTER"), true);
+    w->modeReader = makeCheckableButton(modeSwitch, "modeReader", tr("PDF Reader"));
+    w->modePresenter = makeCheckableButton(modeSwitch, "modePresenter", tr("PRESENTER"));
     auto *modes = new QButtonGroup(modeSwitch);
     modes->setExclusive(true);
     for (QPushButton *button : {w->modeReader, w->modePresenter}) {
+        button->setFocusPolicy(Qt::NoFocus);
         button->setCursor(Qt::PointingHandCursor);
         modes->addButton(button);
         modeLayout->addWidget(button);
@@ -154,10 +154,11 @@ void MainWindow::buildToolBar() {
     w->scroll->setToolTip(tr("Scroll through all pages instead of switching them one by one"));
     w->readerOnly.append(bar->addWidget(w->scroll));
 
-    w->readerBlackout = makeToolButton(bar, "readerBlackout", tr("Blackout"), true);
+    w->readerBlackout = makeCheckableButton(bar, "readerBlackout", tr("Blackout"));
     w->readerBlackout->setToolTip(tr("Blank / restore the full-screen output"));
     w->readerOnly.append(bar->addWidget(w->readerBlackout));
-    w->fullscreenButton = makeToolButton(bar, "fullscreenButton", tr("FULLSCREEN"), true);
+    w->fullscreenButton = makeCheckableButton(bar, "fullscreenButton", tr("FULLSCREEN"));
+    w->fullscreenButton->setFocusPolicy(Qt::NoFocus);
     w->fullscreenButton->setToolTip(
         tr("Show the current slide full screen on the output display; navigate with the keys or a clicker"));
     w->readerOnly.append(bar->addWidget(w->fullscreenButton));

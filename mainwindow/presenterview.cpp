@@ -32,8 +32,8 @@ QString statusText(const QString &text) {
     return QStringLiteral("<div style='font-size:13px;color:#9FB3C8;'>%1</div>").arg(text);
 }
 
-QWidget *column(QWidget *parent, const char *captionName, const QString &caption, QWidget **body,
-                PageCanvas *canvas) {
+// A caption over a canvas that takes the rest of the height.
+QWidget *column(QWidget *parent, const char *captionName, const QString &caption, PageCanvas *canvas) {
     auto *box = new QWidget(parent);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -42,8 +42,6 @@ QWidget *column(QWidget *parent, const char *captionName, const QString &caption
     layout->addWidget(label);
     canvas->setParent(box);
     layout->addWidget(canvas, 1);
-    if (body)
-        *body = box;
     return box;
 }
 
@@ -61,8 +59,7 @@ void MainWindow::buildPresenterPage() {
     w->liveCanvas = new PageCanvas;
     w->liveCanvas->setObjectName(QStringLiteral("liveCanvas"));
     w->liveCanvas->setTopAligned(true);
-    w->liveNextSplitter->addWidget(
-        column(w->liveNextSplitter, "liveCaption", tr("LIVE"), nullptr, w->liveCanvas));
+    w->liveNextSplitter->addWidget(column(w->liveNextSplitter, "liveCaption", tr("LIVE"), w->liveCanvas));
 
     w->nextTimerSplitter = new QSplitter(Qt::Vertical, w->liveNextSplitter);
     w->nextTimerSplitter->setObjectName(QStringLiteral("nextTimerSplitter"));
@@ -72,7 +69,7 @@ void MainWindow::buildPresenterPage() {
     w->preparedCanvas->setTopAligned(true);
     w->preparedCanvas->installEventFilter(this);
     w->nextTimerSplitter->addWidget(
-        column(w->nextTimerSplitter, "nextCaption", tr("NEXT"), nullptr, w->preparedCanvas));
+        column(w->nextTimerSplitter, "nextCaption", tr("NEXT"), w->preparedCanvas));
 
     auto *control = new QWidget(w->nextTimerSplitter);
     control->setObjectName(QStringLiteral("controlPanel"));
@@ -195,7 +192,7 @@ void MainWindow::refreshLiveStatus() {
     if (!presenterMode() && outputVisible && loaded) {
         const int wanted = m_presentation->pendingPage() >= 0 ? m_presentation->pendingPage() : live;
         if (wanted >= 0 && wanted != m_readerPage)
-            setReaderPage(wanted);
+            goToReaderPage(wanted);
     }
 
     {
@@ -257,23 +254,32 @@ void MainWindow::refreshLiveStatus() {
 }
 
 void MainWindow::scrollStripTo(int livePage, int currentPage) {
-    const bool centre = !m_stripClicked;
-    m_stripClicked = false;
-    if (livePage != m_stripLivePage) {
-        if (livePage >= 0)
-            w->thumbnailStrip->setCurrentPage(livePage, centre);
-    } else if (currentPage != m_stripCurrentPage && currentPage >= 0) {
-        w->thumbnailStrip->setCurrentPage(currentPage, centre);
-    }
+    int target = -1;
+    if (livePage != m_stripLivePage)
+        target = livePage;
+    else if (currentPage != m_stripCurrentPage)
+        target = currentPage;
     m_stripLivePage = livePage;
     m_stripCurrentPage = currentPage;
+    if (target < 0)
+        return;
+    // A page picked on the strip is under the pointer already: centring it, when it is chosen and
+    // again when its frame goes live, would pull the strip away from the operator's hand.
+    const bool picked = target == m_stripClickedPage;
+    if (!picked || livePage == m_stripClickedPage)
+        m_stripClickedPage = -1;
+    w->thumbnailStrip->setCurrentPage(target, !picked);
 }
 
 void MainWindow::setPagesCollapsed(bool collapsed, bool animate) {
     if (collapsed == m_pagesCollapsed)
         return;
-    if (collapsed && w->pagesAnimation->state() != QAbstractAnimation::Running)
-        m_rememberedPresenterSizes = w->presenterSplitter->sizes();
+    if (collapsed && w->pagesAnimation->state() != QAbstractAnimation::Running) {
+        // Before the window is first shown the splitter has no geometry, so its sizes mean nothing
+        // yet; its state still holds the sizes it was given.
+        m_rememberedPresenterState = w->presenterSplitter->saveState();
+        m_rememberedPresenterSizes = isVisible() ? w->presenterSplitter->sizes() : QList<int>();
+    }
     m_pagesCollapsed = collapsed;
     m_settings->setValue(QStringLiteral("presenter/pagesCollapsed"), collapsed);
     w->pagesToggle->setArrowType(collapsed ? Qt::UpArrow : Qt::DownArrow);
@@ -293,8 +299,8 @@ void MainWindow::setPagesCollapsed(bool collapsed, bool animate) {
         } else {
             w->pagesPanel->setMaximumHeight(QWIDGETSIZE_MAX);
             w->thumbnailStrip->show();
-            if (m_rememberedPresenterSizes.size() == 2)
-                w->presenterSplitter->setSizes(m_rememberedPresenterSizes);
+            if (!m_rememberedPresenterState.isEmpty())
+                w->presenterSplitter->restoreState(m_rememberedPresenterState);
             m_stripLivePage = m_stripCurrentPage = -2;
         }
     };

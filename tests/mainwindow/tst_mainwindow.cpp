@@ -5,14 +5,22 @@
 #include "presentation/presentation.h"
 
 #include "testpdf.h"
+#include "windowtesting.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
@@ -23,52 +31,20 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QUrl>
+#include <QWidgetAction>
 
 #include <functional>
 #include <memory>
 
+using namespace windowtesting;
+
 namespace {
-
-// Answers the modal dialogs a test provokes: each one is recorded by title and text and then
-// handled by the next answer in the list (or rejected when the list is exhausted).
-class DialogAnswerer : public QObject {
-public:
-    using Answer = std::function<void(QWidget *)>;
-    explicit DialogAnswerer(QList<Answer> answers = {})
-        : m_answers(std::move(answers)) {
-        m_timer.setInterval(10);
-        connect(&m_timer, &QTimer::timeout, this, &DialogAnswerer::poll);
-        m_timer.start();
-    }
-    QStringList titles;
-    QStringList texts;
-
-private:
-    void poll() {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal == m_last)
-            return;
-        m_last = modal;
-        titles.append(modal->windowTitle());
-        if (auto *box = qobject_cast<QMessageBox *>(modal))
-            texts.append(box->text());
-        else if (auto *input = qobject_cast<QInputDialog *>(modal))
-            texts.append(input->labelText());
-        if (!m_answers.isEmpty())
-            m_answers.takeFirst()(modal);
-        else if (auto *dialog = qobject_cast<QDialog *>(modal))
-            dialog->reject();
-        else
-            modal->close();
-    }
-    QList<Answer> m_answers;
-    QTimer m_timer;
-    QPointer<QWidget> m_last;
-};
 
 DialogAnswerer::Answer typePassword(const QString &password) {
     return [password](QWidget *modal) {
@@ -79,15 +55,14 @@ DialogAnswerer::Answer typePassword(const QString &password) {
     };
 }
 
-template <typename T> T *child(QWidget *window, const char *name) {
-    return window->findChild<T *>(QLatin1String(name));
-}
-
-QString plain(const QString &richText) {
-    QString text = richText;
-    text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
-    return text;
-}
+// Stands in for the browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls.append(url); }
+};
 
 } // namespace
 
@@ -141,8 +116,200 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(window, "versionLabel")->text(), QStringLiteral("v1.0"));
 
         child<QPushButton>(window, "modeReader")->click();
-        QVERIFY(child<PageCanvas>(window, "readerWelcome")->isVisible());
+        auto *welcome = child<PageCanvas>(window, "readerWelcome");
+        QVERIFY(welcome->isVisible());
+        QCOMPARE(welcome->geometry(), welcome->parentWidget()->rect());
         QVERIFY(!child<QPushButton>(window, "modePresenter")->isChecked());
+        // 205 / 1075, less the handle.
+        auto *root = child<QSplitter>(window, "rootSplitter");
+        QTRY_VERIFY2(qAbs(root->sizes()[0] - 205) <= 3 && qAbs(root->sizes()[1] - 1075) <= 5,
+                     qPrintable(QDebug::toString(root->sizes())));
+    }
+
+    // In reader mode every entry shows; presenter mode keeps Open, the mode switch, the output
+    // toggle and the logo (with the spacer that pushes it to the right).
+    void toolBarHoldsItsEntriesInOrder() {
+        MainWindow *window = freshWindow();
+        auto *bar = window->findChild<QToolBar *>();
+        QVERIFY(bar);
+        QCOMPARE(bar->windowTitle(), QStringLiteral("Document"));
+        QVERIFY(!bar->isMovable());
+        const auto describe = [bar](bool visibleOnly) {
+            QStringList entries;
+            const QList<QAction *> actions = bar->actions();
+            for (QAction *action : actions) {
+                if (visibleOnly && !action->isVisible())
+                    continue;
+                QWidget *widget = bar->widgetForAction(action);
+                if (action->isSeparator())
+                    entries << QStringLiteral("|");
+                else if (!qobject_cast<QWidgetAction *>(action))
+                    entries << action->text() + u'/' + action->toolTip();
+                else if (!widget->objectName().isEmpty())
+                    entries << widget->objectName();
+                else if (auto *spin = qobject_cast<QSpinBox *>(widget))
+                    entries << spin->prefix() + QString::number(spin->minimum()) + u'-' +
+                                   QString::number(spin->maximum());
+                else if (auto *label = qobject_cast<QLabel *>(widget))
+                    entries << label->text();
+                else if (auto *combo = qobject_cast<QComboBox *>(widget))
+                    entries << QStringList{combo->itemText(0), combo->itemText(1), combo->itemText(2)}.join(
+                        u',');
+                else if (auto *box = qobject_cast<QCheckBox *>(widget))
+                    entries << box->text() + u'/' + box->toolTip();
+                else if (widget->sizePolicy().horizontalPolicy() == QSizePolicy::Expanding)
+                    entries << QStringLiteral("spacer");
+                else
+                    entries << QStringLiteral("?");
+            }
+            return entries;
+        };
+        const QStringList presenter{QStringLiteral("Open/Open"), QStringLiteral("modeSwitch"),
+                                    QStringLiteral("|"),         QStringLiteral("outputHeaderButton"),
+                                    QStringLiteral("spacer"),    QStringLiteral("headerLogo")};
+        QCOMPARE(describe(true), presenter);
+
+        child<QPushButton>(window, "modeReader")->click();
+        const QStringList all{
+            QStringLiteral("Open/Open"),
+            QStringLiteral("modeSwitch"),
+            QStringLiteral("|"),
+            QStringLiteral("outputHeaderButton"),
+            QStringLiteral("|"),
+            QStringLiteral("Previous page/Previous page"),
+            QStringLiteral("Next page/Next page"),
+            QStringLiteral("Page 1-1"),
+            QStringLiteral("/ 0"),
+            QStringLiteral("Zoom out/Zoom out"),
+            QStringLiteral("Zoom in/Zoom in"),
+            QStringLiteral("Fit page,Fit width,Custom zoom"),
+            QStringLiteral("100%"),
+            QStringLiteral("Rotate/Rotate the page"),
+            QStringLiteral("Two pages/"),
+            QStringLiteral("Scroll/Scroll through all pages instead of switching them one by one"),
+            QStringLiteral("readerBlackout"),
+            QStringLiteral("fullscreenButton"),
+            QStringLiteral("spacer"),
+            QStringLiteral("headerLogo")};
+        QCOMPARE(describe(true), all);
+        child<QPushButton>(window, "modePresenter")->click();
+        QCOMPARE(describe(true), presenter);
+        QCOMPARE(describe(false), all);
+
+        auto *modeSwitch = child<QWidget>(window, "modeSwitch");
+        QCOMPARE(modeSwitch->layout()->contentsMargins(), QMargins(3, 3, 3, 3));
+        QCOMPARE(modeSwitch->layout()->spacing(), 2);
+        auto *logo = child<QLabel>(window, "headerLogo");
+        QCOMPARE(logo->contentsMargins().right(), 6);
+        QCOMPARE(logo->cursor().shape(), Qt::PointingHandCursor);
+        QVERIFY(!logo->toolTip().isEmpty());
+        QCOMPARE(child<QLabel>(window, "displayInfo")->parentWidget(), window->statusBar());
+    }
+
+    void buttonsAreBuiltAsDesigned_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("toolTip");
+        QTest::addColumn<bool>("checkable");
+        QTest::addColumn<bool>("takesFocus");
+        QTest::addColumn<bool>("pointingHand");
+        QTest::newRow("modeReader") << "modeReader"
+                                    << "PDF Reader" << QString() << true << false << true;
+        QTest::newRow("modePresenter") << "modePresenter"
+                                       << "PRESENTER" << QString() << true << false << true;
+        QTest::newRow("outputHeaderButton") << "outputHeaderButton"
+                                            << "External screen OFF" << QString() << true << false << false;
+        QTest::newRow("readerBlackout") << "readerBlackout"
+                                        << "Blackout"
+                                        << "Blank / restore the full-screen output" << true << true << false;
+        QTest::newRow("fullscreenButton")
+            << "fullscreenButton"
+            << "FULLSCREEN"
+            << "Show the current slide full screen on the output display; navigate with the keys or a clicker"
+            << true << false << false;
+        QTest::newRow("previousButton")
+            << "previousButton"
+            << "Previous"
+            << "Previous slide (or the last slide of the previous file)" << false << false << false;
+        QTest::newRow("nextButton") << "nextButton"
+                                    << "Next"
+                                    << "Next slide (or the next file of the playlist)" << false << false
+                                    << false;
+        QTest::newRow("nextFileButton")
+            << "nextFileButton"
+            << "Next file"
+            << "Switch to the next file of the playlist" << false << false << false;
+        QTest::newRow("blackoutButton") << "blackoutButton"
+                                        << "Blackout"
+                                        << "Toggle blackout on the output" << true << false << false;
+    }
+
+    void buttonsAreBuiltAsDesigned() {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, toolTip);
+        QFETCH(bool, checkable);
+        QFETCH(bool, takesFocus);
+        QFETCH(bool, pointingHand);
+        MainWindow *window = freshWindow();
+        auto *button = window->findChild<QPushButton *>(name);
+        QVERIFY(button);
+        QCOMPARE(button->text(), text);
+        if (!toolTip.isEmpty())
+            QCOMPARE(button->toolTip(), toolTip);
+        QCOMPARE(button->isCheckable(), checkable);
+        QCOMPARE(button->focusPolicy() != Qt::NoFocus, takesFocus);
+        QCOMPARE(button->cursor().shape() == Qt::PointingHandCursor, pointingHand);
+        if (name == QLatin1String("nextFileButton"))
+            QVERIFY(button->isHidden());
+    }
+
+    void splittersAreBuiltAsDesigned_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Qt::Orientation>("orientation");
+        QTest::addColumn<QList<int>>("stretch");
+        QTest::newRow("rootSplitter") << "rootSplitter" << Qt::Horizontal << QList<int>{0, 0};
+        QTest::newRow("presenterSplitter") << "presenterSplitter" << Qt::Vertical << QList<int>{3, 1};
+        QTest::newRow("liveNextSplitter") << "liveNextSplitter" << Qt::Horizontal << QList<int>{3, 2};
+        QTest::newRow("nextTimerSplitter") << "nextTimerSplitter" << Qt::Vertical << QList<int>{1, 0};
+    }
+
+    void splittersAreBuiltAsDesigned() {
+        QFETCH(QString, name);
+        QFETCH(Qt::Orientation, orientation);
+        QFETCH(QList<int>, stretch);
+        MainWindow *window = freshWindow();
+        auto *splitter = window->findChild<QSplitter *>(name);
+        QVERIFY(splitter);
+        QCOMPARE(splitter->orientation(), orientation);
+        QVERIFY(!splitter->childrenCollapsible());
+        QCOMPARE(splitter->count(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const QSizePolicy policy = splitter->widget(i)->sizePolicy();
+            QCOMPARE(orientation == Qt::Horizontal ? policy.horizontalStretch() : policy.verticalStretch(),
+                     stretch[i]);
+        }
+        if (name == QLatin1String("presenterSplitter")) {
+            QCOMPARE(splitter->widget(1)->objectName(), QStringLiteral("pagesPanel"));
+            // 620 / 200 scaled into the window.
+            const QList<int> sizes = splitter->sizes();
+            QVERIFY2(qAbs(sizes[0] * 200 - sizes[1] * 620) <= 620 * 2, qPrintable(QDebug::toString(sizes)));
+        }
+    }
+
+    // The header logo opens the maker's site in the browser on a left click only.
+    void headerLogoOpensTheMakersSite() {
+        MainWindow *window = freshWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        auto *logo = child<QLabel>(window, "headerLogo");
+        QTest::mouseClick(logo, Qt::RightButton);
+        QVERIFY(catcher.urls.isEmpty());
+        QTest::mouseClick(logo, Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(catcher.urls.size(), 1);
+        QVERIFY(logo->toolTip().contains(catcher.urls.first().host()));
     }
 
     void storedTransitionIsClampedAndApplied_data() {
@@ -181,6 +348,7 @@ private Q_SLOTS:
         QCOMPARE(plain(child<QLabel>(window, "liveLabel")->text()), QStringLiteral("LIVE1 / 4"));
         QCOMPARE(plain(child<QLabel>(window, "preparedLabel")->text()), QStringLiteral("NEXT2"));
         QCOMPARE(child<QLabel>(window, "fileLabel")->text(), QStringLiteral("deck.pdf"));
+        QCOMPARE(child<QLabel>(window, "fileLabel")->toolTip(), QFileInfo(m_deck).absoluteFilePath());
         QVERIFY(!child<PageCanvas>(window, "liveCanvas")->image().isNull());
         QTRY_VERIFY(!child<PageCanvas>(window, "preparedCanvas")->image().isNull());
         QCOMPARE(window->findChild<QSpinBox *>()->maximum(), 4);
@@ -286,6 +454,89 @@ private Q_SLOTS:
         QCOMPARE(recent.size(), 12);
         QCOMPARE(recent.first(), files[5]);
         QCOMPARE(recent.count(files[5]), 1);
+    }
+
+    void recentMenuOpensItsEntries() {
+        const QString gone = path(QStringLiteral("gone-later.pdf"));
+        QVERIFY(testpdf::writePages(gone, 2));
+        MainWindow *window = freshWindow();
+        QMenu *recent = nullptr;
+        for (QMenu *menu : window->menuBar()->findChildren<QMenu *>())
+            if (menu->title() == QLatin1String("Recent documents"))
+                recent = menu;
+        QVERIFY(recent);
+        QVERIFY(!recent->isEnabled());
+
+        QVERIFY(openAndWait(window, gone));
+        QVERIFY(openAndWait(window, m_deck));
+        QVERIFY(recent->isEnabled());
+        QList<QAction *> entries = recent->actions();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[0]->text(), QStringLiteral("deck.pdf"));
+        QCOMPARE(entries[1]->text(), QStringLiteral("gone-later.pdf"));
+
+        // An entry whose file has vanished warns and keeps the document that is open.
+        QVERIFY(QFile::remove(gone));
+        {
+            DialogAnswerer answers;
+            entries[1]->trigger();
+            QCOMPARE(answers.titles, QStringList{QStringLiteral("Missing document")});
+        }
+        QCOMPARE(window->pdfService()->filePath(), QFileInfo(m_deck).absoluteFilePath());
+
+        // Re-opening an entry moves it to the front.
+        QVERIFY(testpdf::writePages(gone, 3));
+        QSignalSpy ready(window, &MainWindow::documentReady);
+        recent->actions().at(1)->trigger();
+        QVERIFY(ready.wait(10000));
+        QCOMPARE(window->pdfService()->pageCount(), 3);
+        QCOMPARE(recent->actions().first()->text(), QStringLiteral("gone-later.pdf"));
+    }
+
+    // With the output open from the reader, the reader and the audience's page follow each other:
+    // entering the reader opens the live page, and the reader's own controls move the output.
+    void readerAndOutputFollowEachOther() {
+        MainWindow *window = freshWindow();
+        QVERIFY(openAndWait(window, m_deck));
+        auto *spin = window->findChild<QSpinBox *>();
+        window->startOutput(true);
+        QVERIFY(window->outputWindow()->isVisible());
+        QSignalSpy ready(window, &MainWindow::documentReady);
+        window->presentation()->goToPage(2);
+        QVERIFY(ready.wait(10000));
+        QCOMPARE(spin->value(), 3);
+
+        child<QPushButton>(window, "modeReader")->click();
+        QCOMPARE(spin->value(), 3);
+        QTRY_COMPARE(child<PageCanvas>(window, "readerCanvas")->image().isNull(), false);
+
+        auto *bar = window->findChild<QToolBar *>();
+        QAction *next = nullptr;
+        for (QAction *action : bar->actions())
+            if (action->text() == QLatin1String("Next page"))
+                next = action;
+        QTest::mouseClick(bar->widgetForAction(next), Qt::LeftButton);
+        QTRY_COMPARE(window->presentation()->shownPage(), 3);
+        QCOMPARE(spin->value(), 4);
+
+        spin->setValue(2);
+        QTRY_COMPARE(window->presentation()->shownPage(), 1);
+        QCOMPARE(spin->value(), 2);
+
+        // The audience sees two pages only while the output mirrors the two-page reader.
+        auto *two = window->findChild<QCheckBox *>();
+        QCOMPARE(two->text(), QStringLiteral("Two pages"));
+        two->click();
+        QVERIFY(window->presentation()->dualPage());
+        child<QPushButton>(window, "modePresenter")->click();
+        QTRY_VERIFY(!window->presentation()->dualPage());
+
+        // Without output the reader pages on its own.
+        window->outputWindow()->close();
+        child<QPushButton>(window, "modeReader")->click();
+        QTest::mouseClick(bar->widgetForAction(next), Qt::LeftButton);
+        QCOMPARE(spin->value(), 3);
+        QCOMPARE(window->presentation()->currentPage(), 1);
     }
 
     void dropOpensTheFirstLocalFile() {

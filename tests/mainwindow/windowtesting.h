@@ -1,0 +1,66 @@
+#pragma once
+
+// Helpers shared by the tests that drive the real control window.
+
+#include <QApplication>
+#include <QDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace windowtesting {
+
+// Answers the modal dialogs a test provokes: each one is recorded by title and text and then
+// handled by the next answer in the list (or rejected when the list is exhausted).
+class DialogAnswerer : public QObject {
+public:
+    using Answer = std::function<void(QWidget *)>;
+    explicit DialogAnswerer(QList<Answer> answers = {})
+        : m_answers(std::move(answers)) {
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, &DialogAnswerer::poll);
+        m_timer.start();
+    }
+    QStringList titles;
+    QStringList texts;
+
+private:
+    void poll() {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_last)
+            return;
+        m_last = modal;
+        titles.append(modal->windowTitle());
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            texts.append(box->text());
+        else if (auto *input = qobject_cast<QInputDialog *>(modal))
+            texts.append(input->labelText());
+        if (!m_answers.isEmpty())
+            m_answers.takeFirst()(modal);
+        else if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+    QList<Answer> m_answers;
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+};
+
+template <typename T> T *child(QWidget *window, const char *name) {
+    return window->findChild<T *>(QLatin1String(name));
+}
+
+// The visible text of a rich-text label.
+inline QString plain(const QString &richText) {
+    QString text = richText;
+    text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    return text;
+}
+
+} // namespace windowtesting
