@@ -3,6 +3,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include <QList>
+#include <QPixmap>
 
 class PageCanvas;
 class QAction;
@@ -24,6 +25,9 @@ class TimerPanel;
 // The widgets of the control window that its handlers reach; everything else is found by object
 // name. Owned by the widget tree, so plain pointers.
 struct MainWindow::Widgets {
+    // ":/logo.png", loaded once for the header, the welcome canvas and LIVE without a document.
+    QPixmap logo;
+
     // Tool bar
     QPushButton *modeReader = nullptr;
     QPushButton *modePresenter = nullptr;

@@ -55,6 +55,7 @@ public:
 } // namespace
 
 void MainWindow::buildUi() {
+    w->logo = QPixmap(QStringLiteral(":/logo.png"));
     buildToolBar();
 
     w->displayInfo = new QLabel(this);
@@ -170,7 +171,7 @@ void MainWindow::buildToolBar() {
     w->headerLogo = new QLabel(bar);
     w->headerLogo->setObjectName(QStringLiteral("headerLogo"));
     const qreal dpr = devicePixelRatioF();
-    QPixmap logo(QStringLiteral(":/logo.png"));
+    QPixmap logo = w->logo;
     if (!logo.isNull()) {
         logo = logo.scaledToHeight(qRound(30 * dpr), Qt::SmoothTransformation);
         logo.setDevicePixelRatio(dpr);
@@ -203,7 +204,7 @@ void MainWindow::buildReaderPage() {
 
     w->readerWelcome = new PageCanvas(w->readerScroll->viewport());
     w->readerWelcome->setObjectName(QStringLiteral("readerWelcome"));
-    w->readerWelcome->setLogo(QPixmap(QStringLiteral(":/logo.png")));
+    w->readerWelcome->setLogo(w->logo);
     w->readerScroll->viewport()->installEventFilter(this);
 
     w->centralStack->addWidget(w->readerStack);

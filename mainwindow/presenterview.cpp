@@ -207,8 +207,7 @@ void MainWindow::refreshLiveStatus() {
 
     m_output->setBlackout(blackout);
 
-    static const QPixmap logo(QStringLiteral(":/logo.png"));
-    w->liveCanvas->setLogo(loaded ? QPixmap() : logo);
+    w->liveCanvas->setLogo(loaded ? QPixmap() : w->logo);
     w->readerWelcome->setVisible(!loaded);
     if (!loaded)
         w->readerWelcome->raise();
