@@ -94,12 +94,16 @@ QSize PdfService::renderPixelSize(const QSizeF &pagePoints, const QSize &box, in
 
 void PdfService::render(const QString &channel, int page, const QSize &size, int quarterTurns, int priority) {
     const int turns = reduceQuarterTurns(quarterTurns);
+    // A request that fails here is still the channel's newest wish: what the channel asked for
+    // before must not arrive after this failure and overwrite the consumer's reaction to it.
     if (page < 0 || page >= pageCount()) {
+        cancel(channel);
         Q_EMIT renderFailed(channel, page, tr("Invalid page requested."));
         return;
     }
     const QSize pixels = renderPixelSize(m_pageSizes.at(page), size, turns);
     if (pixels.isEmpty()) {
+        cancel(channel);
         Q_EMIT renderFailed(channel, page, tr("Invalid render dimensions."));
         return;
     }

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #include <unistd.h>
@@ -75,6 +76,20 @@ private:
         QSignalSpy loaded(&service, &PdfService::loaded);
         service.load(file, password);
         return loaded.wait(20000);
+    }
+    // Runs action while the request the service dispatches next is on the worker: the service
+    // hands requests over from a queued call, and one queued now runs after that call but before
+    // the worker's reply, which can only be queued once the request was handed over.
+    bool whileOnWorker(const std::function<void()> &action) {
+        bool done = false;
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                action();
+                done = true;
+            },
+            Qt::QueuedConnection);
+        return QTest::qWaitFor([&] { return done; });
     }
 
 private Q_SLOTS:
@@ -376,6 +391,27 @@ private Q_SLOTS:
         QVERIFY(deliveries.list[2].image.cacheKey() != deliveries.list[0].image.cacheKey());
     }
 
+    // Cache keys do not name the document, so a close must empty the cache: the next document's
+    // page of the same size and number is rendered, not taken from the previous one.
+    void closeEmptiesTheCache() {
+        PdfService service;
+        QVERIFY(loadAndWait(service, m_fivePages));
+        Deliveries deliveries(&service);
+        QSignalSpy rendered(&service, &PdfService::rendered);
+        const QSize box(300, 300);
+        service.render(QStringLiteral("reader"), 1, box, 0, 30);
+        QVERIFY(rendered.wait());
+        service.render(QStringLiteral("reader"), 1, box, 0, 30);
+        QVERIFY(rendered.wait());
+        QCOMPARE(deliveries.list[1].image.cacheKey(), deliveries.list[0].image.cacheKey());
+
+        QVERIFY(loadAndWait(service, m_fivePages));
+        service.render(QStringLiteral("reader"), 1, box, 0, 30);
+        QVERIFY(rendered.wait());
+        QCOMPARE(deliveries.list.size(), 3);
+        QVERIFY(deliveries.list[2].image.cacheKey() != deliveries.list[0].image.cacheKey());
+    }
+
     void cacheEvictsLeastRecentlyUsedByBytes() {
         PdfService service;
         QVERIFY(loadAndWait(service, m_square));
@@ -409,10 +445,12 @@ private Q_SLOTS:
         Deliveries deliveries(&service);
         QSignalSpy rendered(&service, &PdfService::rendered);
         const QSize box(300, 300);
-        // Page 0 goes to the worker at once; page 1 waits behind it and is replaced by page 2.
+        // Page 1 replaces page 0 on the worker, and page 2 replaces page 1 while it waits.
         service.render(QStringLiteral("reader"), 0, box, 0, 30);
-        service.render(QStringLiteral("reader"), 1, box, 0, 30);
-        service.render(QStringLiteral("reader"), 2, box, 0, 30);
+        QVERIFY(whileOnWorker([&] {
+            service.render(QStringLiteral("reader"), 1, box, 0, 30);
+            service.render(QStringLiteral("reader"), 2, box, 0, 30);
+        }));
         service.render(QStringLiteral("probe"), 3, box, 0, -100);
         QTRY_VERIFY(deliveries.find(QStringLiteral("probe")));
         QCOMPARE(deliveries.list.size(), 2);
@@ -445,7 +483,7 @@ private Q_SLOTS:
         QSignalSpy failed(&service, &PdfService::renderFailed);
         service.render(QStringLiteral("reader"), 0, QSize(2000, 2000), 0, 30);
         service.render(QStringLiteral("thumb:1"), 1, QSize(100, 100), 0, -20);
-        service.close();
+        QVERIFY(whileOnWorker([&] { service.close(); }));
         QVERIFY(loadAndWait(service, m_fivePages));
         // The stale reply has cleared the busy flag, so the new document's requests are served.
         QSignalSpy rendered(&service, &PdfService::rendered);
@@ -460,16 +498,53 @@ private Q_SLOTS:
         QVERIFY(loadAndWait(service, m_fivePages));
         Deliveries deliveries(&service);
         const QSize box(400, 400);
-        service.render(QStringLiteral("reader"), 0, box, 0, 30);  // on the worker
-        service.render(QStringLiteral("reader2"), 1, box, 0, 20); // still waiting
-        service.cancel(QStringLiteral("reader"));
-        service.cancel(QStringLiteral("reader2"));
-        service.cancel(QStringLiteral("never used"));
+        service.render(QStringLiteral("reader"), 0, box, 0, 30);
+        QVERIFY(whileOnWorker([&] {
+            service.render(QStringLiteral("reader2"), 1, box, 0, 20); // waits behind "reader"
+            service.cancel(QStringLiteral("reader"));
+            service.cancel(QStringLiteral("reader2"));
+            service.cancel(QStringLiteral("never used"));
+        }));
         service.render(QStringLiteral("probe"), 2, box, 0, -100);
         QTRY_VERIFY(deliveries.find(QStringLiteral("probe")));
         QCOMPARE(deliveries.channels(), QStringList({QStringLiteral("probe")}));
         // The channel works again after a cancel.
         service.render(QStringLiteral("reader"), 0, box, 0, 30);
+        QTRY_VERIFY(deliveries.find(QStringLiteral("reader")));
+    }
+
+    // A request that fails its checks is the channel's newest: an older request of the channel,
+    // waiting or already rendering, is not delivered after the failure.
+    void failedRequestSupersedesItsChannel_data() {
+        QTest::addColumn<bool>("olderOnWorker");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QSize>("box");
+        QTest::newRow("waiting, page out of range") << false << 5 << QSize(300, 300);
+        QTest::newRow("waiting, empty box") << false << 1 << QSize();
+        QTest::newRow("rendering, negative page") << true << -1 << QSize(300, 300);
+        QTest::newRow("rendering, empty box") << true << 1 << QSize(0, 300);
+    }
+
+    void failedRequestSupersedesItsChannel() {
+        QFETCH(bool, olderOnWorker);
+        QFETCH(int, page);
+        QFETCH(QSize, box);
+        PdfService service;
+        QVERIFY(loadAndWait(service, m_fivePages));
+        Deliveries deliveries(&service);
+        QSignalSpy failed(&service, &PdfService::renderFailed);
+        const auto fail = [&] { service.render(QStringLiteral("reader"), page, box, 0, 30); };
+        service.render(QStringLiteral("reader"), 0, QSize(300, 300), 0, 30);
+        if (olderOnWorker)
+            QVERIFY(whileOnWorker(fail));
+        else
+            fail();
+        QCOMPARE(failed.count(), 1);
+        service.render(QStringLiteral("probe"), 2, QSize(300, 300), 0, -100);
+        QTRY_VERIFY(deliveries.find(QStringLiteral("probe")));
+        QCOMPARE(deliveries.channels(), QStringList({QStringLiteral("probe")}));
+        // The channel works as before.
+        service.render(QStringLiteral("reader"), 0, QSize(300, 300), 0, 30);
         QTRY_VERIFY(deliveries.find(QStringLiteral("reader")));
     }
 
@@ -491,8 +566,10 @@ private Q_SLOTS:
         QVERIFY(loadAndWait(*service, m_fivePages));
         service->render(QStringLiteral("reader"), 0, QSize(3000, 3000), 0, 30);
         service->render(QStringLiteral("thumb:1"), 1, QSize(100, 100), 0, -20);
-        service->load(m_slow);
-        service.reset();
+        QVERIFY(whileOnWorker([&] {
+            service->load(m_slow);
+            service.reset();
+        }));
         QTest::qWait(0);
     }
 };

@@ -23,6 +23,7 @@
 
 #include <qpa/qplatformnativeinterface.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -597,6 +598,21 @@ void TestOutput::followsGeometryChange() {
     QVERIFY(!sizes.isEmpty());
     QCOMPARE(sizes.last().at(0).toSize(), QSize(3840, 2160));
     QCOMPARE(rig.headerButton.text(), QStringLiteral("External screen ON  2560\u00D71440"));
+
+    // Another display changing leaves the output where it is.
+    setScreens({screenA, larger, screenC});
+    QList<QScreen *> changed;
+    connect(&rig.displays, &DisplayManager::geometryChanged, this, [&](QScreen *s) { changed << s; });
+    sizes.clear();
+    QJsonObject taller = screenC;
+    taller[QStringLiteral("height")] = 1024;
+    setScreens({screenA, larger, taller});
+    QTRY_VERIFY(!changed.isEmpty());
+    QVERIFY(std::all_of(changed.cbegin(), changed.cend(),
+                        [c = screenNamed(QStringLiteral("C"))](QScreen *s) { return s == c; }));
+    QCOMPARE(rig.output.screen(), b);
+    QCOMPARE(rig.output.geometry(), b->geometry());
+    QCOMPARE(sizes.count(), 0);
 }
 
 void TestOutput::followsScalingChange() {

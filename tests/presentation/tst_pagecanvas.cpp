@@ -110,6 +110,7 @@ private Q_SLOTS:
     void noTransition_data();
     void noTransition();
     void transitionRunsToTheEnd();
+    void scaledCopiesFollowTheImages();
     void blackoutHidesTransition();
     void transitionSettings_data();
     void transitionSettings();
@@ -536,6 +537,40 @@ void TestPageCanvas::transitionRunsToTheEnd() {
     QCOMPARE(canvas.previousImage(), QImage());
     const QImage shot = grabbed(canvas);
     COMPARE_PIXEL(shot, QPoint(195, 50), Qt::blue);
+}
+
+// Images larger than the canvas are drawn from copies scaled once per size. Every paint must still
+// show the images the canvas holds now, also when a new image of the same size replaces the old one.
+void TestPageCanvas::scaledCopiesFollowTheImages() {
+    PageCanvas canvas;
+    canvas.resize(200, 100);
+    canvas.setTransition(PageCanvas::Wipe, 1000);
+    canvas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+    const QSize frame(800, 400);
+    canvas.setImage(solid(frame, Qt::red));
+    QImage shot = grabbed(canvas);
+    COMPARE_PIXEL(shot, QPoint(100, 50), Qt::red);
+    canvas.setImage(solid(frame, Qt::blue));
+    shot = grabbed(canvas);
+    COMPARE_PIXEL(shot, QPoint(100, 50), Qt::blue);
+
+    // Halfway through a wipe forward from blue to green, both images at once.
+    canvas.setImage(solid(frame, Qt::green), true, 1);
+    canvas.transitionAnimation()->pause();
+    canvas.transitionAnimation()->setCurrentTime(500);
+    shot = grabbed(canvas);
+    COMPARE_PIXEL(shot, QPoint(50, 50), Qt::green);
+    COMPARE_PIXEL(shot, QPoint(150, 50), Qt::blue);
+
+    canvas.resize(100, 50);
+    shot = grabbed(canvas);
+    COMPARE_PIXEL(shot, QPoint(25, 25), Qt::green);
+    COMPARE_PIXEL(shot, QPoint(75, 25), Qt::blue);
+    canvas.setImage(solid(frame, Qt::yellow));
+    shot = grabbed(canvas);
+    COMPARE_PIXEL(shot, QPoint(25, 25), Qt::yellow);
+    COMPARE_PIXEL(shot, QPoint(75, 25), Qt::yellow);
 }
 
 void TestPageCanvas::blackoutHidesTransition() {

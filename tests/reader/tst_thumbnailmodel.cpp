@@ -160,21 +160,24 @@ void TestThumbnailModel::cacheEvictsLeastRecentlyUsedBeyond64MiB() {
     setSizeAndSettle({1024, 1024});
     QSignalSpy rendered(m_service.get(), &PdfService::rendered);
 
+    // Sixteen renders of a megapixel each take a while on a loaded machine; the time-out is only
+    // there to stop a hang.
+    constexpr int renderTimeout = 60000;
     for (int page = 0; page < 16; ++page)
         decoration(page);
-    QTRY_COMPARE(thumbnailPages(rendered).size(), 16);
+    QTRY_COMPARE_WITH_TIMEOUT(thumbnailPages(rendered).size(), 16, renderTimeout);
     QCOMPARE(rendered.at(0).at(2).value<QImage>().sizeInBytes(), qsizetype(4 * 1024 * 1024));
 
     // Page 0 was used last, so page 1 is the least recently used when page 16 arrives.
     QVERIFY(decoration(0).isValid());
     decoration(16);
-    QTRY_COMPARE(thumbnailPages(rendered).size(), 17);
+    QTRY_COMPARE_WITH_TIMEOUT(thumbnailPages(rendered).size(), 17, renderTimeout);
     QVERIFY(decoration(0).isValid());
     for (int page = 2; page <= 16; ++page)
         QVERIFY2(decoration(page).isValid(), qPrintable(QString::number(page)));
     QVERIFY(!decoration(1).isValid());
     // The evicted page is asked for again because its cell is being painted.
-    QTRY_COMPARE(thumbnailPages(rendered).size(), 18);
+    QTRY_COMPARE_WITH_TIMEOUT(thumbnailPages(rendered).size(), 18, renderTimeout);
     QCOMPARE(thumbnailPages(rendered).last(), 1);
 }
 
