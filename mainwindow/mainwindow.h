@@ -116,7 +116,6 @@ private:
 
     int m_readerPage = 0;
     int m_readerRotation = 0;
-    double m_zoom = 1.0;
     QString m_documentPath;
     bool m_applyCountdownOnLoad = false;
     bool m_switching = false;
