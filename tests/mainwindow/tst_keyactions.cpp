@@ -5,6 +5,7 @@
 #include "presentation/presentation.h"
 
 #include "testpdf.h"
+#include "windowtesting.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -52,9 +53,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        testpdf::isolateUserFolders();
-        QCoreApplication::setOrganizationName(QStringLiteral("Korlami"));
-        QCoreApplication::setApplicationName(QStringLiteral("KorlamiPDFpresenter"));
+        windowtesting::isolateAsTheProgram();
         m_deck = m_dir.filePath(QStringLiteral("deck.pdf"));
         QVERIFY(testpdf::writePages(m_deck, 5, {800, 450}));
     }

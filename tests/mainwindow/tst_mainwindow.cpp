@@ -91,9 +91,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        testpdf::isolateUserFolders();
-        QCoreApplication::setOrganizationName(QStringLiteral("Korlami"));
-        QCoreApplication::setApplicationName(QStringLiteral("KorlamiPDFpresenter"));
+        windowtesting::isolateAsTheProgram();
         m_deck = path(QStringLiteral("deck.pdf"));
         QVERIFY(testpdf::writePages(m_deck, 4, {800, 450}));
         m_damaged = path(QStringLiteral("damaged.pdf"));

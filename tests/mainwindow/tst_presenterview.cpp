@@ -67,9 +67,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        testpdf::isolateUserFolders();
-        QCoreApplication::setOrganizationName(QStringLiteral("Korlami"));
-        QCoreApplication::setApplicationName(QStringLiteral("KorlamiPDFpresenter"));
+        windowtesting::isolateAsTheProgram();
         m_deck = m_dir.filePath(QStringLiteral("deck.pdf"));
         QVERIFY(testpdf::writePages(m_deck, 5, {800, 450}));
         m_longDeck = m_dir.filePath(QStringLiteral("long.pdf"));

@@ -11,9 +11,19 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "testpdf.h"
+
 #include <functional>
 
 namespace windowtesting {
+
+// Private preference and data folders under the program's own identity, so the window reads and
+// writes the keys it uses in the field without touching the user's.
+inline void isolateAsTheProgram() {
+    testpdf::isolateUserFolders();
+    QCoreApplication::setOrganizationName(QStringLiteral("Korlami"));
+    QCoreApplication::setApplicationName(QStringLiteral("KorlamiPDFpresenter"));
+}
 
 // Answers the modal dialogs a test provokes: each one is recorded by title and text and then
 // handled by the next answer in the list (or rejected when the list is exhausted).
