@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QLatin1String>
+#include <QString>
+#include <QStringView>
+
+// The one table of render channels: each requester asks under its channel with its channel's
+// priority (higher is served first), and the main window routes results by channel.
+struct RenderChannel {
+    QLatin1String name;
+    int priority;
+};
+
+// A channel per page: the prefix, ':' and the 0-based page, so requests for different pages never
+// replace one another. Pages in view are asked with `priority`, the look-ahead around them with
+// `lookAheadPriority`.
+struct PagedRenderChannel {
+    QLatin1String prefix;
+    int priority;
+    int lookAheadPriority;
+
+    QString forPage(int page) const { return prefix + QLatin1Char(':') + QString::number(page); }
+
+    // The page of a channel of this family, or -1 when the channel belongs to another.
+    int pageOf(QStringView channel) const {
+        if (channel.size() <= prefix.size() + 1 || !channel.startsWith(prefix) ||
+            channel.at(prefix.size()) != QLatin1Char(':'))
+            return -1;
+        bool ok = false;
+        const int page = channel.mid(prefix.size() + 1).toInt(&ok);
+        return ok && page >= 0 ? page : -1;
+    }
+};
+
+namespace channels {
+
+inline constexpr RenderChannel output{QLatin1String("output"), 100};
+inline constexpr RenderChannel secondOutput{QLatin1String("output2"), 90};
+inline constexpr RenderChannel prepared{QLatin1String("prepared"), 40};
+inline constexpr RenderChannel reader{QLatin1String("reader"), 30};
+inline constexpr RenderChannel secondReader{QLatin1String("reader2"), 20};
+// Only fills the cache, so the next "output" request for that page is served from it.
+inline constexpr RenderChannel preload{QLatin1String("preload"), -10};
+
+inline constexpr PagedRenderChannel scroll{QLatin1String("scroll"), 30, 10};
+inline constexpr PagedRenderChannel outputScroll{QLatin1String("out"), 30, 10};
+inline constexpr PagedRenderChannel thumbnail{QLatin1String("thumb"), -20, -20};
+
+} // namespace channels
