@@ -1,0 +1,198 @@
+// Every transition, at a quarter, half and three quarters of its duration, must look like the plain
+// drawing of both pages it describes: each page scaled smoothly into its own rectangle, composed with
+// the effect's opacity, translation, clip or scale over black. The reference below draws exactly
+// that, with nothing cached, so any shortcut the canvas takes to paint faster is held to it.
+
+#include "presentation/canvasgeometry.h"
+#include "presentation/pagecanvas.h"
+
+#include "testpdf.h"
+
+#include <QAbstractAnimation>
+#include <QEasingCurve>
+#include <QPainter>
+#include <QTest>
+
+namespace {
+
+// A page with smooth gradients, hard edges and a corner mark, so a shift, a scale or a wrong blend
+// of either page shows up.
+QImage pattern(QSize size, int seed) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int band = ((x + seed * 7) / 16 + y / 16) % 2;
+            line[x] = qRgb((x * 255 / size.width() + seed * 60) % 256, (y * 255 / size.height()) % 256,
+                           band ? 230 - seed * 40 : 30 + seed * 20);
+        }
+    }
+    QPainter painter(&image);
+    painter.fillRect(0, 0, size.width() / 5, size.height() / 5, seed ? Qt::white : Qt::black);
+    return image;
+}
+
+QImage scaledForTarget(const QImage &image, const QRectF &target) {
+    const QSize pixels = target.size().toSize();
+    if (pixels.isEmpty() || pixels.width() >= image.width() || pixels.height() >= image.height())
+        return image;
+    return image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage reference(QSize size, bool topAligned, const QImage &fromImage, const QImage &toImage, int effect,
+                 int direction, double p) {
+    QImage frame(size, QImage::Format_RGB32);
+    frame.fill(Qt::black);
+    QPainter painter(&frame);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double w = size.width();
+    const double h = size.height();
+    const double d = direction;
+    const QRectF from = canvasgeometry::imageRect(QSizeF(fromImage.size()), QSizeF(size), false, topAligned);
+    const QRectF to = canvasgeometry::imageRect(QSizeF(toImage.size()), QSizeF(size), false, topAligned);
+    const QImage previous = scaledForTarget(fromImage, from);
+    const QImage next = scaledForTarget(toImage, to);
+    switch (effect) {
+    case PageCanvas::Fade:
+        painter.drawImage(from, previous);
+        painter.setOpacity(p);
+        painter.drawImage(to, next);
+        break;
+    case PageCanvas::Dip:
+        painter.setOpacity(p < 0.5 ? 1.0 - 2.0 * p : 2.0 * p - 1.0);
+        painter.drawImage(p < 0.5 ? from : to, p < 0.5 ? previous : next);
+        break;
+    case PageCanvas::Slide:
+        painter.translate(-w * p * d, 0.0);
+        painter.drawImage(from, previous);
+        painter.translate(d * w, 0.0);
+        painter.drawImage(to, next);
+        break;
+    case PageCanvas::Wipe:
+        painter.drawImage(from, previous);
+        painter.setClipRect(d > 0 ? QRectF(0.0, 0.0, p * w, h) : QRectF((1.0 - p) * w, 0.0, p * w, h));
+        painter.drawImage(to, next);
+        break;
+    case PageCanvas::Zoom: {
+        painter.drawImage(from, previous);
+        painter.setOpacity(p);
+        const double s = 0.85 + 0.15 * p;
+        painter.translate(w * 0.5, h * 0.5);
+        painter.scale(s, s);
+        painter.translate(-w * 0.5, -h * 0.5);
+        painter.drawImage(to, next);
+        break;
+    }
+    default:
+        break;
+    }
+    return frame;
+}
+
+// The share of pixels whose channels differ by more than `tolerance`, and the largest difference.
+QPair<double, int> difference(const QImage &a, const QImage &b, int tolerance) {
+    qint64 off = 0;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *la = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *lb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int dr = std::abs(qRed(la[x]) - qRed(lb[x]));
+            const int dg = std::abs(qGreen(la[x]) - qGreen(lb[x]));
+            const int db = std::abs(qBlue(la[x]) - qBlue(lb[x]));
+            const int worst = std::max({dr, dg, db});
+            largest = std::max(largest, worst);
+            off += worst > tolerance ? 1 : 0;
+        }
+    }
+    return {double(off) / (double(a.width()) * a.height()), largest};
+}
+
+} // namespace
+
+class TestTransitionFrames final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { testpdf::isolateUserFolders(); }
+    void frames_data();
+    void frames();
+};
+
+void TestTransitionFrames::frames_data() {
+    QTest::addColumn<QSize>("canvasSize");
+    QTest::addColumn<bool>("topAligned");
+    QTest::addColumn<QSize>("fromSize");
+    QTest::addColumn<QSize>("toSize");
+
+    struct Layout {
+        const char *name;
+        QSize canvas;
+        bool topAligned;
+        QSize from;
+        QSize to;
+    };
+    // The output (pages at its pixel size, centred), the LIVE canvas (output frames scaled down,
+    // top aligned) and a change between pages of different shapes.
+    const Layout layouts[] = {
+        {"output", {320, 180}, false, {240, 180}, {240, 180}},
+        {"live", {150, 120}, true, {320, 180}, {320, 180}},
+        {"mixed", {320, 180}, false, {320, 180}, {135, 180}},
+    };
+    const struct {
+        const char *name;
+        int effect;
+        int direction;
+    } effects[] = {
+        {"fade", PageCanvas::Fade, 1},   {"dip", PageCanvas::Dip, 1},
+        {"slide", PageCanvas::Slide, 1}, {"slide back", PageCanvas::Slide, -1},
+        {"wipe", PageCanvas::Wipe, 1},   {"wipe back", PageCanvas::Wipe, -1},
+        {"zoom", PageCanvas::Zoom, 1},
+    };
+    QTest::addColumn<int>("effect");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<double>("time");
+    for (const Layout &layout : layouts)
+        for (const auto &e : effects)
+            for (const double time : {0.25, 0.5, 0.75})
+                QTest::addRow("%s %s %.2f", layout.name, e.name, time)
+                    << layout.canvas << layout.topAligned << layout.from << layout.to << e.effect
+                    << e.direction << time;
+}
+
+void TestTransitionFrames::frames() {
+    QFETCH(QSize, canvasSize);
+    QFETCH(bool, topAligned);
+    QFETCH(QSize, fromSize);
+    QFETCH(QSize, toSize);
+    QFETCH(int, effect);
+    QFETCH(int, direction);
+    QFETCH(double, time);
+
+    PageCanvas canvas;
+    canvas.resize(canvasSize);
+    canvas.setTopAligned(topAligned);
+    canvas.setTransition(effect, 1000);
+    canvas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+    const QImage from = pattern(fromSize, 0);
+    const QImage to = pattern(toSize, 1);
+    canvas.setImage(from);
+    canvas.setImage(to, true, direction);
+    canvas.transitionAnimation()->pause();
+    canvas.transitionAnimation()->setCurrentTime(int(time * 1000));
+    const double p = QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(time);
+    QCOMPARE(canvas.progress(), p);
+
+    const QImage shot = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage expected = reference(canvasSize, topAligned, from, to, effect, direction, p);
+    QCOMPARE(shot.size(), expected.size());
+    // Rounding of blends and of edges that fall between pixels may differ a little, nothing more.
+    const auto [share, largest] = difference(shot, expected, 6);
+    QVERIFY2(share <= 0.01, qPrintable(QStringLiteral("%1 % of the pixels differ, by up to %2")
+                                           .arg(share * 100, 0, 'f', 2)
+                                           .arg(largest)));
+}
+
+QTEST_MAIN(TestTransitionFrames)
+#include "tst_transitionframes.moc"
