@@ -2,6 +2,7 @@
 
 #include "pdf/pdfworker.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QTimer>
 #include <QtMath>
@@ -22,10 +23,13 @@ int reduceQuarterTurns(int quarterTurns) {
     return ((quarterTurns % 4) + 4) % 4;
 }
 
+std::atomic<bool> abandoned{false};
+
 } // namespace
 
 PdfService::PdfService(QObject *parent)
     : QObject(parent)
+    , m_thread(std::make_unique<QThread>())
     , m_documentGeneration(std::make_shared<std::atomic<qint64>>(0))
     , m_searchGeneration(std::make_shared<std::atomic<qint64>>(0))
     , m_cache(CacheLimit) {
@@ -34,25 +38,43 @@ PdfService::PdfService(QObject *parent)
     qRegisterMetaType<RenderRequest>("RenderRequest");
 
     m_worker = new PdfWorker(m_documentGeneration);
-    m_worker->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_worker->moveToThread(m_thread.get());
+    connect(m_thread.get(), &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &PdfWorker::loadFinished, this, &PdfService::onLoadFinished);
     connect(m_worker, &PdfWorker::renderFinished, this, &PdfService::onRenderFinished);
-    m_thread.start();
+    m_slowLoad.setSingleShot(true);
+    m_slowLoad.setInterval(SlowLoadMs);
+    connect(&m_slowLoad, &QTimer::timeout, this, [this] {
+        qWarning("PDF load is taking unusually long");
+        Q_EMIT loadTakingLong(m_filePath);
+    });
+    m_thread->start();
 }
 
 PdfService::~PdfService() {
     // Whatever is still queued for the worker becomes stale and is skipped.
     m_documentGeneration->fetch_add(1);
     m_searchGeneration->fetch_add(1);
-    m_thread.quit();
-    m_thread.wait();
+    m_thread->quit();
+    if (m_thread->wait(QDeadlineTimer(StopWaitMs)))
+        return;
+    // Some documents keep the engine busy for minutes, and it cannot be interrupted. Waiting would
+    // hang the program's exit; destroying a running thread aborts. The thread and its worker are
+    // left to the end of the process instead.
+    qWarning("PDF engine did not stop within %d ms; it is left running until the process ends", StopWaitMs);
+    abandoned = true;
+    (void)m_thread.release();
+}
+
+bool PdfService::workerAbandoned() {
+    return abandoned;
 }
 
 void PdfService::load(const QString &path, const QString &password) {
     close();
     const qint64 generation = m_documentGeneration->load();
     m_filePath = QFileInfo(path).absoluteFilePath();
+    m_slowLoad.start();
     QMetaObject::invokeMethod(
         m_worker,
         [worker = m_worker, generation, path = m_filePath, password] {
@@ -64,6 +86,7 @@ void PdfService::load(const QString &path, const QString &password) {
 void PdfService::close() {
     m_documentGeneration->fetch_add(1);
     m_searchGeneration->fetch_add(1);
+    m_slowLoad.stop();
     m_pageSizes.clear();
     m_filePath.clear();
     m_pending.clear();
@@ -198,6 +221,7 @@ void PdfService::onRenderFinished(const RenderRequest &request, const QImage &im
 void PdfService::onLoadFinished(qint64 generation, const QList<QSizeF> &sizes, int code) {
     if (generation != m_documentGeneration->load())
         return;
+    m_slowLoad.stop();
     if (code == LoadNone && !sizes.isEmpty()) {
         m_pageSizes = sizes;
         Q_EMIT loaded(int(sizes.size()));

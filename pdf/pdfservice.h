@@ -11,6 +11,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -27,6 +28,10 @@ class PdfService final : public QObject {
 public:
     // Byte limit of the rendered image cache.
     static constexpr qsizetype CacheLimit = 134217728;
+    // A load still running after this long is reported by loadTakingLong.
+    static constexpr int SlowLoadMs = 4000;
+    // How long destruction waits for the worker before leaving it behind.
+    static constexpr int StopWaitMs = 2000;
 
     explicit PdfService(QObject *parent = nullptr);
     ~PdfService() override;
@@ -46,6 +51,11 @@ public:
     // that lay out pages use it to know the size of the image they will get.
     static QSize renderPixelSize(const QSizeF &pagePoints, const QSize &box, int quarterTurns);
 
+    // True once a service was destroyed while its worker was stuck inside the engine. That thread
+    // still runs and may hold the engine's process-wide lock, so the process must end without
+    // tearing down further (no static destructors, no engine call).
+    static bool workerAbandoned();
+
 Q_SIGNALS:
     void loaded(int pages);
     void closed();
@@ -53,6 +63,9 @@ Q_SIGNALS:
     void rendered(const QString &channel, int page, const QImage &image);
     void renderFailed(const QString &channel, int page, const QString &message);
     void searchFinished(const QList<SearchHit> &hits, bool truncated);
+    // The current load has run for SlowLoadMs without an answer; path is the file being loaded.
+    // Until it ends, nothing else can be loaded or rendered.
+    void loadTakingLong(const QString &path);
 
 private:
     void onLoadFinished(qint64 generation, const QList<QSizeF> &sizes, int code);
@@ -62,7 +75,8 @@ private:
     void scheduleDispatch();
     bool isCurrent(const RenderRequest &request) const;
 
-    QThread m_thread;
+    // On the heap so that a thread stuck inside the engine can be left running at destruction.
+    std::unique_ptr<QThread> m_thread;
     PdfWorker *m_worker = nullptr;
     std::shared_ptr<std::atomic<qint64>> m_documentGeneration;
     std::shared_ptr<std::atomic<qint64>> m_searchGeneration;
@@ -75,4 +89,5 @@ private:
     quint64 m_requestCounter = 0;
     bool m_busy = false;
     bool m_dispatchScheduled = false;
+    QTimer m_slowLoad;
 };

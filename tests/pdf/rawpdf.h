@@ -47,6 +47,15 @@ inline bool writeChain(const QString &path, int depth, int claimedPages) {
     return write(path, objects);
 }
 
+// A root page-tree node that lists itself among its kids, before its one page. The engine walks the
+// cycle until its depth limit at every level, which keeps a load of these few hundred bytes busy for
+// minutes at full CPU, holding the engine's process-wide lock.
+inline bool writeSelfKid(const QString &path) {
+    return write(path,
+                 {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 3 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>"});
+}
+
 // A document without pages.
 inline bool writeEmpty(const QString &path) {
     return write(path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"});

@@ -1,3 +1,4 @@
+#include "../pdf/rawpdf.h"
 #include "testpdf.h"
 
 #include <QDir>
@@ -117,6 +118,9 @@ private:
     // One whose log folder cannot be made.
     Home m_blockedHome;
     std::unique_ptr<QProcess> m_blockedVerify;
+    // One on a document that keeps the PDF engine busy for minutes.
+    Home m_stuckHome;
+    std::unique_ptr<QProcess> m_stuckVerify;
 
 private Q_SLOTS:
     void initTestCase() {
@@ -141,6 +145,11 @@ private Q_SLOTS:
         m_blockedVerify =
             start(m_blockedHome, {QStringLiteral("--verify"), m_blockedHome.path(QStringLiteral("x.pdf"))});
         QVERIFY(m_blockedVerify->waitForStarted());
+
+        QVERIFY(rawpdf::writeSelfKid(m_stuckHome.path(QStringLiteral("stuck.pdf"))));
+        m_stuckVerify =
+            start(m_stuckHome, {QStringLiteral("--verify"), m_stuckHome.path(QStringLiteral("stuck.pdf"))});
+        QVERIFY(m_stuckVerify->waitForStarted());
     }
 
     void commandLine_data() {
@@ -222,6 +231,17 @@ private Q_SLOTS:
         QCOMPARE(m_goodVerify->exitCode(), 0);
         QVERIFY(!m_goodVerify->readAllStandardError().contains("Diagnostic PDF rendering timed out"));
         checkUserFoldersUntouched(m_goodHome);
+    }
+
+    // The engine cannot be interrupted and would keep the process alive for minutes after its time-out.
+    void stuckEngineDoesNotHoldTheProcess() {
+        QVERIFY(finished(*m_stuckVerify, 60000));
+        QCOMPARE(m_stuckVerify->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_stuckVerify->exitCode(), 2);
+        const QString err = QString::fromLocal8Bit(m_stuckVerify->readAllStandardError());
+        for (const char *message : {"PDF load is taking unusually long", "Diagnostic PDF rendering timed out",
+                                    "PDF engine did not stop"})
+            QVERIFY2(err.contains(QLatin1String(message)), qPrintable(err));
     }
 
     void verifyRunTimesOutInItsOwnFolders() {
