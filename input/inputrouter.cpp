@@ -1,5 +1,7 @@
 #include "input/inputrouter.h"
 
+#include "settings/preferences.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -18,7 +20,7 @@
 namespace {
 
 QString keysSetting(Action action) {
-    return QStringLiteral("input/keys/%1").arg(static_cast<int>(action));
+    return QLatin1String(prefs::inputKeysPrefix) + QString::number(static_cast<int>(action));
 }
 
 bool isKeyCaptureField(const QWidget *focus) {
@@ -140,7 +142,7 @@ void InputRouter::restoreDefaults() {
 }
 
 void InputRouter::setDebounceMs(int milliseconds) {
-    m_debounceMs = std::clamp(milliseconds, 0, 1000);
+    m_debounceMs = prefs::inputDebounceMs.clamp(milliseconds);
 }
 
 void InputRouter::setClock(Clock clock) {
@@ -148,8 +150,8 @@ void InputRouter::setClock(Clock clock) {
 }
 
 void InputRouter::loadBindings(QSettings &settings) {
-    m_ignoreText = settings.value(QStringLiteral("input/ignoreText"), true).toBool();
-    setDebounceMs(settings.value(QStringLiteral("input/debounceMs"), 140).toInt());
+    m_ignoreText = prefs::inputIgnoreText.read(settings);
+    setDebounceMs(prefs::inputDebounceMs.read(settings));
     for (Action action : allActions()) {
         const QString key = keysSetting(action);
         if (!settings.contains(key))
@@ -169,8 +171,8 @@ void InputRouter::loadBindings(QSettings &settings) {
 }
 
 void InputRouter::saveBindings(QSettings &settings) const {
-    settings.setValue(QStringLiteral("input/ignoreText"), m_ignoreText);
-    settings.setValue(QStringLiteral("input/debounceMs"), m_debounceMs);
+    prefs::inputIgnoreText.write(settings, m_ignoreText);
+    prefs::inputDebounceMs.write(settings, m_debounceMs);
     for (Action action : allActions()) {
         QStringList texts;
         for (const QKeySequence &sequence : m_bindings.value(action))

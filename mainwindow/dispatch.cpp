@@ -1,4 +1,7 @@
-#include "mainwindow/mainwindow_p.h"
+#include "mainwindow/mainwindow.h"
+
+#include "mainwindow/presenterpage.h"
+#include "mainwindow/readerpage.h"
 
 #include "pdf/pdfservice.h"
 #include "presentation/outputwindow.h"
@@ -38,20 +41,20 @@ void MainWindow::dispatchAction(Action action) {
     const bool presenter = presenterMode();
     switch (action) {
     case Action::NextSlide:
-        flashButton(w->nextButton);
-        flashButton(toolBarButton(this, w->nextPage));
+        flashButton(m_presenter->nextButton());
+        flashButton(toolBarButton(this, m_reader->nextPageAction()));
         if (presenter)
             presenterNext();
         else
-            readerStep(+1);
+            m_reader->step(+1);
         break;
     case Action::PreviousSlide:
-        flashButton(w->previousButton);
-        flashButton(toolBarButton(this, w->previousPage));
+        flashButton(m_presenter->previousButton());
+        flashButton(toolBarButton(this, m_reader->previousPageAction()));
         if (presenter)
             presenterPrevious();
         else
-            readerStep(-1);
+            m_reader->step(-1);
         break;
     case Action::FirstSlide:
     case Action::LastSlide: {
@@ -59,34 +62,34 @@ void MainWindow::dispatchAction(Action action) {
         if (presenter)
             m_presentation->goToPage(target);
         else
-            goToReaderPage(target);
+            m_reader->goToPage(target);
         break;
     }
     case Action::NextReaderPage:
-        flashButton(toolBarButton(this, w->nextPage));
-        goToReaderPage(m_readerPage + 1);
+        flashButton(toolBarButton(this, m_reader->nextPageAction()));
+        m_reader->goToPage(m_reader->currentPage() + 1);
         break;
     case Action::PreviousReaderPage:
-        flashButton(toolBarButton(this, w->previousPage));
-        goToReaderPage(m_readerPage - 1);
+        flashButton(toolBarButton(this, m_reader->previousPageAction()));
+        m_reader->goToPage(m_reader->currentPage() - 1);
         break;
     case Action::ToggleBlackout:
         toggleBlackout();
         break;
     case Action::ToggleTimer:
-        flashButton(w->timerBar->startButton());
+        flashButton(m_presenter->timerPanel()->startButton());
         m_countdown->toggleTimer();
         break;
     case Action::ExitPresentation:
-        flashButton(w->outputHeaderButton);
+        flashButton(m_outputHeaderButton);
         m_output->close();
         break;
     case Action::TimerPlusMinute:
-        flashButton(w->timerBar->clock()->upButton());
+        flashButton(m_presenter->timerPanel()->clock()->upButton());
         m_countdown->adjustPresentationTime(60);
         break;
     case Action::TimerMinusMinute:
-        flashButton(w->timerBar->clock()->downButton());
+        flashButton(m_presenter->timerPanel()->clock()->downButton());
         m_countdown->adjustPresentationTime(-60);
         break;
     case Action::TimerPlusTenSeconds:
@@ -96,7 +99,7 @@ void MainWindow::dispatchAction(Action action) {
         m_countdown->adjustPresentationTime(-10);
         break;
     case Action::ResetTimer:
-        flashButton(w->timerBar->resetButton());
+        flashButton(m_presenter->timerPanel()->resetButton());
         m_countdown->resetTimer();
         break;
     }

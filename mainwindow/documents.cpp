@@ -1,8 +1,11 @@
-#include "mainwindow/mainwindow_p.h"
+#include "mainwindow/mainwindow.h"
 
+#include "mainwindow/presenterpage.h"
+#include "mainwindow/readerpage.h"
+#include "settings/preferences.h"
+
+#include "mainwindow/outputcontroller.h"
 #include "pdf/pdfservice.h"
-#include "presentation/outputcontroller.h"
-#include "presentation/pagecanvas.h"
 #include "presentation/presentation.h"
 #include "timer/countdown.h"
 
@@ -83,7 +86,7 @@ void MainWindow::loadDocument(const QString &path, bool resetSession) {
         return;
     }
     m_documentPath = info.absoluteFilePath();
-    m_readerRotation = 0;
+    m_reader->resetRotation();
     if (resetSession)
         m_countdown->stopAndZero();
     m_service->load(m_documentPath);
@@ -97,35 +100,22 @@ void MainWindow::closeDocument() {
 
 void MainWindow::onClosed() {
     m_outputControl->setDocumentLoaded(false);
-    w->readerCanvas->setImage(QImage(), false, 1);
-    w->readerCanvas2->setImage(QImage(), false, 1);
-    if (!m_switching)
-        w->liveCanvas->setImage(QImage(), false, 1);
-    w->preparedCanvas->setImage(QImage(), false, 1);
-    {
-        const QSignalBlocker block(w->pageSpin);
-        w->pageSpin->setRange(1, 1);
-    }
-    w->pageCount->setText(tr("/ 0"));
+    m_reader->documentClosed();
+    m_presenter->documentClosed(m_switching);
     setWindowTitle(tr("KorlamiPDFpresenter"));
     refreshLiveStatus();
 }
 
 void MainWindow::onLoaded(int pages) {
     m_outputControl->setDocumentLoaded(true);
-    {
-        const QSignalBlocker block(w->pageSpin);
-        w->pageSpin->setRange(1, pages);
-    }
-    w->pageCount->setText(tr("/ %1").arg(pages));
-    goToReaderPage(0);
+    m_reader->documentLoaded(pages);
 
-    QStringList recent = m_settings->value(QStringLiteral("recent")).toStringList();
+    QStringList recent = prefs::recentFiles.read(*m_settings);
     recent.removeAll(m_documentPath);
     recent.prepend(m_documentPath);
     while (recent.size() > kRecentLimit)
         recent.removeLast();
-    m_settings->setValue(QStringLiteral("recent"), recent);
+    prefs::recentFiles.write(*m_settings, recent);
     rebuildRecentMenu();
 
     setWindowTitle(tr("%1 - KorlamiPDFpresenter").arg(QFileInfo(m_documentPath).fileName()));
@@ -153,11 +143,11 @@ void MainWindow::onFailed(const QString &message, bool passwordRequired) {
 }
 
 void MainWindow::rebuildRecentMenu() {
-    w->recentMenu->clear();
-    const QStringList recent = m_settings->value(QStringLiteral("recent")).toStringList();
+    m_recentMenu->clear();
+    const QStringList recent = prefs::recentFiles.read(*m_settings);
     for (const QString &path : recent) {
-        QAction *action = w->recentMenu->addAction(QFileInfo(path).fileName());
+        QAction *action = m_recentMenu->addAction(QFileInfo(path).fileName());
         connect(action, &QAction::triggered, this, [this, path] { openFile(path); });
     }
-    w->recentMenu->setEnabled(!recent.isEmpty());
+    m_recentMenu->setEnabled(!recent.isEmpty());
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "input/action.h"
+#include "mainwindow/renderroutes.h"
+
 #include <QMainWindow>
+#include <QPixmap>
 
 #include <memory>
 
@@ -12,15 +15,25 @@ class OutputController;
 class OutputWindow;
 class PdfService;
 class Presentation;
+class PresenterPage;
 class QImage;
+class QLabel;
+class QMenu;
+class QPushButton;
 class QSettings;
+class QSplitter;
+class QStackedWidget;
 class QTimer;
+class ReaderPage;
 class ThumbnailModel;
+struct LiveStatus;
 
-// The control window: owns every long-lived object of the program and wires them together. The
-// concerns live in separate files: window skeleton and modes (mainwindow.cpp), widget tree
-// (mainwindowui.cpp), documents (documents.cpp), the presenter page (presenterview.cpp) and key
-// actions (dispatch.cpp).
+// The control window, a host: it owns the long-lived services of the program (the PDF service,
+// the presentation, the input router, the displays, the preferences, the output window, the
+// thumbnails and the countdown), builds the rooms that make up the window (the reader page, the
+// presenter page, the output controls) and wires them together. The concerns that stay here are
+// the ones that span rooms: the mode switch, the live status refresh, document opening
+// (documents.cpp) and the key actions (dispatch.cpp).
 class MainWindow final : public QMainWindow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MainWindow)
@@ -36,7 +49,7 @@ public:
     void dispatchAction(Action action);
 
     PdfService *pdfService() const { return m_service.get(); }
-    Presentation *presentation() const { return m_presentation; }
+    Presentation *presentation() const { return m_presentation.get(); }
     OutputWindow *outputWindow() const { return m_output.get(); }
 
 Q_SIGNALS:
@@ -51,18 +64,16 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    struct Widgets;
-
     void buildUi();
     void buildToolBar();
     void buildMenus();
-    void buildReaderPage();
-    void buildPresenterPage();
     void connectSignals();
+    void applyStoredTransition();
 
     bool presenterMode() const;
     void setPresenterMode(bool presenter);
     void layoutRefresh();
+    LiveStatus liveStatus() const;
 
     // Documents
     void showOpenDialog();
@@ -73,14 +84,8 @@ private:
     void onFailed(const QString &message, bool passwordRequired);
     void rebuildRecentMenu();
 
-    // Rendering
     void onRendered(const QString &channel, int page, const QImage &image);
     void onRenderFailed(const QString &channel, int page, const QString &message);
-    void renderReader();
-    void goToReaderPage(int page, bool centred = true);
-    void readerStep(int delta);
-    void showReaderPageInThumbnails(bool centred);
-    void clearReaderCanvases();
     void onStripClicked(int page);
 
     // Presenter page
@@ -88,47 +93,44 @@ private:
     void showFrame(const QImage &image);
     void onPresentationError(const QString &message);
     void toggleBlackout();
-    void setPagesCollapsed(bool collapsed, bool animate);
-    void scrollStripTo(int livePage, int currentPage);
 
-    // Output
     void onOutputStarted();
-    void refreshDisplayInfo();
-
-    // Input
     void presenterNext();
     void presenterPrevious();
 
     static QString makerSite();
 
+    // Services, in the order they must be torn down in reverse: the presentation and the
+    // thumbnail model hold references into the service.
     std::unique_ptr<PdfService> m_service;
-    Presentation *m_presentation = nullptr;
+    std::unique_ptr<Presentation> m_presentation;
+    std::unique_ptr<ThumbnailModel> m_thumbnails;
     InputRouter *m_router = nullptr;
     DisplayManager *m_displays = nullptr;
     QSettings *m_settings = nullptr;
     std::unique_ptr<OutputWindow> m_output;
-    ThumbnailModel *m_thumbnails = nullptr;
-    OutputController *m_outputControl = nullptr;
     Countdown *m_countdown = nullptr;
-    std::unique_ptr<Widgets> w;
 
+    // Rooms
+    ReaderPage *m_reader = nullptr;
+    PresenterPage *m_presenter = nullptr;
+    OutputController *m_outputControl = nullptr;
+    RenderRoutes m_routes;
+
+    // The window's own frame: tool bar, status bar and the central stack of the two pages.
+    QPixmap m_logo;
+    QPushButton *m_modeReader = nullptr;
+    QPushButton *m_modePresenter = nullptr;
+    QPushButton *m_outputHeaderButton = nullptr;
+    QLabel *m_headerLogo = nullptr;
+    QLabel *m_displayInfo = nullptr;
+    QSplitter *m_rootSplitter = nullptr;
+    QStackedWidget *m_centralStack = nullptr;
+    QMenu *m_recentMenu = nullptr;
     QTimer *m_layoutTimer = nullptr;
 
-    int m_readerPage = 0;
-    int m_readerRotation = 0;
     QString m_documentPath;
     bool m_applyCountdownOnLoad = false;
     bool m_switching = false;
     int m_targetPage = -1;
-
-    int m_lastLivePage = -1;
-    int m_switchDirection = 0;
-    int m_stripLivePage = -2;
-    int m_stripCurrentPage = -2;
-    // The page last picked on the presenter strip, -1 when none: scrolling to it only makes it
-    // visible until it is live.
-    int m_stripClickedPage = -1;
-    bool m_pagesCollapsed = false;
-    QList<int> m_rememberedPresenterSizes;
-    QByteArray m_rememberedPresenterState;
 };

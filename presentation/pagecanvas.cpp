@@ -59,7 +59,7 @@ void PageCanvas::setImage(const QImage &image, bool animate, int direction) {
     update();
 }
 
-void PageCanvas::setTransition(int effect, int milliseconds) {
+void PageCanvas::setTransition(Transition effect, int milliseconds) {
     m_effect = effect;
     m_duration = std::clamp(milliseconds, 0, 3000);
 }

@@ -20,7 +20,7 @@ class PageCanvas : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PageCanvas)
 public:
-    enum Transition { None = 0, Fade = 1, Dip = 2, Slide = 3, Wipe = 4, Zoom = 5 };
+    enum Transition : int { None = 0, Fade = 1, Dip = 2, Slide = 3, Wipe = 4, Zoom = 5 };
     Q_ENUM(Transition)
 
     explicit PageCanvas(QWidget *parent = nullptr);
@@ -33,7 +33,7 @@ public:
     // is configured, the canvas is visible and both the old and the new image exist.
     void setImage(const QImage &image, bool animate = false, int direction = 1);
     // The effect is kept as given; the duration is limited to 0 .. 3000 ms.
-    void setTransition(int effect, int milliseconds);
+    void setTransition(Transition effect, int milliseconds);
     void setBlackout(bool on);
     void setFitWidth(bool on);
     void setTopAligned(bool on);
@@ -47,7 +47,7 @@ public:
     QImage image() const { return m_image; }
     QImage previousImage() const { return m_previousImage; }
     double progress() const { return m_progress; }
-    int transitionEffect() const { return m_effect; }
+    Transition transitionEffect() const { return m_effect; }
     int transitionDuration() const { return m_duration; }
     int transitionDirection() const { return m_direction; }
     bool isBlackedOut() const { return m_blackout; }
@@ -84,7 +84,7 @@ private:
     };
     QList<ScaledCopy> m_scaledCopies;
     QVariantAnimation *m_animation = nullptr;
-    int m_effect = None;
+    Transition m_effect = None;
     int m_duration = 0;
     int m_direction = 1;
     double m_progress = 1.0;

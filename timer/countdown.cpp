@@ -1,5 +1,7 @@
 #include "timer/countdown.h"
 
+#include "settings/preferences.h"
+
 #include <QElapsedTimer>
 #include <QSettings>
 
@@ -7,10 +9,6 @@
 #include <memory>
 
 namespace {
-
-const QString secondsKey = QStringLiteral("timer/seconds");
-const QString minutesKey = QStringLiteral("timer/minutes");
-const QString autoStartKey = QStringLiteral("timer/autoStart");
 
 qint64 clampSeconds(qint64 seconds) {
     return std::clamp<qint64>(seconds, 0, Countdown::maxSeconds);
@@ -24,12 +22,11 @@ Countdown::Countdown(QSettings *settings, QObject *parent)
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
     m_clock = [started] { return started->elapsed(); };
-    // A hand-edited minute count can be any 64-bit number: clamp it before it becomes seconds, or
-    // the multiplication overflows.
-    const qint64 seconds =
-        m_settings->contains(secondsKey)
-            ? m_settings->value(secondsKey).toLongLong()
-            : std::clamp<qint64>(m_settings->value(minutesKey, 10).toLongLong(), 0, maxSeconds / 60) * 60;
+    // The minute count is clamped when read, before it becomes seconds, so a hand-edited value
+    // cannot overflow.
+    const qint64 seconds = prefs::timerSeconds.isSet(*m_settings)
+                               ? prefs::timerSeconds.read(*m_settings)
+                               : prefs::timerMinutes.read(*m_settings) * 60;
     m_durationMs = clampSeconds(seconds) * 1000;
 }
 
@@ -57,7 +54,7 @@ void Countdown::applyDuration(qint64 seconds, bool recorded) {
         Q_EMIT presentationTimeAboutToChange(durationSeconds());
     m_durationMs = clamped * 1000;
     if (recorded)
-        m_settings->setValue(secondsKey, int(clamped));
+        prefs::timerSeconds.write(*m_settings, clamped);
     Q_EMIT changed();
 }
 
@@ -103,11 +100,11 @@ void Countdown::applyPreset(int minutes) {
 }
 
 bool Countdown::autoStart() const {
-    return m_settings->value(autoStartKey, false).toBool();
+    return prefs::timerAutoStart.read(*m_settings);
 }
 
 void Countdown::setAutoStart(bool on) {
-    m_settings->setValue(autoStartKey, on);
+    prefs::timerAutoStart.write(*m_settings, on);
 }
 
 void Countdown::startIfAutoStart() {

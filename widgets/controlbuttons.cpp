@@ -7,7 +7,7 @@
 #include <QTimer>
 
 QPushButton *makeControlButton(QBoxLayout *layout, const QString &objectName, const QString &text,
-                               int iconKind, const QString &toolTip) {
+                               IconKind iconKind, const QString &toolTip) {
     auto *button = new QPushButton(paintedIcon(iconKind), text, layout->parentWidget());
     button->setObjectName(objectName);
     button->setProperty("role", QStringLiteral("control"));
@@ -18,7 +18,7 @@ QPushButton *makeControlButton(QBoxLayout *layout, const QString &objectName, co
     return button;
 }
 
-QPushButton *makeIconOnlyButton(int iconKind, const QString &objectName, const QString &text,
+QPushButton *makeIconOnlyButton(IconKind iconKind, const QString &objectName, const QString &text,
                                 QWidget *parent) {
     auto *button = new QPushButton(parent);
     button->setObjectName(objectName);

@@ -181,7 +181,7 @@ void clearIconCache() {
 
 } // namespace
 
-QIcon paintedIcon(int kind) {
+QIcon paintedIcon(IconKind kind) {
     if (kind < 0 || kind >= IconKindCount)
         return QIcon();
     IconCache &cache = iconCache();

@@ -24,4 +24,4 @@ enum IconKind : int {
 
 // A 64 x 64 logical pixmap at device pixel ratio 2 wrapped in an icon; built once per kind and
 // kept until the application object is destroyed. A kind outside 0 to 14 gives a null icon.
-QIcon paintedIcon(int kind);
+QIcon paintedIcon(IconKind kind);

@@ -334,7 +334,7 @@ private Q_SLOTS:
         MainWindow *window = freshWindow();
         for (PageCanvas *canvas :
              {static_cast<PageCanvas *>(window->outputWindow()), child<PageCanvas>(window, "liveCanvas")}) {
-            QCOMPARE(canvas->transitionEffect(), wantedEffect);
+            QCOMPARE(int(canvas->transitionEffect()), wantedEffect);
             QCOMPARE(canvas->transitionDuration(), wantedMs);
         }
     }

@@ -398,7 +398,7 @@ void TestPageCanvas::highlightsNeedPageSize() {
 std::unique_ptr<PageCanvas> TestPageCanvas::halfwayCanvas(int effect, int direction, QSize size) {
     auto canvas = std::make_unique<PageCanvas>();
     canvas->resize(size);
-    canvas->setTransition(effect, 1000);
+    canvas->setTransition(PageCanvas::Transition(effect), 1000);
     canvas->show();
     if (!QTest::qWaitForWindowExposed(canvas.get()))
         return {};
@@ -508,7 +508,7 @@ void TestPageCanvas::noTransition() {
 
     PageCanvas canvas;
     canvas.resize(200, 100);
-    canvas.setTransition(effect, duration);
+    canvas.setTransition(PageCanvas::Transition(effect), duration);
     if (visible) {
         canvas.show();
         QVERIFY(QTest::qWaitForWindowExposed(&canvas));
@@ -609,8 +609,8 @@ void TestPageCanvas::transitionSettings() {
     QFETCH(int, milliseconds);
     QFETCH(int, storedDuration);
     PageCanvas canvas;
-    canvas.setTransition(effect, milliseconds);
-    QCOMPARE(canvas.transitionEffect(), effect);
+    canvas.setTransition(PageCanvas::Transition(effect), milliseconds);
+    QCOMPARE(int(canvas.transitionEffect()), effect);
     QCOMPARE(canvas.transitionDuration(), storedDuration);
 }
 

@@ -128,7 +128,7 @@ private Q_SLOTS:
     void drawing() {
         QFETCH(int, kind);
         QFETCH(QList<Probe>, probes);
-        const QIcon icon = paintedIcon(kind);
+        const QIcon icon = paintedIcon(IconKind(kind));
         QVERIFY(!icon.isNull());
         QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(128, 128)});
         const QPixmap pixmap = icon.pixmap(QSize(64, 64), 2.0);
@@ -143,11 +143,11 @@ private Q_SLOTS:
     }
 
     void iconsAreBuiltOnceAndOutOfRangeIsNull() {
-        QCOMPARE(paintedIcon(3).cacheKey(), paintedIcon(3).cacheKey());
-        QCOMPARE(paintedIcon(4).cacheKey(), paintedIcon(4).cacheKey());
-        QVERIFY(paintedIcon(3).cacheKey() != paintedIcon(4).cacheKey());
-        QVERIFY(paintedIcon(-1).isNull());
-        QVERIFY(paintedIcon(15).isNull());
+        QCOMPARE(paintedIcon(IconKind(3)).cacheKey(), paintedIcon(IconKind(3)).cacheKey());
+        QCOMPARE(paintedIcon(IconKind(4)).cacheKey(), paintedIcon(IconKind(4)).cacheKey());
+        QVERIFY(paintedIcon(IconKind(3)).cacheKey() != paintedIcon(IconKind(4)).cacheKey());
+        QVERIFY(paintedIcon(IconKind(-1)).isNull());
+        QVERIFY(paintedIcon(IconKind(15)).isNull());
         QCOMPARE(int(IconClearAll), 14);
         QCOMPARE(int(IconOpenPlaylist), 5);
     }

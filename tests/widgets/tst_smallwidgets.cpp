@@ -2,6 +2,7 @@
 #include "widgets/controlbuttons.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/gripwidget.h"
+#include "widgets/paintedicons.h"
 #include "widgets/verticaltext.h"
 
 #include "pixels.h"
@@ -210,7 +211,7 @@ private Q_SLOTS:
         auto *layout = new QHBoxLayout(&row);
         layout->addWidget(new QLabel(QStringLiteral("before"), &row));
         QPushButton *button = makeControlButton(layout, QStringLiteral("nextButton"), QStringLiteral("Next"),
-                                                1, QStringLiteral("Next slide"));
+                                                IconNext, QStringLiteral("Next slide"));
         QCOMPARE(button->parentWidget(), &row);
         QCOMPARE(button->objectName(), QStringLiteral("nextButton"));
         QCOMPARE(button->text(), QStringLiteral("Next"));
@@ -225,7 +226,7 @@ private Q_SLOTS:
 
     void iconOnlyButton() {
         QWidget panel;
-        QPushButton *button = makeIconOnlyButton(13, QStringLiteral("playlistRemove"),
+        QPushButton *button = makeIconOnlyButton(IconRemove, QStringLiteral("playlistRemove"),
                                                  QStringLiteral("Remove the selected file (Delete)"), &panel);
         QCOMPARE(button->parentWidget(), &panel);
         QVERIFY(button->text().isEmpty());

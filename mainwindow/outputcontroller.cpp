@@ -1,7 +1,8 @@
-#include "presentation/outputcontroller.h"
+#include "mainwindow/outputcontroller.h"
 
 #include "presentation/displaymanager.h"
 #include "presentation/outputwindow.h"
+#include "settings/preferences.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -19,12 +20,6 @@
 #include <algorithm>
 
 // Everything this class says is shown by the control window, so it is translated in that context.
-
-namespace {
-
-const QString displayKey = QStringLiteral("output/display");
-
-} // namespace
 
 OutputController::OutputController(OutputWindow *output, DisplayManager *displays, QWidget *controlWindow,
                                    QSettings *settings, QObject *parent)
@@ -188,7 +183,7 @@ void OutputController::chooseDisplay() {
     if (!m_choice)
         return;
     if (m_settings)
-        m_settings->setValue(displayKey, m_choice->currentData().toString());
+        prefs::outputDisplay.write(*m_settings, m_choice->currentData().toString());
     refreshDisplayInfo();
     if (isOutputVisible())
         startOutput(false);
@@ -196,7 +191,7 @@ void OutputController::chooseDisplay() {
 
 void OutputController::refreshDisplayChoice() {
     if (m_choice) {
-        const QString preferred = m_settings ? m_settings->value(displayKey).toString() : QString();
+        const QString preferred = m_settings ? prefs::outputDisplay.read(*m_settings) : QString();
         const QList<QScreen *> screens = QGuiApplication::screens();
         bool found = false;
         {

@@ -1,5 +1,5 @@
+#include "mainwindow/outputcontroller.h"
 #include "presentation/displaymanager.h"
-#include "presentation/outputcontroller.h"
 #include "presentation/outputwindow.h"
 
 #include "testpdf.h"

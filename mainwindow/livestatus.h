@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// What the live status refresh tells each page of the control window: one snapshot, taken once
+// per refresh, so both pages see the same state.
+struct LiveStatus {
+    int pages = 0;
+    bool outputVisible = false;
+    bool blackout = false;
+    bool presenterMode = true;
+    int live = -1;    // the page the audience sees, -1 when none
+    int current = -1; // the page going live, -1 when none
+    int pending = -1; // the page whose frame is being rendered, -1 when none
+    QString documentPath;
+
+    bool loaded() const { return pages > 0; }
+};

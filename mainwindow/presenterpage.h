@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPixmap>
+
+class Countdown;
+class OutputWindow;
+class PageCanvas;
+class PdfService;
+class QLabel;
+class QPropertyAnimation;
+class QPushButton;
+class QSettings;
+class QSplitter;
+class QToolButton;
+class QWidget;
+class RenderRoutes;
+class ThumbnailModel;
+class ThumbnailView;
+class TimerPanel;
+struct LiveStatus;
+
+// The presenter's desk: LIVE and NEXT with their captions, the countdown, the control buttons and
+// the PAGES strip, with the frame hand-over to the output window and the strip's own scrolling
+// and collapse state.
+class PresenterPage final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PresenterPage)
+public:
+    PresenterPage(PdfService *service, ThumbnailModel *thumbnails, Countdown *countdown, OutputWindow *output,
+                  QSettings *settings, const QPixmap &logo, QObject *parent);
+
+    QWidget *page() const;
+    void addRenderRoutes(RenderRoutes &routes);
+
+    void restoreLayout();
+    void saveLayout();
+
+    void setActive(bool active, int livePage, int currentPage);
+    void refresh(const LiveStatus &status);
+    // Shows a new live frame on the output and on LIVE, animated when the page changed; returns
+    // whether a real frame was shown.
+    bool showFrame(const QImage &image, int page);
+    // The direction of the next frame's transition when it does not follow from the page numbers
+    // (a change of file): 1 forward, -1 back, 0 from the pages.
+    void setSwitchDirection(int direction) { m_switchDirection = direction; }
+    // The document is being replaced: LIVE keeps its frame unless the window is switching files.
+    void documentClosed(bool keepLiveFrame);
+
+    void stripClicked(int page);
+    void setPagesCollapsed(bool collapsed, bool animate);
+    bool pagesCollapsed() const { return m_pagesCollapsed; }
+
+    PageCanvas *liveCanvas() const { return m_liveCanvas; }
+    PageCanvas *preparedCanvas() const { return m_preparedCanvas; }
+    TimerPanel *timerPanel() const { return m_timerBar; }
+    QPushButton *previousButton() const { return m_previousButton; }
+    QPushButton *nextButton() const { return m_nextButton; }
+    QPushButton *nextFileButton() const { return m_nextFileButton; }
+    QPushButton *blackoutButton() const { return m_blackoutButton; }
+
+Q_SIGNALS:
+    void stripPageClicked(int page);
+    // NEXT changed size: its preview must be rendered again.
+    void layoutChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void build(Countdown *countdown);
+    void scrollStripTo(int livePage, int currentPage);
+
+    PdfService *m_service;
+    ThumbnailModel *m_thumbnails;
+    OutputWindow *m_output;
+    QSettings *m_settings;
+    QPixmap m_logo;
+
+    QSplitter *m_presenterSplitter = nullptr;
+    QSplitter *m_liveNextSplitter = nullptr;
+    QSplitter *m_nextTimerSplitter = nullptr;
+    PageCanvas *m_liveCanvas = nullptr;
+    PageCanvas *m_preparedCanvas = nullptr;
+    QLabel *m_fileLabel = nullptr;
+    QLabel *m_liveLabel = nullptr;
+    QLabel *m_preparedLabel = nullptr;
+    TimerPanel *m_timerBar = nullptr;
+    QPushButton *m_previousButton = nullptr;
+    QPushButton *m_nextButton = nullptr;
+    QPushButton *m_nextFileButton = nullptr;
+    QPushButton *m_blackoutButton = nullptr;
+    QWidget *m_pagesPanel = nullptr;
+    QWidget *m_pagesHeader = nullptr;
+    QToolButton *m_pagesToggle = nullptr;
+    ThumbnailView *m_thumbnailStrip = nullptr;
+    QPropertyAnimation *m_pagesAnimation = nullptr;
+
+    bool m_active = true;
+    int m_lastLivePage = -1;
+    int m_switchDirection = 0;
+    int m_stripLivePage = -2;
+    int m_stripCurrentPage = -2;
+    // The page last picked on the strip, -1 when none: scrolling to it only makes it visible
+    // until it is live.
+    int m_stripClickedPage = -1;
+    bool m_pagesCollapsed = false;
+    QList<int> m_rememberedSizes;
+    QByteArray m_rememberedState;
+};
