@@ -172,7 +172,7 @@ void TestTransitionFrames::frames() {
     PageCanvas canvas;
     canvas.resize(canvasSize);
     canvas.setTopAligned(topAligned);
-    canvas.setTransition(effect, 1000);
+    canvas.setTransition(PageCanvas::Transition(effect), 1000);
     canvas.show();
     QVERIFY(QTest::qWaitForWindowExposed(&canvas));
     const QImage from = pattern(fromSize, 0);
