@@ -1,81 +1,146 @@
 #include "mainwindow/stylesheet.h"
 
+#include "widgets/theme.h"
+
+#include <QRegularExpression>
+
+#include <utility>
+
+namespace {
+
+// The names the sheet below uses for the theme colours, written "@name".
+QRgb namedColour(QStringView name) {
+    static const std::pair<const char *, QRgb> colours[] = {
+        {"accent", theme::accent},
+        {"accentLight", theme::accentLight},
+        {"accentDark", theme::accentDark},
+        {"next", theme::next},
+        {"window", theme::window},
+        {"bar", theme::bar},
+        {"deep", theme::deep},
+        {"control", theme::control},
+        {"border", theme::border},
+        {"muted", theme::muted},
+        {"pressed", theme::pressed},
+        {"selection", theme::selection},
+        {"danger", theme::danger},
+        {"dangerBorder", theme::dangerBorder},
+        {"dangerControl", theme::dangerControl},
+        {"warningText", theme::warningText},
+        {"warningSoon", theme::warningSoon},
+        {"warningUrgent", theme::warningUrgent},
+        {"text", theme::text},
+        {"raised", theme::raised},
+        {"frame", theme::frame},
+        {"sunken", theme::sunken},
+        {"faint", theme::faint},
+        {"blackoutButton", theme::blackoutButton},
+        {"on", theme::on},
+        {"onBorder", theme::onBorder},
+    };
+    for (const auto &[key, rgb] : colours) {
+        if (name == QLatin1String(key))
+            return rgb;
+    }
+    Q_ASSERT_X(false, "applicationStyleSheet", "unknown colour name");
+    return theme::text;
+}
+
+QString withThemeColours(const QString &sheet) {
+    static const QRegularExpression placeholder(QStringLiteral("@(\\w+)"));
+    QString out;
+    qsizetype last = 0;
+    for (const QRegularExpressionMatch &match : placeholder.globalMatch(sheet)) {
+        out += QStringView(sheet).mid(last, match.capturedStart() - last);
+        out += theme::css(namedColour(match.capturedView(1)));
+        last = match.capturedEnd();
+    }
+    out += QStringView(sheet).mid(last);
+    return out;
+}
+
+} // namespace
+
 QString applicationStyleSheet() {
     // Later rules refine the general ones above them, so the order matters.
-    return QStringLiteral(
-        "QWidget { background:#1B2C3D; color:#FFFFFF; font-size:13px; }\n"
-        "QToolBar,QMenuBar,QStatusBar { background:#152331; spacing:5px; padding:4px; }\n"
-        "QPushButton,QComboBox,QSpinBox,QLineEdit,QKeySequenceEdit { background:#293F54;"
-        " border:1px solid #486075; border-radius:4px; padding:6px; }\n"
-        "QPushButton:hover { border-color:#FF9C45; }\n"
-        "QPushButton:pressed,QToolButton:pressed { background:#3E6A94; border-color:#FF9C45; }\n"
-        "QLabel#shortcutHint { background:#FF9C45; color:#152331; border:1px solid #152331;"
+    return withThemeColours(QStringLiteral(
+        "QWidget { background:@window; color:@text; font-size:13px; }\n"
+        "QToolBar,QMenuBar,QStatusBar { background:@bar; spacing:5px; padding:4px; }\n"
+        "QPushButton,QComboBox,QSpinBox,QLineEdit,QKeySequenceEdit { background:@control;"
+        " border:1px solid @border; border-radius:4px; padding:6px; }\n"
+        "QPushButton:hover { border-color:@accent; }\n"
+        "QPushButton:pressed,QToolButton:pressed { background:@pressed; border-color:@accent; }\n"
+        "QLabel#shortcutHint { background:@accent; color:@bar; border:1px solid @bar;"
         " border-radius:5px; padding:1px 6px; font-weight:bold; font-size:12px; }\n"
         "QPushButton#modeReader,QPushButton#modePresenter { background:transparent; border:0;"
-        " border-radius:15px; padding:6px 20px; color:#9FB3C8; font-weight:bold; }\n"
-        "QPushButton#modeReader:hover,QPushButton#modePresenter:hover { background:#243A50;"
-        " color:#FFFFFF; }\n"
+        " border-radius:15px; padding:6px 20px; color:@muted; font-weight:bold; }\n"
+        "QPushButton#modeReader:hover,QPushButton#modePresenter:hover { background:@raised;"
+        " color:@text; }\n"
         "QPushButton#modeReader:checked,QPushButton#modePresenter:checked {"
-        " background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #FFB36B,stop:1 #FF8A24); color:#152331; }\n"
-        "QWidget#modeSwitch { background:#0E1924; border:1px solid #2F4256; border-radius:19px; }\n"
+        " background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 @accentLight,stop:1 @accentDark); "
+        "color:@bar; }\n"
+        "QWidget#modeSwitch { background:@deep; border:1px solid @frame; border-radius:19px; }\n"
         "QLabel#headerLogo { background:transparent; }\n"
-        "QLabel#versionLabel { color:#6F869C; padding-right:6px; }\n"
-        "QPushButton#readerBlackout:checked { background:#111111; border-color:#FF9C45; color:#FFFFFF; }\n"
-        "QPushButton#outputToggle:checked,QPushButton#outputHeaderButton:checked { background:#2E7D32;"
-        " border-color:#66BB6A; font-weight:bold; }\n"
+        "QLabel#versionLabel { color:@faint; padding-right:6px; }\n"
+        "QPushButton#readerBlackout:checked { background:@blackoutButton; border-color:@accent; color:@text; "
+        "}\n"
+        "QPushButton#outputToggle:checked,QPushButton#outputHeaderButton:checked { background:@on;"
+        " border-color:@onBorder; font-weight:bold; }\n"
         "QPushButton#fullscreenButton { font-weight:bold; padding:6px 14px; }\n"
-        "QPushButton#fullscreenButton:checked { background:#FF9C45; color:#152331;"
-        " border-color:#FF9C45; }\n"
-        "QToolButton#playlistToggle { background:#293F54; border:1px solid #486075; border-radius:4px;"
+        "QPushButton#fullscreenButton:checked { background:@accent; color:@bar;"
+        " border-color:@accent; }\n"
+        "QToolButton#playlistToggle { background:@control; border:1px solid @border; border-radius:4px;"
         " padding:2px; }\n"
-        "QToolButton#playlistToggle:hover { border-color:#FF9C45; }\n"
-        "QLabel#playlistTitle { color:#FF9C45; font-weight:bold; }\n"
-        "QLabel#playlistName { color:#9FB3C8; }\n"
-        "QGroupBox#playlistSettings { border:1px solid #486075; border-radius:6px; margin-top:14px;"
+        "QToolButton#playlistToggle:hover { border-color:@accent; }\n"
+        "QLabel#playlistTitle { color:@accent; font-weight:bold; }\n"
+        "QLabel#playlistName { color:@muted; }\n"
+        "QGroupBox#playlistSettings { border:1px solid @border; border-radius:6px; margin-top:14px;"
         " padding:10px 8px 6px 8px; }\n"
         "QGroupBox#playlistSettings::title { subcontrol-origin:margin; subcontrol-position:top left;"
-        " left:10px; padding:0 6px; color:#FF9C45; font-weight:bold; }\n"
-        "QFrame#holdIndicator { background:#152331; border:1px solid #FF9C45; border-radius:8px; }\n"
-        "QFrame#holdIndicator QLabel { background:transparent; color:#FFFFFF; font-weight:bold; }\n"
-        "QProgressBar#holdBar { background:#1F3144; border:0; border-radius:4px; max-height:8px;"
+        " left:10px; padding:0 6px; color:@accent; font-weight:bold; }\n"
+        "QFrame#holdIndicator { background:@bar; border:1px solid @accent; border-radius:8px; }\n"
+        "QFrame#holdIndicator QLabel { background:transparent; color:@text; font-weight:bold; }\n"
+        "QProgressBar#holdBar { background:@sunken; border:0; border-radius:4px; max-height:8px;"
         " min-height:8px; }\n"
-        "QProgressBar#holdBar::chunk { background:#FF9C45; border-radius:4px; }\n"
-        "QWidget#playlistPanel { background:#1B2C3D; border:1px solid #FF9C45; border-radius:8px; }\n"
+        "QProgressBar#holdBar::chunk { background:@accent; border-radius:4px; }\n"
+        "QWidget#playlistPanel { background:@window; border:1px solid @accent; border-radius:8px; }\n"
         "QWidget#playlistPanel QWidget#playlistBody { border:0; }\n"
-        "QPushButton#nextFileButton[attention=\"true\"] { background:#FF9C45; border-color:#FF9C45;"
-        " color:#152331; }\n"
+        "QPushButton#nextFileButton[attention=\"true\"] { background:@accent; border-color:@accent;"
+        " color:@bar; }\n"
         "QPushButton[iconOnly=\"true\"] { padding:4px; }\n"
-        "QPushButton[iconOnly=\"true\"]:disabled { background:#1F3144; border-color:#2F4256; }\n"
-        "QWidget#timerBar { background:#152331; border:1px solid #486075; border-radius:6px; }\n"
-        "QWidget#timerBar[overtime=\"true\"] { background:#C62828; border-color:#FF8A80; }\n"
-        "QWidget#timerBar[overtime=\"true\"] QPushButton { background:#8E1B1B; border-color:#FF8A80; }\n"
-        "QWidget#timerBar[overtime=\"true\"] QPushButton:pressed { background:#3E6A94;"
-        " border-color:#FF9C45; }\n"
+        "QPushButton[iconOnly=\"true\"]:disabled { background:@sunken; border-color:@frame; }\n"
+        "QWidget#timerBar { background:@bar; border:1px solid @border; border-radius:6px; }\n"
+        "QWidget#timerBar[overtime=\"true\"] { background:@danger; border-color:@dangerBorder; }\n"
+        "QWidget#timerBar[overtime=\"true\"] QPushButton { background:@dangerControl; "
+        "border-color:@dangerBorder; }\n"
+        "QWidget#timerBar[overtime=\"true\"] QPushButton:pressed { background:@pressed;"
+        " border-color:@accent; }\n"
         "QLabel#timer { background:transparent; font-weight:bold; }\n"
-        "QWidget#timerBar[overtime=\"true\"] QLabel#timer { color:#FFEB3B; }\n"
-        "QWidget#timerBar[warning=\"90\"] QLabel#timer { color:#FFD54F; }\n"
-        "QWidget#timerBar[warning=\"60\"] QLabel#timer { color:#FF9C45; }\n"
-        "QWidget#timerBar[warning=\"30\"] QLabel#timer { color:#FF5252; }\n"
-        "QLabel#liveLabel { color:#FF9C45; font-weight:bold; font-size:46px; }\n"
-        "QLabel#preparedLabel { color:#56D6C9; font-weight:bold; font-size:46px; }\n"
-        "QLabel#fileLabel { color:#9FB3C8; font-size:13px; }\n"
-        "QLabel#liveCaption { color:#FF9C45; font-weight:bold; font-size:13px; }\n"
-        "QLabel#nextCaption { color:#56D6C9; font-weight:bold; font-size:13px; }\n"
+        "QWidget#timerBar[overtime=\"true\"] QLabel#timer { color:@warningText; }\n"
+        "QWidget#timerBar[warning=\"90\"] QLabel#timer { color:@warningSoon; }\n"
+        "QWidget#timerBar[warning=\"60\"] QLabel#timer { color:@accent; }\n"
+        "QWidget#timerBar[warning=\"30\"] QLabel#timer { color:@warningUrgent; }\n"
+        "QLabel#liveLabel { color:@accent; font-weight:bold; font-size:46px; }\n"
+        "QLabel#preparedLabel { color:@next; font-weight:bold; font-size:46px; }\n"
+        "QLabel#fileLabel { color:@muted; font-size:13px; }\n"
+        "QLabel#liveCaption { color:@accent; font-weight:bold; font-size:13px; }\n"
+        "QLabel#nextCaption { color:@next; font-weight:bold; font-size:13px; }\n"
         "QPushButton[role=\"control\"] { padding:8px 18px; font-size:15px; font-weight:bold; }\n"
-        "QPushButton#blackoutButton:checked { background:#C62828; border-color:#FF8A80; color:white; }\n"
-        "QListView { background:#152331; border:0; }\n"
-        "QListView::item:selected { background:#365269; }\n"
-        "QToolButton#pagesToggle { background:#293F54; border:1px solid #486075; border-radius:4px;"
+        "QPushButton#blackoutButton:checked { background:@danger; border-color:@dangerBorder; color:@text; "
+        "}\n"
+        "QListView { background:@bar; border:0; }\n"
+        "QListView::item:selected { background:@selection; }\n"
+        "QToolButton#pagesToggle { background:@control; border:1px solid @border; border-radius:4px;"
         " padding:2px; }\n"
-        "QToolButton#pagesToggle:hover { border-color:#FF9C45; }\n"
-        "QSplitter::handle { background:#0E1924; }\n"
+        "QToolButton#pagesToggle:hover { border-color:@accent; }\n"
+        "QSplitter::handle { background:@deep; }\n"
         "QSplitter::handle:horizontal { width:7px; }\n"
         "QSplitter::handle:vertical { height:7px; }\n"
-        "QSplitter::handle:hover { background:#FF9C45; }\n"
-        "QScrollBar:horizontal { background:#0E1924; height:12px; margin:0; }\n"
-        "QScrollBar:vertical { background:#0E1924; width:12px; margin:0; }\n"
-        "QScrollBar::handle { background:#486075; border-radius:5px; min-width:30px; min-height:30px; }\n"
-        "QScrollBar::handle:hover { background:#FF9C45; }\n"
+        "QSplitter::handle:hover { background:@accent; }\n"
+        "QScrollBar:horizontal { background:@deep; height:12px; margin:0; }\n"
+        "QScrollBar:vertical { background:@deep; width:12px; margin:0; }\n"
+        "QScrollBar::handle { background:@border; border-radius:5px; min-width:30px; min-height:30px; }\n"
+        "QScrollBar::handle:hover { background:@accent; }\n"
         "QScrollBar::add-line,QScrollBar::sub-line { width:0; height:0; }\n"
-        "QScrollBar::add-page,QScrollBar::sub-page { background:transparent; }\n");
+        "QScrollBar::add-page,QScrollBar::sub-page { background:transparent; }\n"));
 }

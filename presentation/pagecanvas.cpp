@@ -1,6 +1,7 @@
 #include "presentation/pagecanvas.h"
 
 #include "presentation/canvasgeometry.h"
+#include "widgets/theme.h"
 
 #include <QEasingCurve>
 #include <QFontMetrics>
@@ -173,7 +174,7 @@ void PageCanvas::paintEmpty(QPainter &painter) {
         big.setWeight(QFont::Bold);
         big.setPixelSize(canvasgeometry::placeholderPixelSize(size(), m_placeholderText));
         painter.setFont(big);
-        painter.setPen(QColor(0x56, 0xD6, 0xC9));
+        painter.setPen(theme::color(theme::next));
         painter.drawText(rect(), Qt::AlignCenter, m_placeholderText);
         return;
     }
@@ -187,11 +188,11 @@ void PageCanvas::paintEmpty(QPainter &painter) {
     const int h = QFontMetrics(title, this).height();
 
     painter.setFont(title);
-    painter.setPen(QColor(0x56, 0xD6, 0xC9));
+    painter.setPen(theme::color(theme::next));
     painter.drawText(QRect(area.left(), area.top(), area.width(), 2 * h),
                      Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignBottom, lines.first());
     painter.setFont(body);
-    painter.setPen(QColor(0xC9, 0xD6, 0xE2));
+    painter.setPen(theme::color(theme::placeholderBody));
     painter.drawText(area.adjusted(0, 2 * h + 6, 0, 0), Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop,
                      lines.mid(1).join(QLatin1Char('\n')));
 }
@@ -255,8 +256,8 @@ void PageCanvas::paintHighlights(QPainter &painter, const QRectF &target) {
     if (m_highlightPageSize.isEmpty() || m_highlights.isEmpty())
         return;
     painter.save();
-    painter.setPen(QPen(QColor(0xFF, 0x9C, 0x45), 1));
-    painter.setBrush(QColor(255, 180, 30, 110));
+    painter.setPen(QPen(theme::color(theme::accent), 1));
+    painter.setBrush(theme::color(theme::searchHit, 110));
     for (const QRectF &hit : std::as_const(m_highlights))
         painter.drawRect(canvasgeometry::highlightRect(hit, m_highlightPageSize, m_highlightTurns, target));
     painter.restore();
@@ -286,13 +287,13 @@ void PageCanvas::paintBanner(QPainter &painter) {
     const int boxLeft = (width() - boxWidth) / 2;
     const int boxTop = (height() - e - bigHeight - 24) / 2;
 
-    painter.fillRect(QRect(boxLeft, boxTop, boxWidth, boxHeight), QColor(120, 10, 10, 200));
+    painter.fillRect(QRect(boxLeft, boxTop, boxWidth, boxHeight), theme::color(theme::banner, 200));
     painter.setFont(large);
-    painter.setPen(QColor(0xFF, 0xEB, 0x3B));
+    painter.setPen(theme::color(theme::warningText));
     painter.drawText(QRect(boxLeft, boxTop + 12, boxWidth, bigHeight), Qt::AlignCenter, lines.at(0));
     if (twoLines) {
         painter.setFont(small);
-        painter.setPen(Qt::white);
+        painter.setPen(theme::color(theme::text));
         painter.drawText(QRect(boxLeft, boxTop + bigHeight + 12, boxWidth, smallMetrics.height()),
                          Qt::AlignCenter, lines.at(1));
     }

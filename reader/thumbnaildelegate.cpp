@@ -2,16 +2,11 @@
 
 #include "reader/thumbnailmodel.h"
 
+#include "widgets/theme.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
-
-namespace {
-
-const QColor LiveAccent(0xFF, 0x9C, 0x45);
-const QColor CardBase(0x15, 0x23, 0x31);
-
-} // namespace
 
 ThumbnailDelegate::ThumbnailDelegate(QObject *parent)
     : QStyledItemDelegate(parent) {}
@@ -31,18 +26,18 @@ void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 
     const QRect card = option.rect.adjusted(3, 3, -3, -3);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(live ? QColor(0x4A, 0x33, 0x20) : selected ? QColor(0x36, 0x52, 0x69) : CardBase);
+    painter->setBrush(theme::color(live ? theme::liveCard : selected ? theme::selection : theme::bar));
     painter->drawRoundedRect(card, 6, 6);
 
     painter->setBrush(Qt::NoBrush);
     if (live) {
-        painter->setPen(QPen(QColor(255, 156, 69, 90), 8));
+        painter->setPen(QPen(theme::color(theme::accent, 90), 8));
         painter->drawRoundedRect(card.adjusted(1, 1, -1, -1), 6, 6);
-        painter->setPen(QPen(LiveAccent, 4));
+        painter->setPen(QPen(theme::color(theme::accent), 4));
     } else if (selected) {
-        painter->setPen(QPen(Qt::white, 2));
+        painter->setPen(QPen(theme::color(theme::text), 2));
     } else {
-        painter->setPen(QPen(QColor(0x2E, 0x43, 0x58), 1));
+        painter->setPen(QPen(theme::color(theme::cardBorder), 1));
     }
     painter->drawRoundedRect(card.adjusted(2, 2, -2, -2), 5, 5);
 
@@ -53,7 +48,7 @@ void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         target.setSize(pixmap.size().scaled(area.size(), Qt::KeepAspectRatio));
         target.moveCenter(area.center());
         painter->drawPixmap(target, pixmap);
-        painter->setPen(QPen(QColor(255, 255, 255, 45), 1));
+        painter->setPen(QPen(theme::color(theme::text, 45), 1));
         painter->drawRect(target);
     }
 
@@ -66,9 +61,9 @@ void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         const QRect badgeRect(target.left() + 4, target.top() + 4,
                               QFontMetrics(badgeFont).horizontalAdvance(badge) + 12, 16);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(LiveAccent);
+        painter->setBrush(theme::color(theme::accent));
         painter->drawRoundedRect(badgeRect, 3, 3);
-        painter->setPen(CardBase);
+        painter->setPen(theme::color(theme::bar));
         painter->drawText(badgeRect, Qt::AlignCenter, badge);
     }
 
@@ -76,7 +71,7 @@ void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     numberFont.setPixelSize(13);
     numberFont.setWeight(live || selected ? QFont::Bold : QFont::Normal);
     painter->setFont(numberFont);
-    painter->setPen(live ? LiveAccent : QColor(Qt::white));
+    painter->setPen(theme::color(live ? theme::accent : theme::text));
     painter->drawText(QRect(card.left(), card.bottom() - 24, card.width(), 22), Qt::AlignCenter,
                       QString::number(index.row() + 1));
 

@@ -1,6 +1,8 @@
 // Paints the program's artwork (window icon and logo) at build time, so the repository carries the
 // drawing rather than opaque image files.
 
+#include "widgets/theme.h"
+
 #include <QDir>
 #include <QFont>
 #include <QFontMetrics>
@@ -15,12 +17,12 @@
 
 namespace {
 
-const QColor navyDark(0x15, 0x23, 0x31);
-const QColor navy(0x24, 0x3A, 0x50);
-const QColor accent(0xFF, 0x9C, 0x45);
-const QColor accentDeep(0xFF, 0x8A, 0x24);
-const QColor paper(0xF4, 0xF7, 0xFA);
-const QColor steel(0x9F, 0xB3, 0xC8);
+const QColor navyDark = theme::color(theme::bar);
+const QColor navy = theme::color(theme::raised);
+const QColor accent = theme::color(theme::accent);
+const QColor accentDeep = theme::color(theme::accentDark);
+const QColor paper(0xF4, 0xF7, 0xFA); // the projection screen, only in the artwork
+const QColor steel = theme::color(theme::muted);
 
 // The mark: a projection screen on a stand with a play triangle, inside a rounded tile, drawn in a
 // square of the given side whose top left corner is origin.
@@ -33,7 +35,7 @@ void paintMark(QPainter &p, QPointF origin, qreal side) {
     QLinearGradient tileFill(tile.topLeft(), tile.bottomLeft());
     tileFill.setColorAt(0, navy);
     tileFill.setColorAt(1, navyDark);
-    p.setPen(QPen(QColor(0x48, 0x60, 0x75), 4));
+    p.setPen(QPen(theme::color(theme::border), 4));
     p.setBrush(tileFill);
     p.drawRoundedRect(tile, 52, 52);
 

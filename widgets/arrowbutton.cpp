@@ -1,5 +1,7 @@
 #include "widgets/arrowbutton.h"
 
+#include "widgets/theme.h"
+
 #include <QPainter>
 
 ArrowButton::ArrowButton(bool up, QWidget *parent)
@@ -17,12 +19,9 @@ void ArrowButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    QColor fill(255, 255, 255, 190);
-    if (isDown())
-        fill = QColor(QStringLiteral("#FFFFFF"));
-    else if (underMouse())
-        fill = QColor(QStringLiteral("#FF9C45"));
-    painter.setBrush(fill);
+    painter.setBrush(isDown()       ? theme::color(theme::text)
+                     : underMouse() ? theme::color(theme::accent)
+                                    : theme::color(theme::text, 190));
 
     const QPointF c = QRectF(rect()).center();
     const qreal tip = m_up ? -4.5 : 4.5;

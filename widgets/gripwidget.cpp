@@ -1,5 +1,7 @@
 #include "widgets/gripwidget.h"
 
+#include "widgets/theme.h"
+
 #include <QPainter>
 
 GripWidget::GripWidget(QWidget *parent)
@@ -8,7 +10,7 @@ GripWidget::GripWidget(QWidget *parent)
 void GripWidget::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(QStringLiteral("#FF9C45")), 1.5));
+    painter.setPen(QPen(theme::color(theme::accent), 1.5));
     const qreal w = width();
     const qreal h = height();
     for (const qreal n : {-7.0, -11.0, -15.0})

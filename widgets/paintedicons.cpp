@@ -1,5 +1,7 @@
 #include "widgets/paintedicons.h"
 
+#include "widgets/theme.h"
+
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,9 +11,9 @@
 
 namespace {
 
-const QColor white(0xFF, 0xFF, 0xFF);
-const QColor orange(0xFF, 0x9C, 0x45);
-const QColor darkest(0x0E, 0x19, 0x24);
+const QColor white = theme::color(theme::text);
+const QColor orange = theme::color(theme::accent);
+const QColor darkest = theme::color(theme::deep);
 
 QPen roundPen(const QColor &color, qreal width) {
     return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);

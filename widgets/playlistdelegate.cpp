@@ -1,6 +1,7 @@
 #include "widgets/playlistdelegate.h"
 
 #include "widgets/playlistroles.h"
+#include "widgets/theme.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -42,7 +43,7 @@ void PlaylistDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
     if (opt.state & QStyle::State_MouseOver) {
         const QRectF box = QRectF(removeBox(opt.rect)).adjusted(5, 5, -5, -5);
-        painter->setPen(QPen(QColor(QStringLiteral("#FF5A5A")), 2, Qt::SolidLine, Qt::RoundCap));
+        painter->setPen(QPen(theme::color(theme::remove), 2, Qt::SolidLine, Qt::RoundCap));
         painter->drawLine(box.topLeft(), box.bottomRight());
         painter->drawLine(box.topRight(), box.bottomLeft());
     }
@@ -50,16 +51,16 @@ void PlaylistDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const QString badge = index.data(PlaylistBadgeRole).toString();
     const QRect pill = badgeRect(opt.rect, badge);
     const qreal radius = pill.height() / 2.0;
-    const QColor orange(QStringLiteral("#FF9C45"));
+    const QColor orange = theme::color(theme::accent);
     if (badge.isEmpty()) {
-        painter->setPen(QPen(QColor(QStringLiteral("#486075")), 1));
-        painter->setBrush(QColor(QStringLiteral("#1F3144")));
+        painter->setPen(QPen(theme::color(theme::border), 1));
+        painter->setBrush(theme::color(theme::sunken));
     } else {
         painter->setPen(QPen(orange, 1));
-        painter->setBrush(QColor(255, 156, 69, 38));
+        painter->setBrush(theme::color(theme::accent, 38));
     }
     painter->drawRoundedRect(QRectF(pill).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    painter->setPen(badge.isEmpty() ? QColor(QStringLiteral("#9FB3C8")) : orange);
+    painter->setPen(badge.isEmpty() ? theme::color(theme::muted) : orange);
     painter->drawText(pill, Qt::AlignCenter, badgeText(badge));
 
     textArea.setRight(pill.left() - 8);

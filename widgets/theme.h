@@ -24,6 +24,23 @@ inline constexpr QRgb dangerBorder = 0xFF8A80;
 inline constexpr QRgb warningText = 0xFFEB3B;
 inline constexpr QRgb text = 0xFFFFFF;
 
+inline constexpr QRgb raised = 0x243A50;         // mode button under the pointer, top of the logo tile
+inline constexpr QRgb frame = 0x2F4256;          // quiet borders: the mode switch, disabled buttons
+inline constexpr QRgb sunken = 0x1F3144;         // grooves: the hold bar, disabled buttons, empty badges
+inline constexpr QRgb faint = 0x6F869C;          // the version label
+inline constexpr QRgb blackoutButton = 0x111111; // the reader's blackout button while on
+inline constexpr QRgb on = 0x2E7D32;             // output buttons while the output shows
+inline constexpr QRgb onBorder = 0x66BB6A;
+inline constexpr QRgb dangerControl = 0x8E1B1B;   // buttons on the overtime bar
+inline constexpr QRgb warningSoon = 0xFFD54F;     // countdown at 90 s (60 s is the accent)
+inline constexpr QRgb warningUrgent = 0xFF5252;   // countdown at 30 s
+inline constexpr QRgb remove = 0xFF5A5A;          // the remove cross of a playlist row
+inline constexpr QRgb liveCard = 0x4A3320;        // thumbnail card of the live page
+inline constexpr QRgb cardBorder = 0x2E4358;      // thumbnail card neither live nor selected
+inline constexpr QRgb placeholderBody = 0xC9D6E2; // lines below a canvas placeholder's title
+inline constexpr QRgb searchHit = 0xFFB41E;       // fill of a search hit, painted translucent
+inline constexpr QRgb banner = 0x780A0A;          // box of a canvas warning, painted translucent
+
 inline QColor color(QRgb rgb, int alpha = 255) {
     QColor c(rgb);
     c.setAlpha(alpha);

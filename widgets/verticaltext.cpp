@@ -1,5 +1,7 @@
 #include "widgets/verticaltext.h"
 
+#include "widgets/theme.h"
+
 #include <QEvent>
 #include <QPainter>
 
@@ -32,7 +34,7 @@ void VerticalText::updateSize() {
 void VerticalText::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setPen(QColor(QStringLiteral("#FF9C45")));
+    painter.setPen(theme::color(theme::accent));
     painter.translate(0, height());
     painter.rotate(-90);
     painter.drawText(QRect(0, 0, height(), width()), Qt::AlignCenter, m_text);
