@@ -1,41 +1,18 @@
 #include "update/updateinfo.h"
 
 #include "testpdf.h"
+#include "updatetesting.h"
 
 #include <QTest>
 
 #include <sodium.h>
 
+using namespace updatetesting;
+
 namespace {
 
 const QByteArray kHeader = "KorlamiPDFpresenter-update 1\n";
 const QByteArray kSha = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
-
-struct KeyPair {
-    QByteArray publicKey;
-    QByteArray secretKey;
-};
-
-KeyPair makeKeyPair() {
-    KeyPair pair{QByteArray(crypto_sign_PUBLICKEYBYTES, '\0'), QByteArray(crypto_sign_SECRETKEYBYTES, '\0')};
-    crypto_sign_keypair(reinterpret_cast<unsigned char *>(pair.publicKey.data()),
-                        reinterpret_cast<unsigned char *>(pair.secretKey.data()));
-    return pair;
-}
-
-QByteArray signatureOf(const QByteArray &covered, const QByteArray &secretKey) {
-    QByteArray signature(crypto_sign_BYTES, '\0');
-    crypto_sign_detached(reinterpret_cast<unsigned char *>(signature.data()), nullptr,
-                         reinterpret_cast<const unsigned char *>(covered.constData()),
-                         static_cast<unsigned long long>(covered.size()),
-                         reinterpret_cast<const unsigned char *>(secretKey.constData()));
-    return signature;
-}
-
-// The covered bytes followed by their signature line.
-QByteArray signedDocument(const QByteArray &covered, const QByteArray &secretKey) {
-    return covered + "signature=" + signatureOf(covered, secretKey).toBase64() + '\n';
-}
 
 QByteArray fields(const QByteArray &version = "1.2", const QByteArray &size = "1234",
                   const QByteArray &sha = kSha) {

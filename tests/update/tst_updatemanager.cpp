@@ -1,0 +1,621 @@
+#include "update/updatemanager.h"
+
+#include "httpsserver.h"
+#include "testpdf.h"
+#include "updatetesting.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace updatetesting;
+
+namespace {
+
+// A stand-in installer whose bytes are not all alike, so a changed byte is a changed digest.
+QByteArray installerBytes(qsizetype size) {
+    QByteArray bytes(size, '\0');
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char((i * 131 + 7) % 251);
+    return bytes;
+}
+
+enum class Serve {
+    Plain,              // the description and the installer as they are
+    ExtraByte,          // the installer with one byte more than signed
+    ChangedByte,        // the installer with one byte different
+    TruncatedClose,     // half the installer, no length announced, connection closed
+    TruncatedAnnounced, // half the installer of a full announced length, connection closed
+    InstallerStalls,    // half the installer, then silence
+    DescriptionStalls,  // part of the description, then silence
+    DescriptionToHttp,  // the description redirects to plain http
+    InstallerToHttp,    // the installer redirects to plain http
+    NoDescription,      // the description is not found
+    DescriptionFlood,   // far more than a description's bytes of garbage
+};
+
+const QString kOffer = QStringLiteral("1.2");
+const QByteArray kFile = "KorlamiPDFpresenter-1.2.exe";
+const QByteArray kManifestPath = "/desktop/KorlamiPDFpresenter-1.2.exe.manifest.txt";
+const QByteArray kInstallerPath = "/desktop/KorlamiPDFpresenter-1.2.exe";
+
+} // namespace
+
+Q_DECLARE_METATYPE(Serve)
+
+class TestUpdateManager final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void downloadsAndVerifiesTheOfferedInstaller_data();
+    void downloadsAndVerifiesTheOfferedInstaller();
+    void refusesEveryHostileOrBrokenCase_data();
+    void refusesEveryHostileOrBrokenCase();
+    void cancelRemovesThePartialDownload();
+    void deletingTheManagerMidDownloadRemovesThePartialFile();
+    void checksTheInstallation();
+    void cleansTheUpdatesFolderByAge_data();
+    void cleansTheUpdatesFolderByAge();
+    void readsTheHelpersResult_data();
+    void readsTheHelpersResult();
+    void writesTheStartMarker();
+    void preparesTheHelperAndItsCommandLine();
+    void neverStartsTheHelperWithoutAVerifiedInstallerOrOnThisSystem();
+
+private:
+    UpdateEnvironment environment() const;
+    QString updatesDir() const { return m_scratch->path() + QStringLiteral("/updates"); }
+    QString finalInstaller() const { return updatesDir() + u'/' + QLatin1String(kFile); }
+    QString partFile() const { return finalInstaller() + QStringLiteral(".part"); }
+    void serve(const QByteArray &description, const QByteArray &installer);
+
+    KeyPair m_keys;
+    Identity m_identity;
+    Identity m_strangerIdentity;
+    std::unique_ptr<QTemporaryDir> m_certificates;
+    std::unique_ptr<QTemporaryDir> m_scratch;
+    std::unique_ptr<HttpsServer> m_server;
+    QByteArray m_installer;
+};
+
+void TestUpdateManager::initTestCase() {
+    testpdf::isolateUserFolders();
+    QVERIFY(sodium_init() >= 0);
+    m_keys = makeKeyPair();
+    m_certificates = std::make_unique<QTemporaryDir>();
+    m_identity = Identity::make(m_certificates->path(), QStringLiteral("trusted"));
+    m_strangerIdentity = Identity::make(m_certificates->path(), QStringLiteral("stranger"));
+    QVERIFY2(!m_identity.isNull() && !m_strangerIdentity.isNull(), "openssl could not make a certificate");
+    trust(m_identity);
+    m_installer = installerBytes(300000);
+}
+
+void TestUpdateManager::init() {
+    m_scratch = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir().mkpath(m_scratch->path() + QStringLiteral("/install/bin")));
+    QFile executable(m_scratch->path() + QStringLiteral("/install/bin/KorlamiPDFpresenter.exe"));
+    QVERIFY(executable.open(QIODevice::WriteOnly));
+    m_server = std::make_unique<HttpsServer>(m_identity);
+    QVERIFY(m_server->isListening());
+}
+
+void TestUpdateManager::cleanup() {
+    m_server.reset();
+    m_scratch.reset();
+}
+
+UpdateEnvironment TestUpdateManager::environment() const {
+    UpdateEnvironment environment;
+    environment.baseAddress = m_server->address(QStringLiteral("/desktop"));
+    environment.updatesDir = updatesDir();
+    environment.installRoot = m_scratch->path() + QStringLiteral("/install");
+    environment.verificationKey = m_keys.publicKey;
+    environment.currentVersion = QStringLiteral("1.0");
+    environment.descriptionTimeoutMs = 1000;
+    environment.installerTimeoutMs = 1000;
+    environment.bytesAvailable = [](const QString &) { return qint64(-1); };
+    environment.handOffSupported = true;
+    return environment;
+}
+
+void TestUpdateManager::serve(const QByteArray &description, const QByteArray &installer) {
+    m_server->routes.insert(kManifestPath, Response::ok(description));
+    m_server->routes.insert(kInstallerPath, Response::ok(installer));
+}
+
+void TestUpdateManager::downloadsAndVerifiesTheOfferedInstaller_data() {
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("offer");
+    QTest::addColumn<bool>("redirected");
+
+    QTest::newRow("https") << "" << kOffer << false;
+    QTest::newRow("offer written with v") << ""
+                                          << "v1.2" << false;
+    // The signature, not the host, vouches for the bytes, so another https host may serve them.
+    QTest::newRow("redirect to another https host") << "" << kOffer << true;
+    QTest::newRow("local folder") << "file" << kOffer << false;
+}
+
+void TestUpdateManager::downloadsAndVerifiesTheOfferedInstaller() {
+    QFETCH(QString, base);
+    QFETCH(QString, offer);
+    QFETCH(bool, redirected);
+
+    const QByteArray description =
+        signedDocument(describedFields("1.2", kFile, m_installer), m_keys.secretKey);
+    UpdateEnvironment env = environment();
+    if (base == QLatin1String("file")) {
+        const QString folder = m_scratch->path() + QStringLiteral("/server");
+        QVERIFY(QDir().mkpath(folder));
+        QFile manifest(folder + u'/' + QLatin1String(kFile) + QStringLiteral(".manifest.txt"));
+        QFile installer(folder + u'/' + QLatin1String(kFile));
+        QVERIFY(manifest.open(QIODevice::WriteOnly) && manifest.write(description) == description.size());
+        QVERIFY(installer.open(QIODevice::WriteOnly) && installer.write(m_installer) == m_installer.size());
+        env.baseAddress = QUrl::fromLocalFile(folder).toString();
+    } else if (redirected) {
+        m_server->routes.insert(kManifestPath,
+                                Response::redirect(m_server->address("/mirror/m", "localhost")));
+        m_server->routes.insert(kInstallerPath,
+                                Response::redirect(m_server->address("/mirror/i", "localhost")));
+        m_server->routes.insert("/mirror/m", Response::ok(description));
+        m_server->routes.insert("/mirror/i", Response::ok(m_installer));
+    } else {
+        serve(description, m_installer);
+    }
+
+    UpdateManager manager(env, nullptr);
+    QSignalSpy ready(&manager, &UpdateManager::ready);
+    QSignalSpy failed(&manager, &UpdateManager::failed);
+    QSignalSpy phases(&manager, &UpdateManager::phaseChanged);
+    QSignalSpy progress(&manager, &UpdateManager::progress);
+    manager.start(offer);
+    QVERIFY(manager.isActive());
+    QVERIFY2(ready.wait(10000), failed.isEmpty() ? "" : qPrintable(failed.first().first().toString()));
+    QVERIFY(failed.isEmpty());
+    QVERIFY(!manager.isActive());
+
+    QFile installed(finalInstaller());
+    QVERIFY(installed.open(QIODevice::ReadOnly));
+    QCOMPARE(installed.readAll(), m_installer);
+    QVERIFY(!QFile::exists(partFile()));
+    QCOMPARE(manager.description().version, QString("1.2"));
+    QCOMPARE(manager.description().size, m_installer.size());
+
+    QCOMPARE(phases.size(), 2);
+    QCOMPARE(phases.at(0).first().toString(), QString("Checking the update..."));
+    QCOMPARE(phases.at(1).first().toString(), QString("Downloading the update..."));
+    QVERIFY(progress.size() >= 2);
+    QCOMPARE(progress.first(), QVariantList({qint64(0), m_installer.size()}));
+    QCOMPARE(progress.last(), QVariantList({m_installer.size(), m_installer.size()}));
+
+    if (base.isEmpty()) {
+        QCOMPARE(m_server->requested.first(), kManifestPath);
+        QVERIFY(m_server->requested.contains(kInstallerPath));
+        for (const QByteArray &agent : std::as_const(m_server->userAgents))
+            QCOMPARE(agent, QByteArray("KorlamiPDFpresenter/1.0"));
+    }
+}
+
+void TestUpdateManager::refusesEveryHostileOrBrokenCase_data() {
+    QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<QByteArray>("installer");
+    QTest::addColumn<Serve>("serve");
+    QTest::addColumn<QString>("base"); // empty: the trusted server
+    QTest::addColumn<qint64>("freeBytes");
+    QTest::addColumn<QString>("offer");
+    QTest::addColumn<QString>("message"); // ending in "(": followed by the network's own words
+    QTest::addColumn<bool>("requests");   // whether anything reaches the server
+
+    const QByteArray &secret = m_keys.secretKey;
+    const QByteArray fields = describedFields("1.2", kFile, m_installer);
+    const QByteArray good = signedDocument(fields, secret);
+    const qint64 unknown = -1;
+    const QString notValid = "the update signature is not valid";
+    const QString noMatch = "the update information does not match the offered version";
+    const QString notFetched = "the update information could not be downloaded (";
+    const QString downloadFailed = "the download failed (";
+
+    QByteArray wrongSignature =
+        fields + "signature=" + signatureOf(describedFields("1.2", kFile, "other"), secret).toBase64() + '\n';
+    QTest::newRow("signature of another document")
+        << wrongSignature << m_installer << Serve::Plain << "" << unknown << kOffer << notValid << true;
+    QTest::newRow("signed with another key") << signedDocument(fields, makeKeyPair().secretKey) << m_installer
+                                             << Serve::Plain << "" << unknown << kOffer << notValid << true;
+    QByteArray changed = good;
+    changed.replace("size=", "size=1");
+    QTest::newRow("field changed after signing")
+        << changed << m_installer << Serve::Plain << "" << unknown << kOffer << notValid << true;
+    QTest::newRow("description of a newer version")
+        << signedDocument(describedFields("1.3", "KorlamiPDFpresenter-1.3.exe", m_installer), secret)
+        << m_installer << Serve::Plain << "" << unknown << kOffer << noMatch << true;
+    QTest::newRow("1.2.0 is not 1.2")
+        << signedDocument(describedFields("1.2.0", kFile, m_installer), secret) << m_installer << Serve::Plain
+        << "" << unknown << kOffer << noMatch << true;
+    QTest::newRow("version 1.2 naming the installer of 9.9")
+        << signedDocument(describedFields("1.2", "KorlamiPDFpresenter-9.9.exe", m_installer), secret)
+        << m_installer << Serve::Plain << "" << unknown << kOffer << noMatch << true;
+    QTest::newRow("disk image instead of the installer")
+        << signedDocument(describedFields("1.2", "KorlamiPDFpresenter-1.2.dmg", m_installer), secret)
+        << m_installer << Serve::Plain << "" << unknown << kOffer << noMatch << true;
+    QTest::newRow("http base") << good << m_installer << Serve::Plain << "http" << unknown << kOffer
+                               << "the update address is not secure" << false;
+    QTest::newRow("ftp base") << good << m_installer << Serve::Plain << "ftp://127.0.0.1/desktop" << unknown
+                              << kOffer << "the update address is not secure" << false;
+    QTest::newRow("offer not newer") << good << m_installer << Serve::Plain << "" << unknown << "1.0"
+                                     << "the offered version is not newer than the installed one" << false;
+    QTest::newRow("server nobody trusts")
+        << good << m_installer << Serve::Plain << "stranger" << unknown << kOffer << notFetched << false;
+    QTest::newRow("description not found")
+        << good << m_installer << Serve::NoDescription << "" << unknown << kOffer << notFetched << true;
+    QTest::newRow("description redirected to http")
+        << good << m_installer << Serve::DescriptionToHttp << "" << unknown << kOffer << notFetched << true;
+    QTest::newRow("description stalls")
+        << good << m_installer << Serve::DescriptionStalls << "" << unknown << kOffer << notFetched << true;
+    QTest::newRow("endless description") << good << m_installer << Serve::DescriptionFlood << "" << unknown
+                                         << kOffer << "the update information has an unknown format" << true;
+    QTest::newRow("no space left") << good << m_installer << Serve::Plain << "" << qint64(40 << 20) << kOffer
+                                   << "not enough free disk space for the update" << true;
+    QTest::newRow("just too little space")
+        << good << m_installer << Serve::Plain << "" << qint64(m_installer.size() + 52428800 - 1) << kOffer
+        << "not enough free disk space for the update" << true;
+    QTest::newRow("one byte more than signed")
+        << good << m_installer << Serve::ExtraByte << "" << unknown << kOffer
+        << "the downloaded file is larger than announced" << true;
+    QTest::newRow("one byte different")
+        << good << m_installer << Serve::ChangedByte << "" << unknown << kOffer
+        << "the downloaded file is damaged (checksum mismatch)" << true;
+    QTest::newRow("truncated, connection closed")
+        << good << m_installer << Serve::TruncatedClose << "" << unknown << kOffer
+        << "the downloaded file is incomplete" << true;
+    QTest::newRow("truncated below the announced length")
+        << good << m_installer << Serve::TruncatedAnnounced << "" << unknown << kOffer << downloadFailed
+        << true;
+    QTest::newRow("installer stalls")
+        << good << m_installer << Serve::InstallerStalls << "" << unknown << kOffer << downloadFailed << true;
+    QTest::newRow("installer redirected to http")
+        << good << m_installer << Serve::InstallerToHttp << "" << unknown << kOffer << downloadFailed << true;
+}
+
+void TestUpdateManager::refusesEveryHostileOrBrokenCase() {
+    QFETCH(QByteArray, description);
+    QFETCH(QByteArray, installer);
+    QFETCH(Serve, serve);
+    QFETCH(QString, base);
+    QFETCH(qint64, freeBytes);
+    QFETCH(QString, offer);
+    QFETCH(QString, message);
+    QFETCH(bool, requests);
+
+    Response manifest = Response::ok(description);
+    Response download = Response::ok(installer);
+    const QString httpTarget = m_server->address("/plain", "127.0.0.1", "http");
+    switch (serve) {
+    case Serve::Plain:
+        break;
+    case Serve::ExtraByte:
+        download.body.append('x');
+        break;
+    case Serve::ChangedByte:
+        download.body[download.body.size() / 2] = char(download.body.at(download.body.size() / 2) ^ 1);
+        break;
+    case Serve::TruncatedClose:
+        download.announceLength = false;
+        download.sendBytes = installer.size() / 2;
+        break;
+    case Serve::TruncatedAnnounced:
+        download.sendBytes = installer.size() / 2;
+        break;
+    case Serve::InstallerStalls:
+        download.sendBytes = installer.size() / 2;
+        download.stall = true;
+        break;
+    case Serve::DescriptionStalls:
+        manifest.sendBytes = 20;
+        manifest.stall = true;
+        break;
+    case Serve::DescriptionToHttp:
+        manifest = Response::redirect(httpTarget);
+        break;
+    case Serve::InstallerToHttp:
+        download = Response::redirect(httpTarget);
+        break;
+    case Serve::NoDescription:
+        manifest = Response::failing("404 Not Found");
+        break;
+    case Serve::DescriptionFlood:
+        manifest.body = QByteArray(4 << 20, 'x');
+        manifest.announceLength = false;
+        manifest.stall = true;
+        break;
+    }
+    m_server->routes.insert(kManifestPath, manifest);
+    m_server->routes.insert(kInstallerPath, download);
+
+    HttpsServer stranger(m_strangerIdentity);
+    UpdateEnvironment env = environment();
+    if (base == QLatin1String("http"))
+        env.baseAddress = m_server->address(QStringLiteral("/desktop"), QStringLiteral("127.0.0.1"), "http");
+    else if (base == QLatin1String("stranger"))
+        env.baseAddress = stranger.address(QStringLiteral("/desktop"));
+    else if (!base.isEmpty())
+        env.baseAddress = base;
+    env.bytesAvailable = [freeBytes](const QString &) { return freeBytes; };
+
+    // An installer left from an earlier, verified attempt must not survive a failed one either.
+    QVERIFY(QDir().mkpath(updatesDir()));
+    UpdateManager manager(env, nullptr);
+    QSignalSpy ready(&manager, &UpdateManager::ready);
+    QSignalSpy failed(&manager, &UpdateManager::failed);
+    manager.start(offer);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+    const QString reason = failed.first().first().toString();
+    if (message.endsWith(u'('))
+        QVERIFY2(reason.startsWith(message) && reason.endsWith(u')') && reason.size() > message.size() + 1,
+                 qPrintable(reason));
+    else
+        QCOMPARE(reason, message);
+
+    QVERIFY(ready.isEmpty());
+    QVERIFY(!manager.isActive());
+    QVERIFY(!QFile::exists(finalInstaller()));
+    QVERIFY(!QFile::exists(partFile()));
+    QCOMPARE(!m_server->requested.isEmpty(), requests);
+    // Nothing arrives after the end of an attempt.
+    QTest::qWait(50);
+    QCOMPARE(failed.size(), 1);
+}
+
+void TestUpdateManager::cancelRemovesThePartialDownload() {
+    const QByteArray description =
+        signedDocument(describedFields("1.2", kFile, m_installer), m_keys.secretKey);
+    serve(description, m_installer);
+    Response &download = m_server->routes[kInstallerPath];
+    download.trickleBytes = 4096;
+    download.trickleMs = 20;
+
+    UpdateManager manager(environment(), nullptr);
+    QSignalSpy failed(&manager, &UpdateManager::failed);
+    QSignalSpy progress(&manager, &UpdateManager::progress);
+    manager.start(kOffer);
+    QTRY_VERIFY_WITH_TIMEOUT(progress.size() >= 3, 10000);
+    QVERIFY(QFile::exists(partFile()));
+    manager.cancel();
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().first().toString(), QString());
+    QVERIFY(!manager.isActive());
+    QVERIFY(!QFile::exists(partFile()));
+    QVERIFY(!QFile::exists(finalInstaller()));
+    manager.cancel();
+    QCOMPARE(failed.size(), 1);
+}
+
+void TestUpdateManager::deletingTheManagerMidDownloadRemovesThePartialFile() {
+    serve(signedDocument(describedFields("1.2", kFile, m_installer), m_keys.secretKey), m_installer);
+    m_server->routes[kInstallerPath].trickleBytes = 4096;
+    m_server->routes[kInstallerPath].trickleMs = 20;
+    auto manager = std::make_unique<UpdateManager>(environment(), nullptr);
+    QSignalSpy progress(manager.get(), &UpdateManager::progress);
+    manager->start(kOffer);
+    QTRY_VERIFY_WITH_TIMEOUT(progress.size() >= 2, 10000);
+    QVERIFY(QFile::exists(partFile()));
+    manager.reset();
+    QVERIFY(!QFile::exists(partFile()));
+}
+
+void TestUpdateManager::checksTheInstallation() {
+    UpdateEnvironment env = environment();
+    QString error = "untouched";
+    QVERIFY(UpdateManager(env, nullptr).checkInstallation(&error));
+    QCOMPARE(error, QString());
+
+    env.handOffSupported = false;
+    QVERIFY(!UpdateManager(env, nullptr).checkInstallation(&error));
+    QCOMPARE(error, QString("this system's package manager installs the updates"));
+
+    env = environment();
+    QVERIFY(QFile::remove(env.installRoot + QStringLiteral("/bin/KorlamiPDFpresenter.exe")));
+    UpdateManager missing(env, nullptr);
+    QVERIFY(!missing.checkInstallation(&error));
+    QCOMPARE(error, QString("the installation was not found"));
+    QSignalSpy failed(&missing, &UpdateManager::failed);
+    missing.start(kOffer);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().first().toString(), QString("the installation was not found"));
+    QVERIFY(m_server->requested.isEmpty());
+
+    if (geteuid() == 0)
+        QSKIP("folder permissions do not bind the super-user");
+    QFile(env.installRoot + QStringLiteral("/bin/KorlamiPDFpresenter.exe")).open(QIODevice::WriteOnly);
+    QFile::setPermissions(env.installRoot + QStringLiteral("/bin"), QFile::ReadOwner | QFile::ExeOwner);
+    const bool writable = UpdateManager(env, nullptr).checkInstallation(&error);
+    QFile::setPermissions(env.installRoot + QStringLiteral("/bin"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!writable);
+    QCOMPARE(error, QString("the application is installed for all users (administrator rights are needed)"));
+}
+
+void TestUpdateManager::cleansTheUpdatesFolderByAge_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("ageMinutes");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("fresh part") << "KorlamiPDFpresenter-1.2.exe.part" << 1 << false;
+    QTest::newRow("old part") << "KorlamiPDFpresenter-1.2.exe.part" << 3000 << false;
+    QTest::newRow("installer an hour old") << "KorlamiPDFpresenter-1.2.exe" << 60 << true;
+    QTest::newRow("installer from yesterday morning") << "KorlamiPDFpresenter-1.2.exe" << 1800 << false;
+    QTest::newRow("disk image of two days") << "KorlamiPDFpresenter-1.2.dmg" << 2880 << false;
+    QTest::newRow("fresh description") << "KorlamiPDFpresenter-1.2.exe.manifest.txt" << 5 << true;
+    QTest::newRow("old description") << "KorlamiPDFpresenter-1.2.exe.manifest.txt" << 1500 << false;
+    QTest::newRow("upper-case PART waits a day") << "x.PART" << 5 << true;
+    QTest::newRow("old helper script") << "update_windows.ps1" << 5000 << true;
+    QTest::newRow("old log") << "update.log" << 5000 << true;
+    QTest::newRow("old result") << "result.txt" << 5000 << true;
+    QTest::newRow("old marker") << "started.ok" << 5000 << true;
+}
+
+void TestUpdateManager::cleansTheUpdatesFolderByAge() {
+    QFETCH(QString, name);
+    QFETCH(int, ageMinutes);
+    QFETCH(bool, kept);
+
+    const QString folder = updatesDir();
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/backup/old.exe.part")));
+    QFile file(folder + u'/' + name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-60 * ageMinutes),
+                             QFileDevice::FileModificationTime));
+    file.close();
+    UpdateManager::cleanUpdatesFolder(folder);
+    QCOMPARE(QFile::exists(folder + u'/' + name), kept);
+    QVERIFY(QFileInfo(folder + QStringLiteral("/backup/old.exe.part")).isDir());
+}
+
+void TestUpdateManager::readsTheHelpersResult_data() {
+    QTest::addColumn<QByteArray>("content"); // "-" : no result file
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("success") << QByteArray("ok 1.2\n") << "ok"
+                             << "1.2"
+                             << "";
+    QTest::newRow("failure with reason") << QByteArray("failed 1.2 the installer is missing\n") << "failed"
+                                         << "1.2"
+                                         << "the installer is missing";
+    QTest::newRow("rollback") << QByteArray("rolledback 1.2 the new version did not start correctly")
+                              << "rolledback"
+                              << "1.2"
+                              << "the new version did not start correctly";
+    QTest::newRow("CR LF and spaces around") << QByteArray("  ok 1.2 \r\nnext line\n") << "ok"
+                                             << "1.2"
+                                             << "";
+    QTest::newRow("double space keeps an empty part") << QByteArray("failed  1.2 x") << "failed"
+                                                      << ""
+                                                      << "1.2 x";
+    QTest::newRow("UTF-8 reason") << QByteArray("failed 1.2 Zugriff verweigert \xc3\xa4") << "failed"
+                                  << "1.2" << QString::fromUtf8("Zugriff verweigert \xc3\xa4");
+    QTest::newRow("one word") << QByteArray("ok\n") << ""
+                              << ""
+                              << "";
+    QTest::newRow("empty file") << QByteArray() << ""
+                                << ""
+                                << "";
+    QTest::newRow("no file") << QByteArray("-") << ""
+                             << ""
+                             << "";
+}
+
+void TestUpdateManager::readsTheHelpersResult() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, status);
+    QFETCH(QString, version);
+    QFETCH(QString, message);
+
+    const QString folder = updatesDir();
+    QVERIFY(QDir().mkpath(folder));
+    if (content != "-") {
+        QFile file(folder + QStringLiteral("/result.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const UpdateResult result = UpdateManager::readUpdateResult(folder);
+    QCOMPARE(result.status, status);
+    QCOMPARE(result.version, version);
+    QCOMPARE(result.message, message);
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/result.txt")));
+    // Reported once: a second read finds nothing.
+    QVERIFY(UpdateManager::readUpdateResult(folder).status.isEmpty());
+}
+
+void TestUpdateManager::writesTheStartMarker() {
+    const QString folder = updatesDir() + QStringLiteral("/not/yet/there");
+    QFile stale(folder + QStringLiteral("/started.ok"));
+    UpdateManager::writeStartMarker(folder);
+    QVERIFY(stale.open(QIODevice::ReadOnly));
+    // The helper compares the first line with the version it installed, exactly.
+    QCOMPARE(stale.readAll(), QByteArray("1.0\n"));
+    stale.close();
+    QVERIFY(stale.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    stale.write("9.9.9 and much more than the version\n");
+    stale.close();
+    UpdateManager::writeStartMarker(folder);
+    QVERIFY(stale.open(QIODevice::ReadOnly));
+    QCOMPARE(stale.readAll(), QByteArray("1.0\n"));
+}
+
+void TestUpdateManager::preparesTheHelperAndItsCommandLine() {
+    serve(signedDocument(describedFields("1.2", kFile, m_installer), m_keys.secretKey), m_installer);
+    UpdateManager manager(environment(), nullptr);
+    QSignalSpy ready(&manager, &UpdateManager::ready);
+    manager.start(kOffer);
+    QVERIFY(ready.wait(10000));
+
+    // A stale or tampered helper in the folder is replaced by the compiled-in one.
+    const QString helperPath = updatesDir() + QStringLiteral("/update_windows.ps1");
+    QFile stale(helperPath);
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write("Write-Host tampered");
+    stale.close();
+
+    QString program;
+    QStringList arguments;
+    QString error;
+    QVERIFY2(manager.launchInstaller(4242, &program, &arguments, &error), qPrintable(error));
+    QCOMPARE(program, QString("powershell.exe"));
+    const QString root = m_scratch->path() + QStringLiteral("/install");
+    QCOMPARE(arguments,
+             QStringList({"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-WindowStyle",
+                          "Hidden", "-File", helperPath, "-ProcId", "4242", "-InstallDir", root, "-Installer",
+                          finalInstaller(), "-Version", "1.2", "-UpdatesDir", updatesDir()}));
+    QFile resource(":/update/update_windows.ps1");
+    QFile helper(helperPath);
+    QVERIFY(resource.open(QIODevice::ReadOnly) && helper.open(QIODevice::ReadOnly));
+    const QByteArray helperBytes = resource.readAll();
+    QCOMPARE(helper.readAll(), helperBytes);
+    QVERIFY(helper.permissions().testFlag(QFile::ExeOwner));
+
+    // Every named argument is a parameter the helper declares, and it declares no other.
+    const QString script = QString::fromUtf8(helperBytes);
+    const QRegularExpression parameter(QStringLiteral("\\[Parameter\\(Mandatory\\s*=\\s*\\$true\\)\\]\\s*"
+                                                      "\\[(int|string)\\]\\s*\\$(\\w+)"));
+    QStringList declared;
+    for (auto it = parameter.globalMatch(script); it.hasNext();)
+        declared.append(it.next().captured(2));
+    QStringList named;
+    for (qsizetype i = arguments.indexOf("-File") + 2; i < arguments.size(); i += 2)
+        named.append(arguments.at(i).mid(1));
+    QCOMPARE(declared, named);
+}
+
+void TestUpdateManager::neverStartsTheHelperWithoutAVerifiedInstallerOrOnThisSystem() {
+    UpdateManager unprepared(environment(), nullptr);
+    QString error;
+    QVERIFY(!unprepared.install(&error));
+    QCOMPARE(error, QString("no update is prepared"));
+
+    // Where the system's package manager owns the installation, nothing is written or started.
+    UpdateEnvironment env = environment();
+    env.handOffSupported = false;
+    UpdateManager managed(env, nullptr);
+    QVERIFY(!managed.install(&error));
+    QCOMPARE(error, QString("this system's package manager installs the updates"));
+    QVERIFY(!QFile::exists(updatesDir() + QStringLiteral("/update_windows.ps1")));
+    QSignalSpy failed(&managed, &UpdateManager::failed);
+    managed.start(kOffer);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().first().toString(),
+             QString("this system's package manager installs the updates"));
+    QVERIFY(m_server->requested.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestUpdateManager)
+#include "tst_updatemanager.moc"
