@@ -1,22 +1,11 @@
 #include "presentation/presentation.h"
 
 #include "pdf/pdfservice.h"
+#include "pdf/renderchannels.h"
 
 #include <QPainter>
 
 #include <algorithm>
-
-namespace {
-
-const QString OutputChannel = QStringLiteral("output");
-const QString SecondOutputChannel = QStringLiteral("output2");
-const QString PreloadChannel = QStringLiteral("preload");
-
-constexpr int OutputPriority = 100;
-constexpr int SecondOutputPriority = 90;
-constexpr int PreloadPriority = -10;
-
-} // namespace
 
 Presentation::Presentation(PdfService *service, QObject *parent)
     : QObject(parent)
@@ -91,12 +80,12 @@ void Presentation::show(int page) {
     m_secondaryImage = QImage();
     const QSize target = targetSize();
     const bool twoPages = m_dualPage && hasFollowingPage();
-    m_service->render(OutputChannel, page, target, 0, OutputPriority);
+    m_service->render(channels::output.name, page, target, 0, channels::output.priority);
     // The first request may already have failed and ended the preparation.
     if (m_pendingPage == page && twoPages)
-        m_service->render(SecondOutputChannel, page + 1, target, 0, SecondOutputPriority);
+        m_service->render(channels::secondOutput.name, page + 1, target, 0, channels::secondOutput.priority);
     else
-        m_service->cancel(SecondOutputChannel);
+        m_service->cancel(channels::secondOutput.name);
     Q_EMIT changed();
 }
 
@@ -107,10 +96,10 @@ void Presentation::onRendered(const QString &channel, int page, const QImage &im
     // A result made for an older, larger output size would not fit the frame.
     if (image.width() > expected.width() || image.height() > expected.height())
         return;
-    if (channel == OutputChannel && page == m_pendingPage) {
+    if (channel == channels::output.name && page == m_pendingPage) {
         m_primaryImage = image;
         m_primaryReady = true;
-    } else if (channel == SecondOutputChannel && page == m_pendingPage + 1) {
+    } else if (channel == channels::secondOutput.name && page == m_pendingPage + 1) {
         m_secondaryImage = image;
         m_secondaryReady = true;
     } else {
@@ -121,11 +110,11 @@ void Presentation::onRendered(const QString &channel, int page, const QImage &im
 
 void Presentation::onRenderFailed(const QString &channel, int page, const QString &message) {
     Q_UNUSED(page)
-    if (channel == SecondOutputChannel && m_pendingPage != -1) {
+    if (channel == channels::secondOutput.name && m_pendingPage != -1) {
         m_secondaryReady = true;
         m_secondaryImage = QImage();
         compose();
-    } else if (channel == OutputChannel) {
+    } else if (channel == channels::output.name) {
         // The previous frame stays on the output; only the preparation is abandoned.
         m_pendingPage = -1;
         Q_EMIT error(message);
@@ -156,7 +145,8 @@ void Presentation::compose() {
     Q_EMIT changed();
     // The usual next step is one page forward: render it now so that it comes from the cache.
     if (!m_dualPage && m_shownPage >= 0 && m_shownPage + 1 < m_service->pageCount())
-        m_service->render(PreloadChannel, m_shownPage + 1, m_outputSize, 0, PreloadPriority);
+        m_service->render(channels::preload.name, m_shownPage + 1, m_outputSize, 0,
+                          channels::preload.priority);
 }
 
 void Presentation::onLoaded() {

@@ -1,5 +1,7 @@
 #include "reader/thumbnailmodel.h"
 
+#include "pdf/renderchannels.h"
+
 #include "pdf/pdfservice.h"
 
 #include <QImage>
@@ -35,7 +37,7 @@ ThumbnailModel::ThumbnailModel(PdfService *service, QObject *parent)
 }
 
 QString ThumbnailModel::channelFor(int page) {
-    return QStringLiteral("thumb:%1").arg(page);
+    return channels::thumbnail.forPage(page);
 }
 
 int ThumbnailModel::rowCount(const QModelIndex &parent) const {
@@ -83,7 +85,7 @@ void ThumbnailModel::sendRequest(int page) const {
         return;
     // Recorded before the call: an invalid request is answered from inside render().
     m_inFlightSizes.insert(page, m_thumbnailSize);
-    m_service->render(channelFor(page), page, m_thumbnailSize, 0, RenderPriority);
+    m_service->render(channelFor(page), page, m_thumbnailSize, 0, channels::thumbnail.priority);
 }
 
 void ThumbnailModel::setLivePage(int page) {

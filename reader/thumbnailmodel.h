@@ -27,7 +27,6 @@ public:
     // cancelled when fast scrolling asks for more.
     static constexpr int MaxOutstanding = 48;
     static constexpr qsizetype CacheLimit = 67108864;
-    static constexpr int RenderPriority = -20;
 
     explicit ThumbnailModel(PdfService *service, QObject *parent = nullptr);
 

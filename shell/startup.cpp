@@ -6,6 +6,7 @@
 #include "shell/application.h"
 #include "shell/commandline.h"
 #include "shell/diagnosticlog.h"
+#include "version.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -22,7 +23,7 @@ void setApplicationIdentity() {
     QCoreApplication::setOrganizationName(QLatin1String(organizationName));
     QCoreApplication::setOrganizationDomain(QLatin1String(organizationDomain));
     QCoreApplication::setApplicationName(QLatin1String(applicationName));
-    QCoreApplication::setApplicationVersion(QLatin1String(applicationVersion));
+    QCoreApplication::setApplicationVersion(QLatin1String(korlamiVersion));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app-icon.png")));
 }
 

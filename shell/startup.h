@@ -11,7 +11,6 @@ inline constexpr char organizationDomain[] = "korlami.example";
 inline constexpr char applicationName[] = "KorlamiPDFpresenter";
 // The verify run's own name keeps its preferences and log apart from the user's.
 inline constexpr char diagnosticsApplicationName[] = "KorlamiPDFpresenterDiagnostics";
-inline constexpr char applicationVersion[] = "1.0";
 inline constexpr int verifyTimeoutMs = 20000;
 
 // Organization, domain, application name, version and window icon of the running application.

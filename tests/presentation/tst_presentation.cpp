@@ -1,6 +1,8 @@
 #include "pdf/pdfservice.h"
 #include "presentation/presentation.h"
 
+#include "pdf/renderchannels.h"
+
 #include "../pdf/rawpdf.h"
 #include "testpdf.h"
 
@@ -12,8 +14,8 @@
 
 namespace {
 
-const QString OutputChannel = QStringLiteral("output");
-const QString PreloadChannel = QStringLiteral("preload");
+const QString OutputChannel = channels::output.name;
+const QString PreloadChannel = channels::preload.name;
 
 // Page i of the test decks is 400 + 40 i points wide, so every page fits the output at its own
 // width and a frame tells which page it shows.
