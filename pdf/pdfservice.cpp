@@ -37,11 +37,18 @@ PdfService::PdfService(QObject *parent)
     qRegisterMetaType<QList<SearchHit>>("QList<SearchHit>");
     qRegisterMetaType<RenderRequest>("RenderRequest");
 
-    m_worker = new PdfWorker(m_documentGeneration);
+    m_worker = new PdfWorker(m_documentGeneration, m_searchGeneration);
     m_worker->moveToThread(m_thread.get());
     connect(m_thread.get(), &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &PdfWorker::loadFinished, this, &PdfService::onLoadFinished);
     connect(m_worker, &PdfWorker::renderFinished, this, &PdfService::onRenderFinished);
+    connect(m_worker, &PdfWorker::searchFinished, this,
+            [this](qint64 searchGeneration, qint64 documentGeneration, const QList<SearchHit> &hits,
+                   bool truncated) {
+                if (searchGeneration == m_searchGeneration->load() &&
+                    documentGeneration == m_documentGeneration->load())
+                    Q_EMIT searchFinished(hits, truncated);
+            });
     m_slowLoad.setSingleShot(true);
     m_slowLoad.setInterval(SlowLoadMs);
     connect(&m_slowLoad, &QTimer::timeout, this, [this] {
@@ -98,9 +105,17 @@ void PdfService::close() {
 }
 
 void PdfService::search(const QString &text) {
-    m_searchGeneration->fetch_add(1);
-    if (m_pageSizes.isEmpty() || text.isEmpty())
+    const qint64 searchGeneration = m_searchGeneration->fetch_add(1) + 1;
+    if (m_pageSizes.isEmpty() || text.isEmpty()) {
         Q_EMIT searchFinished({}, false);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        m_worker,
+        [worker = m_worker, text, searchGeneration, documentGeneration = m_documentGeneration->load()] {
+            worker->search(text, searchGeneration, documentGeneration);
+        },
+        Qt::QueuedConnection);
 }
 
 QSize PdfService::renderPixelSize(const QSizeF &pagePoints, const QSize &box, int quarterTurns) {

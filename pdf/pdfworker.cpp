@@ -1,8 +1,15 @@
 #include "pdf/pdfworker.h"
 
+#include <QAbstractEventDispatcher>
 #include <QPdfDocument>
 #include <QPdfDocumentRenderOptions>
+#include <QPdfLink>
+#include <QPdfSearchModel>
+#include <QPointer>
 #include <QThread>
+#include <QTimer>
+
+#include <cmath>
 
 namespace {
 
@@ -34,12 +41,44 @@ void putOnWhite(QImage &image) {
     image.reinterpretAsFormat(QImage::Format_RGB32);
 }
 
+// The engine reports one rectangle per character; a highlight reads better, and costs far less to
+// paint, as one rectangle per line of the hit. Characters join when they sit on the same line and
+// touch or nearly touch.
+QList<QRectF> joinCharacterRectangles(const QList<QRectF> &characters) {
+    QList<QRectF> lines;
+    for (const QRectF &r : characters) {
+        if (!lines.isEmpty()) {
+            QRectF &last = lines.last();
+            const double height = std::max(last.height(), r.height());
+            const bool sameLine = std::abs(last.center().y() - r.center().y()) < height * 0.5;
+            const bool near = r.left() <= last.right() + height && r.right() >= last.left() - height;
+            if (sameLine && near) {
+                last = last.united(r);
+                continue;
+            }
+        }
+        lines.append(r);
+    }
+    return lines;
+}
+
 } // namespace
 
-PdfWorker::PdfWorker(std::shared_ptr<const std::atomic<qint64>> documentGeneration)
-    : m_documentGeneration(std::move(documentGeneration)) {}
+struct PdfWorker::Search {
+    QString text;
+    qint64 searchGeneration = 0;
+    qint64 documentGeneration = 0;
+    QList<SearchHit> hits;
+    QPointer<QPdfSearchModel> model;
+};
+
+PdfWorker::PdfWorker(std::shared_ptr<const std::atomic<qint64>> documentGeneration,
+                     std::shared_ptr<const std::atomic<qint64>> searchGeneration)
+    : m_documentGeneration(std::move(documentGeneration))
+    , m_searchGeneration(std::move(searchGeneration)) {}
 
 PdfWorker::~PdfWorker() {
+    endSearch();
     delete m_document;
 }
 
@@ -57,6 +96,7 @@ void PdfWorker::load(qint64 generation, const QString &path, const QString &pass
     assertWorkerThread();
     if (!isCurrent(generation))
         return;
+    endSearch();
     delete m_document;
     m_document = new QPdfDocument;
     m_document->setPassword(password);
@@ -77,6 +117,7 @@ void PdfWorker::load(qint64 generation, const QString &path, const QString &pass
 
 void PdfWorker::closeDocument() {
     assertWorkerThread();
+    endSearch();
     delete m_document;
     m_document = nullptr;
 }
@@ -93,4 +134,59 @@ void PdfWorker::render(const RenderRequest &request) {
             putOnWhite(image);
     }
     Q_EMIT renderFinished(request, image);
+}
+
+void PdfWorker::search(const QString &text, qint64 searchGeneration, qint64 documentGeneration) {
+    assertWorkerThread();
+    endSearch();
+    m_search = std::make_shared<Search>();
+    m_search->text = text;
+    m_search->searchGeneration = searchGeneration;
+    m_search->documentGeneration = documentGeneration;
+    searchStep(m_search, 0);
+}
+
+void PdfWorker::searchStep(const std::weak_ptr<Search> &weak, int page) {
+    const std::shared_ptr<Search> search = weak.lock();
+    if (!search)
+        return;
+    if (!m_document || search->documentGeneration != m_documentGeneration->load() ||
+        search->searchGeneration != m_searchGeneration->load()) {
+        endSearch();
+        return;
+    }
+    if (!search->model) {
+        search->model = new QPdfSearchModel(this);
+        search->model->setDocument(m_document);
+        search->model->setSearchString(search->text);
+        // The model would also walk the whole document by itself, one page per timer tick: the
+        // same work twice, and a busy worker between the steps that are meant to leave it free.
+        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread())) {
+            const auto timers = dispatcher->registeredTimers(search->model);
+            for (const auto &timer : timers)
+                search->model->killTimer(timer.timerId);
+        }
+    }
+    const QList<QPdfLink> links = search->model->resultsOnPage(page);
+    for (const QPdfLink &link : links) {
+        if (search->hits.size() >= HitLimit)
+            break;
+        search->hits.append({page, joinCharacterRectangles(link.rectangles()),
+                             link.contextBefore() + search->text + link.contextAfter()});
+    }
+    if (page + 1 < m_document->pageCount() && search->hits.size() < HitLimit) {
+        QTimer::singleShot(0, this, [this, weak, page] { searchStep(weak, page + 1); });
+        return;
+    }
+    const bool truncated = search->hits.size() >= HitLimit;
+    const QList<SearchHit> hits = std::move(search->hits);
+    endSearch();
+    Q_EMIT searchFinished(search->searchGeneration, search->documentGeneration, hits, truncated);
+}
+
+void PdfWorker::endSearch() {
+    if (!m_search)
+        return;
+    delete m_search->model;
+    m_search.reset();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pdf/renderrequest.h"
+#include "pdf/searchhit.h"
 
 #include <QImage>
 #include <QList>
@@ -20,23 +21,40 @@ class PdfWorker final : public QObject {
     Q_DISABLE_COPY_MOVE(PdfWorker)
 
 public:
-    explicit PdfWorker(std::shared_ptr<const std::atomic<qint64>> documentGeneration);
+    PdfWorker(std::shared_ptr<const std::atomic<qint64>> documentGeneration,
+              std::shared_ptr<const std::atomic<qint64>> searchGeneration);
     ~PdfWorker() override;
 
     void load(qint64 generation, const QString &path, const QString &password);
     void closeDocument();
     void render(const RenderRequest &request);
+    // Searches the whole document one page per event-loop turn, so renders posted meanwhile wait
+    // for one page at most. A newer search, a close or a load silences it.
+    void search(const QString &text, qint64 searchGeneration, qint64 documentGeneration);
+
+    // Hits one search collects at most.
+    static constexpr int HitLimit = 10000;
 
 Q_SIGNALS:
     // code is the engine's load error code; sizes is empty unless the load succeeded.
     void loadFinished(qint64 generation, const QList<QSizeF> &sizes, int code);
     // image is null when the request was stale or the engine could not render the page.
     void renderFinished(const RenderRequest &request, const QImage &image);
+    void searchFinished(qint64 searchGeneration, qint64 documentGeneration, const QList<SearchHit> &hits,
+                        bool truncated);
 
 private:
+    struct Search;
+
     bool isCurrent(qint64 generation) const;
     void assertWorkerThread() const;
+    void searchStep(const std::weak_ptr<Search> &weak, int page);
+    void endSearch();
 
     std::shared_ptr<const std::atomic<qint64>> m_documentGeneration;
+    std::shared_ptr<const std::atomic<qint64>> m_searchGeneration;
     QPdfDocument *m_document = nullptr;
+    // The running search; its scheduled steps hold it only weakly, so replacing or dropping it
+    // ends the chain of steps.
+    std::shared_ptr<Search> m_search;
 };

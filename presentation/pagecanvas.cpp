@@ -253,13 +253,18 @@ void PageCanvas::paintTransition(QPainter &painter) {
 }
 
 void PageCanvas::paintHighlights(QPainter &painter, const QRectF &target) {
-    if (m_highlightPageSize.isEmpty() || m_highlights.isEmpty())
+    drawHighlights(painter, m_highlights, m_highlightPageSize, m_highlightTurns, target);
+}
+
+void PageCanvas::drawHighlights(QPainter &painter, const QList<QRectF> &rectangles, const QSizeF &pageSize,
+                                int quarterTurns, const QRectF &target) {
+    if (pageSize.isEmpty() || rectangles.isEmpty())
         return;
     painter.save();
     painter.setPen(QPen(theme::color(theme::accent), 1));
     painter.setBrush(theme::color(theme::searchHit, 110));
-    for (const QRectF &hit : std::as_const(m_highlights))
-        painter.drawRect(canvasgeometry::highlightRect(hit, m_highlightPageSize, m_highlightTurns, target));
+    for (const QRectF &hit : rectangles)
+        painter.drawRect(canvasgeometry::highlightRect(hit, pageSize, quarterTurns, target));
     painter.restore();
 }
 

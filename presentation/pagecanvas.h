@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class QAbstractAnimation;
+class QPainter;
 class QVariantAnimation;
 
 // Shows a finished page image scaled into the widget over black, with optional search-hit
@@ -43,6 +44,10 @@ public:
     // Rectangles in points of the unrotated page of pageSize; the image shows that page turned
     // clockwise by quarterTurns (0 to 3).
     void setHighlights(const QList<QRectF> &rectangles, const QSizeF &pageSize, int quarterTurns);
+    // Paints highlights as every canvas does, for views that draw pages themselves; target is where
+    // the page image is drawn.
+    static void drawHighlights(QPainter &painter, const QList<QRectF> &rectangles, const QSizeF &pageSize,
+                               int quarterTurns, const QRectF &target);
 
     QImage image() const { return m_image; }
     QImage previousImage() const { return m_previousImage; }
