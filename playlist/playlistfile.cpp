@@ -9,9 +9,18 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QtEndian>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <cerrno>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -70,6 +79,54 @@ QByteArray readAtMost(QIODevice *device, qint64 limit) {
     return data;
 }
 
+QString tr(const char *text) {
+    return QCoreApplication::translate("PlaylistFile", text);
+}
+
+// Opens path for reading only when it is a regular file; returns the reason when it cannot. Opening
+// a named pipe for reading would wait for a writer forever, so the file is opened without waiting
+// and checked before any read; a folder or a device is refused as well.
+QString openRegularFile(QFile *file, const QString &path) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return qt_error_string(errno);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return tr("not a regular file");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return file->errorString();
+    }
+    return {};
+#else
+    if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
+        return tr("not a regular file");
+    file->setFileName(path);
+    return file->open(QIODevice::ReadOnly | QIODevice::Unbuffered) ? QString() : file->errorString();
+#endif
+}
+
+// Writes all of data. A write the system cuts short reports no error itself; the next one fails
+// with the reason (a full disk, the file size limit), which the device then carries.
+bool writeAll(QIODevice *device, const char *data, qint64 size) {
+    while (size > 0) {
+        const qint64 written = device->write(data, size);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool writeAll(QIODevice *device, const QByteArray &data) {
+    return writeAll(device, data.constData(), data.size());
+}
+
 bool isExistingFile(const QString &path) {
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
@@ -100,10 +157,23 @@ QString safeFileName(const QString &name) {
     return result;
 }
 
-enum class CopyResult { Done, SourceEnded, TargetFailed };
+enum class CopyResult { Done, SourceEnded, TargetFailed, Cancelled };
+
+// Counts the bytes of a package job for its progress report.
+struct ProgressCounter {
+    const PackageProgress &report;
+    qint64 total = 0;
+    qint64 done = 0;
+
+    bool add(qint64 bytes) {
+        done += bytes;
+        return !report || report(done, total);
+    }
+};
 
 // Copies exactly size bytes through buffer, in chunks small enough to keep memory flat.
-CopyResult copyBytes(QIODevice *from, QIODevice *to, qint64 size, QByteArray *buffer) {
+CopyResult copyBytes(QIODevice *from, QIODevice *to, qint64 size, QByteArray *buffer,
+                     ProgressCounter *progress) {
     qint64 remaining = size;
     while (remaining > 0) {
         const qint64 wanted = std::min(remaining, kChunkBytes);
@@ -112,9 +182,11 @@ CopyResult copyBytes(QIODevice *from, QIODevice *to, qint64 size, QByteArray *bu
         const qint64 got = from->read(buffer->data(), wanted);
         if (got <= 0)
             return CopyResult::SourceEnded;
-        if (to->write(buffer->constData(), got) != got)
+        if (!writeAll(to, buffer->constData(), got))
             return CopyResult::TargetFailed;
         remaining -= got;
+        if (!progress->add(got))
+            return CopyResult::Cancelled;
     }
     return CopyResult::Done;
 }
@@ -125,14 +197,35 @@ struct PackageItem {
     QJsonObject object;
 };
 
+// A name for the import folder that stays inside "imports": no separators, and never a name made
+// of dots only, which would mean this folder or its parent (Windows also drops trailing dots).
+QString safeFolderName(const QString &name) {
+    QString result = name;
+    for (QChar &c : result) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20)
+            c = QLatin1Char('_');
+    }
+    const bool onlyDots =
+        std::all_of(result.cbegin(), result.cend(), [](QChar c) { return c == QLatin1Char('.'); });
+    return onlyDots ? QStringLiteral("package") : result;
+}
+
 } // namespace
+
+QString packageCancelledText() {
+    return tr("The package work was cancelled.");
+}
+
+QString defaultImportFolder(const QString &packagePath) {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return base + QStringLiteral("/imports/") + safeFolderName(QFileInfo(packagePath).completeBaseName());
+}
 
 QString readPlaylistFile(const QString &path, QList<PlaylistEntry> *entries) {
     entries->clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QCoreApplication::translate("PlaylistFile", "The playlist file could not be read: %1")
-            .arg(file.errorString());
+    QFile file;
+    if (const QString reason = openRegularFile(&file, path); !reason.isEmpty())
+        return tr("The playlist file could not be read: %1").arg(reason);
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(readAtMost(&file, kMaxDocumentBytes), &parseError);
@@ -177,18 +270,26 @@ QString writeToPlaylistFile(const QString &path, const QList<PlaylistEntry> &ent
     root.insert(QLatin1String("version"), 1);
     root.insert(QLatin1String("items"), items);
 
+    // Unbuffered, so a full disk fails the write itself with its own reason; a buffered write
+    // would only fail inside commit, which then reports no usable reason.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QCoreApplication::translate("PlaylistFile", "The playlist file could not be written: %1")
-            .arg(file.errorString());
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    const auto writeError = [&file] {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return tr("The playlist file could not be written: %1").arg(reason);
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return writeError();
+    const QByteArray data = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    if (!writeAll(&file, data))
+        return writeError();
     if (!file.commit())
-        return QCoreApplication::translate("PlaylistFile", "The playlist file could not be written: %1")
-            .arg(file.errorString());
+        return tr("The playlist file could not be written: %1").arg(file.errorString());
     return {};
 }
 
-QString writeToPackage(const QString &path, const QList<PlaylistEntry> &entries, int *missing) {
+QString writeToPackage(const QString &path, const QList<PlaylistEntry> &entries, int *missing,
+                       const PackageProgress &progress) {
     *missing = 0;
     struct Kept {
         QString path;
@@ -217,6 +318,9 @@ QString writeToPackage(const QString &path, const QList<PlaylistEntry> &entries,
     root.insert(QLatin1String("version"), 1);
     root.insert(QLatin1String("items"), items);
     const QByteArray header = QJsonDocument(root).toJson(QJsonDocument::Compact);
+    ProgressCounter counter{progress};
+    for (const Kept &pdf : std::as_const(kept))
+        counter.total += pdf.size;
 
     const auto writeError = [](const QSaveFile &file) {
         return QCoreApplication::translate("PlaylistFile", "The package could not be written: %1")
@@ -229,27 +333,29 @@ QString writeToPackage(const QString &path, const QList<PlaylistEntry> &entries,
         return writeError(package);
     uchar length[kLengthBytes];
     qToBigEndian<quint32>(static_cast<quint32>(header.size()), length);
-    if (package.write(kPackageMagic, kPackageMagicBytes) != kPackageMagicBytes ||
-        package.write(reinterpret_cast<const char *>(length), kLengthBytes) != kLengthBytes ||
-        package.write(header) != header.size())
+    if (!writeAll(&package, kPackageMagic, kPackageMagicBytes) ||
+        !writeAll(&package, reinterpret_cast<const char *>(length), kLengthBytes) ||
+        !writeAll(&package, header))
         return writeError(package);
 
     QByteArray buffer;
     for (const Kept &pdf : std::as_const(kept)) {
         const QString readError = QCoreApplication::translate("PlaylistFile", "A PDF could not be read: %1")
                                       .arg(nativePath(pdf.path));
-        QFile file(pdf.path);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        QFile file;
+        if (!openRegularFile(&file, pdf.path).isEmpty())
             return readError;
         // Exactly the size the header announces, even if the file grew meanwhile: anything else
         // would shift every later PDF of the package.
-        switch (copyBytes(&file, &package, pdf.size, &buffer)) {
+        switch (copyBytes(&file, &package, pdf.size, &buffer, &counter)) {
         case CopyResult::Done:
             break;
         case CopyResult::SourceEnded:
             return readError;
         case CopyResult::TargetFailed:
             return writeError(package);
+        case CopyResult::Cancelled:
+            return packageCancelledText();
         }
     }
     if (!package.commit())
@@ -257,12 +363,12 @@ QString writeToPackage(const QString &path, const QList<PlaylistEntry> &entries,
     return {};
 }
 
-QString unpackPackage(const QString &path, const QString &folder, QList<PlaylistEntry> *entries) {
+QString unpackPackage(const QString &path, const QString &folder, QList<PlaylistEntry> *entries,
+                      const PackageProgress &progress) {
     entries->clear();
-    QFile package(path);
-    if (!package.open(QIODevice::ReadOnly))
-        return QCoreApplication::translate("PlaylistFile", "The package could not be read: %1")
-            .arg(package.errorString());
+    QFile package;
+    if (const QString reason = openRegularFile(&package, path); !reason.isEmpty())
+        return tr("The package could not be read: %1").arg(reason);
 
     const QString notPackage =
         QCoreApplication::translate("PlaylistFile", "This is not an Korlami playlist package.");
@@ -282,18 +388,22 @@ QString unpackPackage(const QString &path, const QString &folder, QList<Playlist
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return notPackage;
     const QJsonArray items = document.object().value(QLatin1String("items")).toArray();
-    if (items.isEmpty())
+    if (items.isEmpty() || items.size() > maxPackageItems)
         return notPackage;
 
     // Every structural fault is found before anything is created on disk.
     QList<PackageItem> parsed;
     parsed.reserve(items.size());
+    ProgressCounter counter{progress};
     for (const QJsonValue &value : items) {
         const QJsonObject item = value.toObject();
         const qint64 size = itemSize(item.value(QLatin1String("size")));
         if (size < 0)
             return notPackage;
         parsed.append({item.value(QLatin1String("name")).toString(), size, item});
+        counter.total = size > std::numeric_limits<qint64>::max() - counter.total
+                            ? std::numeric_limits<qint64>::max()
+                            : counter.total + size;
     }
 
     if (!QDir().mkpath(folder))
@@ -317,7 +427,7 @@ QString unpackPackage(const QString &path, const QString &folder, QList<Playlist
         if (!pdf.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return QCoreApplication::translate("PlaylistFile", "A PDF could not be unpacked: %1")
                 .arg(pdf.errorString());
-        switch (copyBytes(&package, &pdf, item.size, &buffer)) {
+        switch (copyBytes(&package, &pdf, item.size, &buffer, &counter)) {
         case CopyResult::Done:
             break;
         case CopyResult::SourceEnded:
@@ -325,6 +435,8 @@ QString unpackPackage(const QString &path, const QString &folder, QList<Playlist
         case CopyResult::TargetFailed:
             return QCoreApplication::translate("PlaylistFile", "A PDF could not be unpacked: %1")
                 .arg(pdf.errorString());
+        case CopyResult::Cancelled:
+            return packageCancelledText();
         }
         if (!pdf.commit())
             return QCoreApplication::translate("PlaylistFile", "A PDF could not be unpacked: %1")

@@ -5,9 +5,21 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Playlist files (".kplaylist", JSON that points at the PDFs) and playlist packages (".kpack", the
 // PDFs themselves behind a JSON header). Every function returns a translated error text that is
 // empty on success, and clears its output list first.
+
+// The most items a package may hold; a header announcing more is refused before anything is
+// written, since no real playlist comes near it.
+inline constexpr int maxPackageItems = 10000;
+
+// Told the bytes done and the bytes in all during package work; answering false cancels it.
+using PackageProgress = std::function<bool(qint64 done, qint64 total)>;
+
+// The error text a cancelled package export or import returns.
+QString packageCancelledText();
 
 // Reads a playlist file. Entries whose PDF is gone are kept (shown as missing); a PDF that moved
 // together with the playlist is found through its path relative to the playlist file.
@@ -18,8 +30,14 @@ QString writeToPlaylistFile(const QString &path, const QList<PlaylistEntry> &ent
 
 // Writes a package of every entry whose PDF exists; missing receives the number left out. An
 // existing package is replaced only once the new one is complete.
-QString writeToPackage(const QString &path, const QList<PlaylistEntry> &entries, int *missing);
+QString writeToPackage(const QString &path, const QList<PlaylistEntry> &entries, int *missing,
+                       const PackageProgress &progress = {});
 
 // Unpacks a package into folder (created when missing) as "01_<name>", "02_<name>", ... and
 // returns the unpacked files as entries. Nothing is written outside folder.
-QString unpackPackage(const QString &path, const QString &folder, QList<PlaylistEntry> *entries);
+QString unpackPackage(const QString &path, const QString &folder, QList<PlaylistEntry> *entries,
+                      const PackageProgress &progress = {});
+
+// The folder a package is unpacked into by default: "imports/<base name>" in the application's
+// data folder. A base name that could leave "imports" ("", ".", "..") becomes "package".
+QString defaultImportFolder(const QString &packagePath);

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
 
 // Every preferences key of the program, grouped by the concern that owns it. Readers and writers
 // use these declarations, never a key text of their own.
@@ -38,5 +40,23 @@ inline const Preference<bool> inputIgnoreText{"input/ignoreText", true};
 inline const Preference<int> inputDebounceMs{"input/debounceMs", 140, 0, 1000};
 // The key sequences of one action live under this prefix and the action's number.
 inline constexpr char inputKeysPrefix[] = "input/keys/";
+
+// Playlist
+inline const Preference<QStringList> playlistFiles{"playlist/files", {}};
+inline const Preference<QVariantMap> playlistTimes{"playlist/times", {}};
+inline const Preference<QVariantMap> playlistModes{"playlist/modes", {}};
+inline const Preference<QString> playlistFile{"playlist/file", {}};
+inline const Preference<QString> playlistSource{"playlist/source", {}};
+inline const Preference<bool> playlistDirty{"playlist/dirty", false};
+// The playlist file shown last, so that a restart after a crash continues with it.
+inline const Preference<QString> playlistCurrent{"playlist/current", {}};
+inline const Preference<bool> playlistManualAdvance{"playlist/manualAdvance", false};
+inline const Preference<bool> playlistOpenAtEnd{"playlist/openAtEnd", false};
+inline const Preference<bool> playlistHoldNext{"playlist/holdNext", false};
+inline const Preference<bool> playlistHideOnStart{"playlist/hideOnStart", false};
+inline const Preference<QVariantList> playlistRect{"playlist/rect", {}};
+inline const Preference<QString> playlistRectVersion{"playlist/rectVersion", {}};
+// Empty means the user's documents folder.
+inline const Preference<QString> playlistDir{"playlist/dir", {}};
 
 } // namespace prefs

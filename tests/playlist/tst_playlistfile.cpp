@@ -9,9 +9,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -95,6 +101,13 @@ private Q_SLOTS:
     void unpackStopsInsideTruncatedPdf();
     void unpackReportsFolderAndOpenFailures();
     void failedExportKeepsExistingPackage();
+    void refusesPipesAndFolders_data();
+    void refusesPipesAndFolders();
+    void refusesMoreItemsThanAnyPlaylist();
+    void importFolderStaysInsideImports_data();
+    void importFolderStaysInsideImports();
+    void failedWriteNamesTheReason();
+    void reportsProgressAndCancels();
 
 private:
     QString path(const QString &relative) const { return m_dir->filePath(relative); }
@@ -448,6 +461,147 @@ void TestPlaylistFile::failedExportKeepsExistingPackage() {
              QString("A PDF could not be read: %1").arg(QDir::toNativeSeparators(shortFile)));
     QCOMPARE(readBytes(package), before);
     QCOMPARE(namesIn(path("out")), QStringList{"talk.kpack"});
+}
+
+void TestPlaylistFile::refusesPipesAndFolders_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << "pipe";
+    QTest::newRow("folder") << "folder";
+}
+
+// Opening a named pipe for reading waits for a writer: it must fail at once instead of hanging.
+void TestPlaylistFile::refusesPipesAndFolders() {
+    QFETCH(QString, kind);
+    const QString special = path("special.kpack");
+    if (kind == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(special).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkpath(special));
+
+    QList<PlaylistEntry> entries;
+    QCOMPARE(readPlaylistFile(special, &entries),
+             QString("The playlist file could not be read: not a regular file"));
+    QCOMPARE(unpackPackage(special, path("u"), &entries),
+             QString("The package could not be read: not a regular file"));
+    QVERIFY(!QFileInfo::exists(path("u")));
+
+    int missing = 0;
+    const QString a = makePdf("a.pdf", 1);
+    QCOMPARE(writeToPackage(path("out.kpack"), {{a, 0, 0}, {special, 0, 0}}, &missing), QString());
+    QCOMPARE(missing, 1);
+}
+
+void TestPlaylistFile::refusesMoreItemsThanAnyPlaylist() {
+    QJsonArray items;
+    for (int i = 0; i <= maxPackageItems; ++i)
+        items.append(QJsonObject{{"name", "a.pdf"}, {"size", 0}});
+    QVERIFY(writeBytes(path("huge.kpack"), packageBytes(headerOf(items))));
+    QList<PlaylistEntry> entries;
+    QCOMPARE(unpackPackage(path("huge.kpack"), path("u"), &entries), kNotPackage);
+    QVERIFY(!QFileInfo::exists(path("u")));
+
+    items.removeLast();
+    QVERIFY(writeBytes(path("full.kpack"), packageBytes(headerOf(items))));
+    QCOMPARE(unpackPackage(path("full.kpack"), path("u"), &entries), QString());
+    QCOMPARE(entries.size(), maxPackageItems);
+}
+
+void TestPlaylistFile::importFolderStaysInsideImports_data() {
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<QString>("folderName");
+    QTest::newRow("plain") << "/x/Talk.kpack"
+                           << "Talk";
+    QTest::newRow("inner dot") << "/x/a.b.kpack"
+                               << "a.b";
+    QTest::newRow("no base name") << "/x/.kpack"
+                                  << "package";
+    QTest::newRow("dot") << "/x/..kpack"
+                         << "package";
+    QTest::newRow("dot dot") << "/x/...kpack"
+                             << "package";
+    QTest::newRow("dots only") << "/x/.....kpack"
+                               << "package";
+    QTest::newRow("backslash") << "/x/..\\..\\up.kpack"
+                               << ".._.._up";
+}
+
+void TestPlaylistFile::importFolderStaysInsideImports() {
+    QFETCH(QString, package);
+    QFETCH(QString, folderName);
+    const QString imports =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/imports");
+    const QString folder = defaultImportFolder(package);
+    QCOMPARE(folder, imports + "/" + folderName);
+    QCOMPARE(QFileInfo(QDir::cleanPath(folder)).absolutePath(), QDir::cleanPath(imports));
+}
+
+// A write cut short by the system (here the file size limit, like a full disk) names the reason and
+// leaves the earlier file as it was.
+void TestPlaylistFile::failedWriteNamesTheReason() {
+    const QString playlist = path("talk.kplaylist");
+    const QString a = makePdf("a.pdf", 1, 5000);
+    QCOMPARE(writeToPlaylistFile(playlist, {{a, 5, 0}}), QString());
+    const QByteArray before = readBytes(playlist);
+    int missing = 0;
+    const QString package = path("talk.kpack");
+    QCOMPARE(writeToPackage(package, {{a, 0, 0}}, &missing), QString());
+    const QByteArray packageBefore = readBytes(package);
+
+    QList<PlaylistEntry> many;
+    for (int i = 0; i < 40; ++i)
+        many.append({path(QStringLiteral("a-rather-long-name-for-pdf-number-%1.pdf").arg(i)), 0, 0});
+    many.append({a, 0, 0});
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const QString playlistError = writeToPlaylistFile(playlist, many);
+    const QString packageError = writeToPackage(package, {{a, 0, 0}}, &missing);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    QCOMPARE(playlistError, QString("The playlist file could not be written: %1").arg(reason));
+    QCOMPARE(packageError, QString("The package could not be written: %1").arg(reason));
+    QCOMPARE(readBytes(playlist), before);
+    QCOMPARE(readBytes(package), packageBefore);
+    QCOMPARE(namesIn(m_dir->path()), (QStringList{"a.pdf", "talk.kpack", "talk.kplaylist"}));
+}
+
+void TestPlaylistFile::reportsProgressAndCancels() {
+    const QString a = makePdf("a.pdf", 1, 3 * 1024 * 1024 + 5);
+    const QString b = makePdf("b.pdf", 2, 100);
+    const QString package = path("talk.kpack");
+    int missing = 0;
+    QList<qint64> seen;
+    qint64 total = 0;
+    const auto record = [&](qint64 done, qint64 all) {
+        seen.append(done);
+        total = all;
+        return true;
+    };
+    QCOMPARE(writeToPackage(package, {{a, 0, 0}, {b, 0, 0}}, &missing, record), QString());
+    const qint64 bytes = QFileInfo(a).size() + QFileInfo(b).size();
+    QCOMPARE(total, bytes);
+    QCOMPARE(seen.constLast(), bytes);
+    QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
+    const QByteArray before = readBytes(package);
+
+    seen.clear();
+    QList<PlaylistEntry> entries;
+    QCOMPARE(unpackPackage(package, path("u"), &entries, record), QString());
+    QCOMPARE(total, bytes);
+    QCOMPARE(seen.constLast(), bytes);
+
+    const auto cancelAfterFirst = [](qint64, qint64) { return false; };
+    QCOMPARE(writeToPackage(package, {{b, 0, 0}, {a, 0, 0}}, &missing, cancelAfterFirst),
+             packageCancelledText());
+    QCOMPARE(readBytes(package), before);
+    QCOMPARE(unpackPackage(package, path("v"), &entries, cancelAfterFirst), packageCancelledText());
+    QVERIFY(entries.isEmpty());
+    QCOMPARE(namesIn(path("v")), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestPlaylistFile)

@@ -1,0 +1,339 @@
+#include "playlist/playlistmodel.h"
+
+#include "playlist/playlistfile.h"
+#include "settings/preferences.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QSettings>
+#include <QVariantMap>
+
+#include <algorithm>
+
+namespace {
+
+QString fileNameOf(const QString &path) {
+    return QFileInfo(path).fileName();
+}
+
+QVariantMap toMap(const QHash<QString, int> &hash) {
+    QVariantMap map;
+    for (auto it = hash.cbegin(); it != hash.cend(); ++it)
+        map.insert(it.key(), it.value());
+    return map;
+}
+
+qint64 steadyNow() {
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+} // namespace
+
+PlaylistModel::PlaylistModel(QSettings *settings, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_timerSeconds([] { return 0; })
+    , m_clock(steadyNow) {
+    m_files = prefs::playlistFiles.read(*settings);
+    // A hand-edited list may name a file twice; the list never holds a path twice.
+    m_files.removeDuplicates();
+    m_files.removeAll(QString());
+    const QVariantMap times = prefs::playlistTimes.read(*settings);
+    for (auto it = times.cbegin(); it != times.cend(); ++it) {
+        const int minutes = int(std::clamp<qlonglong>(it.value().toLongLong(), 0, maxMinutes));
+        if (minutes > 0)
+            m_times.insert(it.key(), minutes);
+    }
+    const QVariantMap modes = prefs::playlistModes.read(*settings);
+    for (auto it = modes.cbegin(); it != modes.cend(); ++it) {
+        const int mode = int(std::clamp<qlonglong>(it.value().toLongLong(), 0, 2));
+        if (mode > 0 && m_times.contains(it.key()))
+            m_modes.insert(it.key(), mode);
+    }
+    m_playlistFile = prefs::playlistFile.read(*settings);
+    m_playlistSource = prefs::playlistSource.read(*settings);
+    m_dirty = prefs::playlistDirty.read(*settings);
+}
+
+bool PlaylistModel::isPlaylistPath(const QString &path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("kpack") || suffix == QLatin1String("kplaylist");
+}
+
+bool PlaylistModel::isPackagePath(const QString &path) {
+    return QFileInfo(path).suffix().compare(QLatin1String("kpack"), Qt::CaseInsensitive) == 0;
+}
+
+QList<PlaylistEntry> PlaylistModel::entries() const {
+    QList<PlaylistEntry> result;
+    result.reserve(m_files.size());
+    for (const QString &path : m_files)
+        result.append({path, minutes(path), m_modes.value(path, 0)});
+    return result;
+}
+
+void PlaylistModel::setOpenDocument(const QString &path) {
+    m_openDocument = path;
+    const int before = m_currentIndex;
+    updateCurrentIndex();
+    if (before != m_currentIndex)
+        Q_EMIT changed();
+}
+
+QString PlaylistModel::storedCurrentFile() const {
+    const QString current = prefs::playlistCurrent.read(*m_settings);
+    return m_files.contains(current) ? current : QString();
+}
+
+QString PlaylistModel::nameText() const {
+    const QString name = !m_playlistFile.isEmpty() ? fileNameOf(m_playlistFile) : m_playlistSource;
+    if (name.isEmpty())
+        return tr("Playlist not saved yet");
+    return m_dirty && !m_files.isEmpty() ? name + QStringLiteral(" *") : name;
+}
+
+QString PlaylistModel::nameToolTip() const {
+    return m_playlistFile.isEmpty() ? nameText() : m_playlistFile;
+}
+
+QString PlaylistModel::saveToolTip() const {
+    return m_playlistFile.isEmpty() ? tr("Save playlist...")
+                                    : tr("Save playlist (%1)").arg(fileNameOf(m_playlistFile));
+}
+
+QString PlaylistModel::backToolTip() const {
+    if (m_undoStack.isEmpty())
+        return tr("Back (nothing to undo)");
+    return tr("Back: undo \"%1\" (%2 steps)").arg(m_undoStack.constLast().label).arg(m_undoStack.size());
+}
+
+void PlaylistModel::recordStep(UndoKind kind, const QString &label) {
+    if (m_restoring)
+        return;
+    m_undoStack.append({kind, label, m_files, m_times, m_modes, m_timerSeconds(), m_openDocument});
+    while (m_undoStack.size() > maxUndoSteps)
+        m_undoStack.removeFirst();
+    Q_EMIT undoStackChanged();
+}
+
+void PlaylistModel::recordPresentationTimeChange(int previousSeconds) {
+    if (m_restoring)
+        return;
+    const qint64 now = m_clock();
+    const bool coalesce = !m_undoStack.isEmpty() &&
+                          m_undoStack.constLast().kind == UndoKind::PresentationTime &&
+                          now - m_lastTimeChangeAt < coalesceMs;
+    m_lastTimeChangeAt = now;
+    if (coalesce)
+        return;
+    recordStep(UndoKind::PresentationTime, tr("Presentation time"));
+    m_undoStack.last().timerSeconds = previousSeconds;
+}
+
+bool PlaylistModel::undo(const std::function<void(const UndoStep &)> &applyOther) {
+    if (m_undoStack.isEmpty())
+        return false;
+    const UndoStep step = m_undoStack.takeLast();
+    m_restoring = true;
+    if (step.kind == UndoKind::Playlist) {
+        m_files = step.files;
+        m_times = step.times;
+        m_modes = step.modes;
+        afterChange();
+    } else if (applyOther) {
+        applyOther(step);
+    }
+    m_restoring = false;
+    Q_EMIT undoStackChanged();
+    Q_EMIT undone(step.label);
+    return true;
+}
+
+bool PlaylistModel::addFiles(const QStringList &paths) {
+    QStringList added;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (path.isEmpty() || !info.isFile())
+            continue;
+        const QString absolute = info.absoluteFilePath();
+        if (!m_files.contains(absolute) && !added.contains(absolute))
+            added.append(absolute);
+    }
+    if (added.isEmpty())
+        return false;
+    recordStep(UndoKind::Playlist, added.size() == 1 ? tr("Add %1").arg(fileNameOf(added.constFirst()))
+                                                     : tr("Add %1 files").arg(added.size()));
+    m_files += added;
+    afterChange();
+    return true;
+}
+
+bool PlaylistModel::removeFile(int row) {
+    if (row < 0 || row >= count())
+        return false;
+    recordStep(UndoKind::Playlist, tr("Remove %1").arg(fileNameOf(m_files.at(row))));
+    m_files.removeAt(row);
+    afterChange();
+    return true;
+}
+
+int PlaylistModel::moveFile(int row, int delta) {
+    const int target = row + delta;
+    if (row < 0 || row >= count() || target < 0 || target >= count() || delta == 0)
+        return -1;
+    recordStep(UndoKind::Playlist, tr("Move %1").arg(fileNameOf(m_files.at(row))));
+    m_files.swapItemsAt(row, target);
+    afterChange();
+    return target;
+}
+
+bool PlaylistModel::reorder(const QStringList &order) {
+    if (order == m_files)
+        return false;
+    // Only a new order of the same files; anything else would add or lose rows.
+    QStringList sortedOrder = order;
+    QStringList sortedFiles = m_files;
+    std::sort(sortedOrder.begin(), sortedOrder.end());
+    std::sort(sortedFiles.begin(), sortedFiles.end());
+    if (sortedOrder != sortedFiles)
+        return false;
+    recordStep(UndoKind::Playlist, tr("Reorder playlist"));
+    m_files = order;
+    afterChange();
+    return true;
+}
+
+bool PlaylistModel::clearFiles() {
+    if (m_files.isEmpty())
+        return false;
+    recordStep(UndoKind::Playlist, tr("Clear playlist"));
+    m_files.clear();
+    afterChange();
+    return true;
+}
+
+void PlaylistModel::applyEntries(const QList<PlaylistEntry> &entries, bool replace) {
+    recordStep(UndoKind::Playlist, replace ? tr("Load playlist") : tr("Append playlist"));
+    if (replace) {
+        m_files.clear();
+        m_times.clear();
+        m_modes.clear();
+    }
+    for (const PlaylistEntry &entry : entries) {
+        if (entry.path.isEmpty())
+            continue;
+        if (!m_files.contains(entry.path))
+            m_files.append(entry.path);
+        if (entry.minutes <= 0)
+            continue;
+        m_times.insert(entry.path, std::min(entry.minutes, maxMinutes));
+        if (entry.mode <= 0)
+            m_modes.remove(entry.path);
+        else
+            m_modes.insert(entry.path, std::min(entry.mode, 2));
+    }
+    afterChange();
+}
+
+PlaylistModel::CountdownChange PlaylistModel::setFileCountdown(const QString &path, int minutes, int mode) {
+    if (!m_files.contains(path))
+        return CountdownChange::None;
+    minutes = std::clamp(minutes, 0, maxMinutes);
+    const bool removing = minutes <= 0;
+    if (!removing)
+        mode = mode < 0 ? m_modes.value(path, 0) : std::clamp(mode, 0, 2);
+    else
+        mode = 0;
+    if (minutes == m_times.value(path, 0) && mode == m_modes.value(path, 0))
+        return CountdownChange::None;
+    recordStep(UndoKind::Playlist, tr("Time of %1").arg(fileNameOf(path)));
+    if (removing) {
+        m_times.remove(path);
+        m_modes.remove(path);
+    } else {
+        m_times.insert(path, minutes);
+        if (mode > 0)
+            m_modes.insert(path, mode);
+        else
+            m_modes.remove(path);
+    }
+    afterChange();
+    return removing ? CountdownChange::Removed : CountdownChange::Set;
+}
+
+QString PlaylistModel::saveTo(const QString &path) {
+    if (m_files.isEmpty())
+        return tr("The playlist is empty.");
+    const QString error = writeToPlaylistFile(path, entries());
+    if (error.isEmpty())
+        setIdentity(QFileInfo(path).absoluteFilePath(), {}, false);
+    return error;
+}
+
+QString PlaylistModel::loadPlaylistFile(const QString &path, bool replace) {
+    QList<PlaylistEntry> loaded;
+    const QString error = readPlaylistFile(path, &loaded);
+    if (!error.isEmpty())
+        return error;
+    if (loaded.isEmpty())
+        return tr("The playlist file contains no files.");
+    applyEntries(loaded, replace);
+    if (replace)
+        setIdentity(QFileInfo(path).absoluteFilePath(), {}, false);
+    return {};
+}
+
+void PlaylistModel::adoptPackage(const QString &packagePath, bool replaced) {
+    if (replaced)
+        setIdentity({}, fileNameOf(packagePath), false);
+}
+
+void PlaylistModel::afterChange() {
+    persistPlaylist();
+    updateCurrentIndex();
+    Q_EMIT changed();
+}
+
+void PlaylistModel::persistPlaylist() {
+    prefs::playlistFiles.write(*m_settings, m_files);
+    m_dirty = true;
+    const QSet<QString> present(m_files.cbegin(), m_files.cend());
+    for (auto it = m_times.begin(); it != m_times.end();)
+        it = present.contains(it.key()) ? std::next(it) : m_times.erase(it);
+    for (auto it = m_modes.begin(); it != m_modes.end();)
+        it = m_times.contains(it.key()) && it.value() > 0 ? std::next(it) : m_modes.erase(it);
+    prefs::playlistTimes.write(*m_settings, toMap(m_times));
+    prefs::playlistModes.write(*m_settings, toMap(m_modes));
+    persistIdentity();
+}
+
+void PlaylistModel::setIdentity(const QString &file, const QString &source, bool dirty) {
+    m_playlistFile = file;
+    m_playlistSource = source;
+    m_dirty = dirty;
+    persistIdentity();
+}
+
+void PlaylistModel::persistIdentity() {
+    prefs::playlistFile.write(*m_settings, m_playlistFile);
+    prefs::playlistSource.write(*m_settings, m_playlistSource);
+    prefs::playlistDirty.write(*m_settings, m_dirty);
+    // Written through at once: a crash or a kill right after a change must not lose it.
+    m_settings->sync();
+    Q_EMIT identityChanged();
+}
+
+void PlaylistModel::updateCurrentIndex() {
+    m_currentIndex = m_openDocument.isEmpty() ? -1 : int(m_files.indexOf(m_openDocument));
+    const QString stored = prefs::playlistCurrent.read(*m_settings);
+    if (m_currentIndex >= 0 && stored != m_openDocument) {
+        prefs::playlistCurrent.write(*m_settings, m_openDocument);
+        m_settings->sync();
+    } else if (!stored.isEmpty() && !m_files.contains(stored)) {
+        prefs::playlistCurrent.remove(*m_settings);
+        m_settings->sync();
+    }
+}

@@ -1,0 +1,284 @@
+#include "playlist/playlistnavigator.h"
+
+#include "playlist/playlistmodel.h"
+#include "settings/preferences.h"
+#include "timer/countdown.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+qint64 steadyNow() {
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+} // namespace
+
+PlaylistNavigator::PlaylistNavigator(PlaylistModel *model, Countdown *countdown, QSettings *settings,
+                                     Host *host, QObject *parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_countdown(countdown)
+    , m_settings(settings)
+    , m_host(host)
+    , m_clock(steadyNow) {
+    m_holdTimer.setInterval(holdTickMs);
+    connect(&m_holdTimer, &QTimer::timeout, this, &PlaylistNavigator::tickHold);
+}
+
+bool PlaylistNavigator::openDocumentHasLaterFile() const {
+    return m_model->currentIndex() >= 0 && m_model->hasLaterFile();
+}
+
+bool PlaylistNavigator::atLastSlide() const {
+    const int pages = m_host->pageCount();
+    return pages > 0 && m_host->livePage() == pages - 1;
+}
+
+int PlaylistNavigator::nextFileNumber() const {
+    return openDocumentHasLaterFile() ? m_model->currentIndex() + 2 : 0;
+}
+
+void PlaylistNavigator::openPlaylistEntry(int index, int startPage) {
+    if (index < 0 || index >= m_model->count() || m_switching)
+        return;
+    const QString path = m_model->files().at(index);
+    if (!QFileInfo(path).isFile()) {
+        m_host->warnMissing(
+            tr("The playlist file is missing:\n%1\nThe presentation stays on the current file.").arg(path));
+        return;
+    }
+    m_previousDocument = m_model->openDocument();
+    m_savedPage = std::max(0, m_host->livePage());
+    m_targetPage = startPage;
+    m_applyCountdownOnLoad = true;
+    m_switchDirection = index < m_model->currentIndex() ? -1 : 1;
+    m_switching = true;
+    m_host->loadForSwitch(path);
+}
+
+void PlaylistNavigator::presenterNext() {
+    if (m_switching || !m_host->documentLoaded())
+        return;
+    if (m_host->livePage() + 1 < m_host->pageCount()) {
+        m_host->nextPage();
+        return;
+    }
+    if (openDocumentHasLaterFile()) {
+        if (!prefs::playlistManualAdvance.read(*m_settings))
+            openPlaylistEntry(m_model->currentIndex() + 1, 0);
+        else
+            m_host->showStatus(tr("Last slide of the file. Use \"Next file\" to continue."), 6000);
+        return;
+    }
+    if (m_endReached)
+        return;
+    m_endReached = true;
+    m_countdown->pause();
+    m_host->showStatus(tr("End of presentation. Press Previous to go back."), 15000);
+    m_host->refreshPresenter();
+}
+
+void PlaylistNavigator::presenterPrevious() {
+    if (m_switching || !m_host->documentLoaded())
+        return;
+    if (m_host->livePage() <= 0 && m_model->currentIndex() > 0)
+        openPlaylistEntry(m_model->currentIndex() - 1, -2);
+    else
+        m_host->previousPage();
+}
+
+void PlaylistNavigator::nextFile() {
+    if (!m_switching && m_host->documentLoaded() && openDocumentHasLaterFile())
+        openPlaylistEntry(m_model->currentIndex() + 1, 0);
+}
+
+void PlaylistNavigator::onDocumentLoaded() {
+    m_rollingBack = false;
+    m_switching = false;
+    m_endReached = false;
+    if (m_targetPage != -1) {
+        const int pages = m_host->pageCount();
+        m_host->goToPage(m_targetPage == -2 || m_targetPage >= pages ? pages - 1 : m_targetPage);
+        m_targetPage = -1;
+    }
+    if (prefs::playlistHideOnStart.read(*m_settings) && m_model->currentIndex() >= 0 && m_host->panelShown())
+        m_host->setPanelShown(false);
+    if (m_applyCountdownOnLoad) {
+        m_applyCountdownOnLoad = false;
+        applyFileCountdown();
+    }
+    m_host->refreshPresenter();
+}
+
+void PlaylistNavigator::onDocumentFailed() {
+    if (!m_switching)
+        return;
+    m_switching = false;
+    m_applyCountdownOnLoad = false;
+    m_targetPage = -1;
+    m_switchDirection = 0;
+    // One attempt only: a rollback that fails as well ends without document.
+    if (!m_previousDocument.isEmpty() && !m_rollingBack && QFileInfo(m_previousDocument).isFile()) {
+        m_switching = true;
+        m_rollingBack = true;
+        m_targetPage = m_savedPage;
+        m_host->loadForSwitch(m_previousDocument);
+    } else {
+        m_rollingBack = false;
+    }
+}
+
+void PlaylistNavigator::resetForLoad() {
+    cancelHold();
+    m_endReached = false;
+    m_shownAtEnd = false;
+}
+
+void PlaylistNavigator::applyFileCountdown() {
+    m_countdown->setWaitingForSecondSlide(false);
+    const int minutes = m_model->minutes(m_model->openDocument());
+    if (minutes <= 0)
+        return;
+    m_countdown->stopAndZero();
+    m_countdown->setPresentationTimeUnrecorded(qint64(minutes) * 60);
+    switch (m_model->mode(m_model->openDocument())) {
+    case CountdownStart::Manual:
+        break;
+    case CountdownStart::SecondSlide:
+        if (m_host->livePage() <= 0)
+            m_countdown->setWaitingForSecondSlide(true);
+        else
+            m_countdown->start();
+        break;
+    case CountdownStart::AtOnce:
+        m_countdown->start();
+        break;
+    }
+}
+
+void PlaylistNavigator::onOpenFileCountdownChanged(bool minutesChanged) {
+    if (m_switching)
+        return;
+    const QString path = m_model->openDocument();
+    const int minutes = m_model->minutes(path);
+    if (minutes <= 0) {
+        m_countdown->setWaitingForSecondSlide(false);
+        return;
+    }
+    if (minutesChanged) {
+        const bool wasRunning = m_countdown->running();
+        m_countdown->setPresentationTimeUnrecorded(qint64(minutes) * 60);
+        m_countdown->stopAndZero();
+        if (wasRunning)
+            m_countdown->start();
+    }
+    m_countdown->setWaitingForSecondSlide(m_model->mode(path) == CountdownStart::SecondSlide &&
+                                          !m_countdown->running() && m_host->livePage() <= 0);
+}
+
+void PlaylistNavigator::refresh() {
+    const int live = m_host->livePage();
+    if (m_countdown->waitingForSecondSlide() && live > 0 && !m_switching)
+        m_countdown->start();
+    const bool atLast = atLastSlide();
+    m_nextFileVisible = openDocumentHasLaterFile() && m_model->count() > 1;
+    m_nextFileAttention = atLast && prefs::playlistManualAdvance.read(*m_settings);
+    if (!atLast || m_switching) {
+        m_shownAtEnd = false;
+    } else if (!m_shownAtEnd && openDocumentHasLaterFile() &&
+               (m_host->presenterMode() || m_host->outputShown()) &&
+               prefs::playlistOpenAtEnd.read(*m_settings)) {
+        m_shownAtEnd = true;
+        m_host->setPanelShown(true);
+        m_host->selectRow(m_model->currentIndex() + 1);
+    }
+    if (!atLast)
+        m_endReached = false;
+}
+
+bool PlaylistNavigator::holdAvailable() const {
+    return prefs::playlistHoldNext.read(*m_settings) && openDocumentHasLaterFile() && !m_switching &&
+           m_host->pageCount() > 0 &&
+           (m_host->presenterMode() || (m_host->outputShown() && !m_host->readerScrolling()));
+}
+
+void PlaylistNavigator::onHoldStarted() {
+    m_holdActive = true;
+    m_holdCompleted = false;
+    m_holdStartedAt = m_clock();
+    m_holdTimer.start();
+}
+
+void PlaylistNavigator::tickHold() {
+    if (!m_holdActive)
+        return;
+    const qint64 held = m_clock() - m_holdStartedAt;
+    if (held < holdDurationMs) {
+        if (held >= holdIndicatorDelayMs) {
+            const QString seconds = QString::number(double(holdDurationMs - held) / 1000.0, 'f', 1);
+            Q_EMIT holdProgress(
+                int(held * 1000 / holdDurationMs),
+                tr("Hold Next: switching to file %1 (%2 s)").arg(m_model->currentIndex() + 2).arg(seconds));
+        }
+        return;
+    }
+    stopHold();
+    m_holdCompleted = true;
+    if (openDocumentHasLaterFile()) {
+        m_host->showStatus(tr("Switched to the next file by holding Next."), 5000);
+        nextFile();
+    }
+}
+
+void PlaylistNavigator::stopHold() {
+    m_holdTimer.stop();
+    m_holdActive = false;
+    Q_EMIT holdHidden();
+}
+
+void PlaylistNavigator::onHoldReleased() {
+    if (m_holdCompleted) {
+        m_holdCompleted = false;
+        return;
+    }
+    if (!m_holdActive)
+        return;
+    stopHold();
+    presenterNext();
+}
+
+void PlaylistNavigator::onNextButtonPressed() {
+    if (holdAvailable())
+        onHoldStarted();
+}
+
+void PlaylistNavigator::onNextButtonReleased() {
+    if (m_holdCompleted) {
+        m_holdCompleted = false;
+        m_swallowNextClick = true;
+    } else if (m_holdActive) {
+        stopHold();
+    }
+}
+
+void PlaylistNavigator::onNextButtonClicked() {
+    if (m_swallowNextClick)
+        m_swallowNextClick = false;
+    else
+        presenterNext();
+}
+
+void PlaylistNavigator::cancelHold() {
+    const bool wasActive = m_holdActive;
+    m_holdTimer.stop();
+    m_holdActive = false;
+    m_holdCompleted = false;
+    if (wasActive)
+        Q_EMIT holdHidden();
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class Countdown;
+class PlaylistModel;
+class QSettings;
+
+// Moves a presentation across the files of the playlist: Next on the last slide opens the next
+// file, Previous on the first slide the previous file at its last slide, a failed switch goes back
+// once to the file it came from, and holding Next switches files. It also copies a file's own
+// countdown into the timer. The window provides the presentation and the loader through Host.
+class PlaylistNavigator final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlaylistNavigator)
+
+public:
+    // What the navigator needs from the window that shows the presentation.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        virtual bool documentLoaded() const = 0;
+        virtual int pageCount() const = 0;
+        // The page being rendered for the audience, else the page shown; -1 without a page.
+        virtual int livePage() const = 0;
+        virtual void goToPage(int page) = 0;
+        virtual void nextPage() = 0;
+        virtual void previousPage() = 0;
+        virtual bool presenterMode() const = 0;
+        virtual bool outputShown() const = 0;
+        virtual bool readerScrolling() const = 0;
+        // Loads path for a switch: the countdown carries on and the audience keeps the last frame
+        // until the new file's first frame. The answer comes back through onDocumentLoaded or
+        // onDocumentFailed.
+        virtual void loadForSwitch(const QString &path) = 0;
+        virtual void showStatus(const QString &text, int timeoutMs) = 0;
+        virtual void warnMissing(const QString &text) = 0;
+        virtual bool panelShown() const = 0;
+        virtual void setPanelShown(bool shown) = 0;
+        virtual void selectRow(int row) = 0;
+        // The live status refresh; it runs refresh() among its steps.
+        virtual void refreshPresenter() = 0;
+    };
+
+    static constexpr int holdDurationMs = 3000;
+    static constexpr int holdIndicatorDelayMs = 250;
+    static constexpr int holdTickMs = 30;
+
+    // All four must outlive the navigator.
+    PlaylistNavigator(PlaylistModel *model, Countdown *countdown, QSettings *settings, Host *host,
+                      QObject *parent = nullptr);
+
+    // Replaces the clock of the hold gesture (milliseconds, monotonic).
+    void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+
+    // startPage 0 opens at the first page, -2 at the last.
+    void openPlaylistEntry(int index, int startPage);
+    void presenterNext();
+    void presenterPrevious();
+    void nextFile();
+    // The playlist part of a finished load (after the window set the model's open document) and
+    // of a failed one (after the error was shown or the password prompt cancelled).
+    void onDocumentLoaded();
+    void onDocumentFailed();
+    // Any load: a hold and the end-of-file marks belong to the document left behind.
+    void resetForLoad();
+    void applyFileCountdown();
+    // The open file's countdown was edited in the playlist.
+    void onOpenFileCountdownChanged(bool minutesChanged);
+    // The playlist part of the live status refresh.
+    void refresh();
+
+    bool switching() const { return m_switching; }
+    bool rollingBack() const { return m_rollingBack; }
+    // Direction of the next frame's transition after a switch: -1, +1, or 0 without a switch.
+    int switchDirection() const { return m_switchDirection; }
+    void clearSwitchDirection() { m_switchDirection = 0; }
+    bool applyCountdownOnLoad() const { return m_applyCountdownOnLoad; }
+    void setApplyCountdownOnLoad(bool apply) { m_applyCountdownOnLoad = apply; }
+    bool endReached() const { return m_endReached; }
+
+    // Results of the last refresh.
+    bool nextFileVisible() const { return m_nextFileVisible; }
+    bool nextFileAttention() const { return m_nextFileAttention; }
+    // 1-based number of the file after the open one, 0 when there is none.
+    int nextFileNumber() const;
+
+    // Hold Next.
+    bool holdAvailable() const;
+    void onHoldStarted();
+    void onHoldReleased();
+    void onNextButtonPressed();
+    void onNextButtonReleased();
+    void onNextButtonClicked();
+    // The window lost activation: nothing is switched.
+    void cancelHold();
+    bool holdActive() const { return m_holdActive; }
+    // One step of the hold; the hold timer runs it every holdTickMs.
+    void tickHold();
+
+Q_SIGNALS:
+    // The hold indicator: shown with its progress (0 to 1000) and text, or hidden.
+    void holdProgress(int perMille, const QString &text);
+    void holdHidden();
+
+private:
+    bool openDocumentHasLaterFile() const;
+    bool atLastSlide() const;
+    void stopHold();
+
+    PlaylistModel *m_model;
+    Countdown *m_countdown;
+    QSettings *m_settings;
+    Host *m_host;
+    std::function<qint64()> m_clock;
+
+    bool m_switching = false;
+    bool m_rollingBack = false;
+    QString m_previousDocument;
+    int m_savedPage = 0;
+    int m_targetPage = -1;
+    int m_switchDirection = 0;
+    bool m_applyCountdownOnLoad = false;
+    bool m_endReached = false;
+    bool m_shownAtEnd = false;
+    bool m_nextFileVisible = false;
+    bool m_nextFileAttention = false;
+
+    bool m_holdActive = false;
+    bool m_holdCompleted = false;
+    bool m_swallowNextClick = false;
+    qint64 m_holdStartedAt = 0;
+    QTimer m_holdTimer;
+};
