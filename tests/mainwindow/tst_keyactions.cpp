@@ -3,6 +3,7 @@
 #include "presentation/outputwindow.h"
 #include "presentation/pagecanvas.h"
 #include "presentation/presentation.h"
+#include "timer/countdown.h"
 
 #include "testpdf.h"
 #include "windowtesting.h"
@@ -30,6 +31,7 @@ private:
     QTemporaryDir m_dir;
     QString m_deck;
     std::unique_ptr<MainWindow> m_window;
+    qint64 m_now = 5000000;
 
     MainWindow *openDeck() {
         m_window = std::make_unique<MainWindow>();
@@ -97,25 +99,45 @@ private Q_SLOTS:
         QTRY_VERIFY(!window->findChild<QPushButton *>(QStringLiteral("outputHeaderButton"))->isChecked());
     }
 
+    // Every timer action reaches the countdown through the window's own router and dispatch.
     void timerKeys() {
         MainWindow *window = openDeck();
         QVERIFY(window);
+        auto *countdown = window->findChild<Countdown *>();
+        QVERIFY(countdown);
+        countdown->setClock([this] { return m_now; });
         auto *clock = window->findChild<QLabel *>(QStringLiteral("timer"));
         QVERIFY(clock);
         QCOMPARE(clock->text(), QStringLiteral("10:00"));
-        QTest::keyClick(window, Qt::Key_Up, Qt::ShiftModifier);
-        QCOMPARE(clock->text(), QStringLiteral("11:00"));
-        QTest::keyClick(window, Qt::Key_Left, Qt::ShiftModifier);
-        QCOMPARE(clock->text(), QStringLiteral("10:50"));
-        QCOMPARE(QSettings().value(QStringLiteral("timer/seconds")).toInt(), 650);
+
+        const struct {
+            Qt::Key key;
+            int seconds;
+            const char *shown;
+        } steps[] = {{Qt::Key_Up, 660, "11:00"},
+                     {Qt::Key_Left, 650, "10:50"},
+                     {Qt::Key_Down, 590, "09:50"},
+                     {Qt::Key_Right, 600, "10:00"},
+                     {Qt::Key_Up, 660, "11:00"}};
+        for (const auto &step : steps) {
+            QTest::keyClick(window, step.key, Qt::ShiftModifier);
+            QCOMPARE(countdown->durationSeconds(), step.seconds);
+            QCOMPARE(clock->text(), QLatin1String(step.shown));
+        }
+        QCOMPARE(QSettings().value(QStringLiteral("timer/seconds")).toInt(), 660);
 
         auto *start = window->findChild<QPushButton *>(QStringLiteral("timerStart"));
-        const QString idle = start->text();
+        QCOMPARE(start->text(), QStringLiteral("Start"));
         QTest::keyClick(window, Qt::Key_T);
-        QVERIFY(start->text() != idle);
+        QVERIFY(countdown->running());
+        QCOMPARE(start->text(), QStringLiteral("Pause"));
+        m_now += 5000;
+        QTRY_COMPARE(clock->text(), QStringLiteral("10:55"));
         QTest::keyClick(window, Qt::Key_R);
-        QCOMPARE(start->text(), idle);
-        QCOMPARE(clock->text(), QStringLiteral("10:50"));
+        QVERIFY(!countdown->running());
+        QCOMPARE(countdown->elapsedTotalMs(), 0);
+        QCOMPARE(start->text(), QStringLiteral("Start"));
+        QCOMPARE(clock->text(), QStringLiteral("11:00"));
     }
 
     void typingInATextFieldIsLeftAlone() {

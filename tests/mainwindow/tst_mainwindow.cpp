@@ -407,8 +407,8 @@ private Q_SLOTS:
     }
 
     void passwordPromptRepeatsUntilRight() {
-        const QString encrypted = QFINDTESTDATA("../pdf/encrypted.pdf");
-        QVERIFY(!encrypted.isEmpty());
+        const QString encrypted = testpdf::encryptedPdf();
+        QVERIFY(QFileInfo::exists(encrypted));
         MainWindow *window = freshWindow();
         DialogAnswerer answers(
             {typePassword(QStringLiteral("wrong")), typePassword(QStringLiteral("korlami"))});
@@ -423,7 +423,7 @@ private Q_SLOTS:
     }
 
     void cancelledPasswordLeavesNoDocument() {
-        const QString encrypted = QFINDTESTDATA("../pdf/encrypted.pdf");
+        const QString encrypted = testpdf::encryptedPdf();
         MainWindow *window = freshWindow();
         DialogAnswerer answers;
         QTest::ignoreMessage(QtWarningMsg, "PDF load failed (engine code 5)");

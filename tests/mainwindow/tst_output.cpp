@@ -3,6 +3,7 @@
 #include "presentation/outputwindow.h"
 
 #include "testpdf.h"
+#include "windowtesting.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,13 +19,15 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 
 #include <qpa/qplatformnativeinterface.h>
 
 #include <algorithm>
 #include <memory>
+
+using windowtesting::DialogAnswerer;
+using windowtesting::press;
 
 namespace {
 
@@ -72,36 +75,6 @@ QStringList screenNames() {
         names << s->name();
     return names;
 }
-
-// Answers the next message box with the given button and remembers what it said.
-class BoxAnswerer final : public QObject {
-public:
-    explicit BoxAnswerer(QMessageBox::StandardButton answer) {
-        m_timer.setInterval(5);
-        connect(&m_timer, &QTimer::timeout, this, [this, answer] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            m_timer.stop();
-            seen = true;
-            title = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            defaultButton = box->standardButton(box->defaultButton());
-            box->button(answer)->click();
-        });
-        m_timer.start();
-    }
-
-    bool seen = false;
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-
-private:
-    QTimer m_timer;
-};
 
 // The control window's share of the output: the objects the main window owns, wired to one
 // controller.
@@ -381,7 +354,7 @@ void TestOutput::startNeedsDocument() {
     Rig rig;
     rig.controller.refreshDisplayChoice();
     QSignalSpy status(&rig.controller, &OutputController::statusMessage);
-    BoxAnswerer answer(QMessageBox::Ok);
+    DialogAnswerer answer({press(QMessageBox::Ok)});
 
     rig.headerButton.click();
     QCoreApplication::processEvents();
@@ -390,7 +363,7 @@ void TestOutput::startNeedsDocument() {
     QCOMPARE(status.count(), 1);
     QCOMPARE(status.first().at(0).toString(), QStringLiteral("Open a PDF before starting output."));
     QCOMPARE(status.first().at(1).toInt(), 5000);
-    QVERIFY(!answer.seen);
+    QVERIFY(answer.titles.isEmpty());
     COMPARE_BUTTONS(rig, false, true, "External screen OFF");
 }
 
@@ -403,13 +376,12 @@ void TestOutput::stopAsksFirst() {
     QSignalSpy dismissed(&rig.output, &OutputWindow::dismissed);
 
     {
-        BoxAnswerer answer(QMessageBox::No);
+        DialogAnswerer answer({press(QMessageBox::No)});
         rig.setupButton.click();
-        QVERIFY(answer.seen);
-        QCOMPARE(answer.title, QStringLiteral("Stop presentation"));
-        QCOMPARE(answer.text,
+        QCOMPARE(answer.titles, QStringList{QStringLiteral("Stop presentation")});
+        QCOMPARE(answer.texts.first(),
                  QStringLiteral("Do you really want to stop the presentation on the full-screen display?"));
-        QCOMPARE(answer.defaultButton, QMessageBox::No);
+        QCOMPARE(answer.defaultButtons.first(), QMessageBox::No);
     }
     QVERIFY(rig.output.isVisible());
     QCOMPARE(dismissed.count(), 0);
@@ -417,9 +389,9 @@ void TestOutput::stopAsksFirst() {
 
     QSignalSpy refresh(&rig.controller, &OutputController::refreshRequested);
     {
-        BoxAnswerer answer(QMessageBox::Yes);
+        DialogAnswerer answer({press(QMessageBox::Yes)});
         rig.headerButton.click();
-        QVERIFY(answer.seen);
+        QCOMPARE(answer.titles.size(), 1);
     }
     QVERIFY(!rig.output.isVisible());
     QCOMPARE(dismissed.count(), 1);
@@ -491,12 +463,11 @@ void TestOutput::oneScreenOnly() {
     QCOMPARE(rig.info.text(), QStringLiteral("GUI: Display 1  |  Output: none"));
 
     {
-        BoxAnswerer answer(QMessageBox::Ok);
+        DialogAnswerer answer({press(QMessageBox::Ok)});
         rig.controller.toggleOutput(true);
-        QVERIFY(answer.seen);
-        QCOMPARE(answer.title, QStringLiteral("Output display"));
-        QCOMPARE(answer.text, QStringLiteral("No external screen is connected."));
-        QCOMPARE(answer.icon, QMessageBox::Warning);
+        QCOMPARE(answer.titles, QStringList{QStringLiteral("Output display")});
+        QCOMPARE(answer.texts.first(), QStringLiteral("No external screen is connected."));
+        QCOMPARE(answer.icons.first(), QMessageBox::Warning);
     }
     QVERIFY(!rig.output.isVisible());
     COMPARE_BUTTONS(rig, false, false, "External screen OFF");

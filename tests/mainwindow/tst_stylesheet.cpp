@@ -1,6 +1,6 @@
 #include "mainwindow/stylesheet.h"
 
-#include "../widgets/pixels.h"
+#include "pixels.h"
 #include "testpdf.h"
 
 #include <QApplication>

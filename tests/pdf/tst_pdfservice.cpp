@@ -191,8 +191,8 @@ private Q_SLOTS:
     }
 
     void encryptedFileNeedsTheRightPassword() {
-        const QString file = QFINDTESTDATA("encrypted.pdf");
-        QVERIFY(!file.isEmpty());
+        const QString file = testpdf::encryptedPdf();
+        QVERIFY(QFileInfo::exists(file));
         PdfService service;
         QSignalSpy failed(&service, &PdfService::failed);
         for (const QString &password : {QString(), QStringLiteral("wrong")}) {

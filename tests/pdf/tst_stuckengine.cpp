@@ -3,8 +3,8 @@
 #include "rawpdf.h"
 #include "testpdf.h"
 
-#include <QGuiApplication>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>

@@ -3,7 +3,7 @@
 
 #include "pdf/renderchannels.h"
 
-#include "../pdf/rawpdf.h"
+#include "rawpdf.h"
 #include "testpdf.h"
 
 #include <QSignalSpy>

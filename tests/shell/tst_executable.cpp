@@ -1,4 +1,4 @@
-#include "../pdf/rawpdf.h"
+#include "rawpdf.h"
 #include "testpdf.h"
 
 #include <QDir>

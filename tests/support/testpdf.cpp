@@ -44,6 +44,10 @@ bool writePages(const QString &path, int count, QSizeF points) {
     return write(path, pages);
 }
 
+QString encryptedPdf() {
+    return QStringLiteral(KORLAMI_ENCRYPTED_PDF);
+}
+
 QString isolateUserFolders() {
     static QTemporaryDir root;
     const QString base = root.path();

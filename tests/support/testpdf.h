@@ -19,6 +19,9 @@ bool write(const QString &path, const QList<Page> &pages);
 // Writes a PDF of count pages of the given size, each showing "Page N".
 bool writePages(const QString &path, int count, QSizeF points = {595, 842});
 
+// A one-page PDF encrypted with the password "korlami", which QPdfWriter cannot produce.
+QString encryptedPdf();
+
 // Confines QStandardPaths and QSettings of this process to fresh folders below a temporary
 // directory, so a test never reads or writes the user's preferences or data. Call it first in main
 // or initTestCase; the returned path is the temporary root.

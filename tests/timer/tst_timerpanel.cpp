@@ -1,4 +1,3 @@
-#include "input/inputrouter.h"
 #include "testpdf.h"
 #include "timer/countdown.h"
 #include "timer/timerlabel.h"
@@ -57,7 +56,6 @@ private Q_SLOTS:
     void hidingStopsTheRepeat();
     void arrowButtons();
     void wheelAccumulates();
-    void keysAdjustTheTimer();
 
 private:
     QPoint digitPoint(double xFraction, bool upper) const;
@@ -373,57 +371,6 @@ void TimerPanelTest::wheelAccumulates() {
     sendWheel(m_clock, 50);
     QCOMPARE(m_countdown->durationSeconds(), 540);
     // Wheel turns on the bar do not leak to the window.
-    QCOMPARE(m_countdown->elapsedTotalMs(), 0);
-}
-
-void TimerPanelTest::keysAdjustTheTimer() {
-    InputRouter router;
-    qint64 keyTime = 0;
-    router.setClock([&] { return keyTime += 1000; });
-    // The control window's handling of the timer actions.
-    connect(&router, &InputRouter::triggered, m_countdown.get(), [this](Action action) {
-        switch (action) {
-        case Action::TimerPlusMinute:
-            m_countdown->adjustPresentationTime(60);
-            break;
-        case Action::TimerMinusMinute:
-            m_countdown->adjustPresentationTime(-60);
-            break;
-        case Action::TimerPlusTenSeconds:
-            m_countdown->adjustPresentationTime(10);
-            break;
-        case Action::TimerMinusTenSeconds:
-            m_countdown->adjustPresentationTime(-10);
-            break;
-        case Action::ToggleTimer:
-            m_countdown->toggleTimer();
-            break;
-        case Action::ResetTimer:
-            m_countdown->resetTimer();
-            break;
-        default:
-            break;
-        }
-    });
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    QWidget *target = m_panel->startButton();
-    target->setFocus();
-    QTest::keyClick(target, Qt::Key_Up, Qt::ShiftModifier);
-    QTest::keyClick(target, Qt::Key_Up, Qt::ShiftModifier);
-    QTest::keyClick(target, Qt::Key_Left, Qt::ShiftModifier);
-    QCOMPARE(m_countdown->durationSeconds(), 710);
-    QTest::keyClick(target, Qt::Key_Down, Qt::ShiftModifier);
-    QTest::keyClick(target, Qt::Key_Right, Qt::ShiftModifier);
-    QCOMPARE(m_countdown->durationSeconds(), 660);
-    QCOMPARE(m_clock->text(), QStringLiteral("11:00"));
-
-    QTest::keyClick(target, Qt::Key_T);
-    QVERIFY(m_countdown->running());
-    QCOMPARE(m_panel->startButton()->text(), QStringLiteral("Pause"));
-    m_now += 5000;
-    QTest::keyClick(target, Qt::Key_R);
-    QVERIFY(!m_countdown->running());
     QCOMPARE(m_countdown->elapsedTotalMs(), 0);
 }
 

@@ -7,7 +7,9 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -25,19 +27,22 @@ inline void isolateAsTheProgram() {
     QCoreApplication::setApplicationName(QStringLiteral("KorlamiPDFpresenter"));
 }
 
-// Answers the modal dialogs a test provokes: each one is recorded by title and text and then
-// handled by the next answer in the list (or rejected when the list is exhausted).
+// Answers the modal dialogs a test provokes: each one is recorded (title, text and, for a message
+// box, its icon and default button) and then handled by the next answer in the list, or rejected
+// when the list is exhausted.
 class DialogAnswerer : public QObject {
 public:
     using Answer = std::function<void(QWidget *)>;
     explicit DialogAnswerer(QList<Answer> answers = {})
         : m_answers(std::move(answers)) {
-        m_timer.setInterval(10);
+        m_timer.setInterval(5);
         connect(&m_timer, &QTimer::timeout, this, &DialogAnswerer::poll);
         m_timer.start();
     }
     QStringList titles;
     QStringList texts;
+    QList<QMessageBox::Icon> icons;
+    QList<QMessageBox::StandardButton> defaultButtons;
 
 private:
     void poll() {
@@ -46,7 +51,10 @@ private:
             return;
         m_last = modal;
         titles.append(modal->windowTitle());
-        if (auto *box = qobject_cast<QMessageBox *>(modal))
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        icons.append(box ? box->icon() : QMessageBox::NoIcon);
+        defaultButtons.append(box ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton);
+        if (box)
             texts.append(box->text());
         else if (auto *input = qobject_cast<QInputDialog *>(modal))
             texts.append(input->labelText());
@@ -61,6 +69,16 @@ private:
     QTimer m_timer;
     QPointer<QWidget> m_last;
 };
+
+// Answers a message box with one of its standard buttons.
+inline DialogAnswerer::Answer press(QMessageBox::StandardButton button) {
+    return [button](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        QVERIFY(box->button(button));
+        box->button(button)->click();
+    };
+}
 
 template <typename T> T *child(QWidget *window, const char *name) {
     return window->findChild<T *>(QLatin1String(name));

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-// Pixel helpers shared by the widget tests.
+// Pixel checks shared by the tests that look at painted widgets.
 namespace pixels {
 
 inline bool near(QColor actual, QColor expected, int tolerance = 12) {
