@@ -1,5 +1,5 @@
-// Paints the program's artwork (window icon and logo) at build time, so the repository carries the
-// drawing rather than opaque image files.
+// Paints the program's artwork (window icon, logo and the desktop's icon theme sizes) at build time,
+// so the repository carries the drawing rather than opaque image files.
 
 #include "widgets/theme.h"
 
@@ -106,13 +106,27 @@ QImage paintLogo() {
     return image;
 }
 
+// One copy of the icon per size for the desktop's hicolor theme, named as the desktop entry asks.
+bool writeThemeIcons(const QDir &out, const QString &iconName, const QStringList &sizes) {
+    for (const QString &size : sizes) {
+        const int side = size.toInt();
+        if (side <= 0)
+            return false;
+        const QString folder = QStringLiteral("hicolor/%1x%1/apps").arg(side);
+        if (!out.mkpath(folder) || !paintIcon(side).save(out.filePath(folder + QLatin1Char('/') + iconName +
+                                                                      QStringLiteral(".png"))))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 2) {
-        std::fputs("usage: artgen OUTPUT_FOLDER\n", stderr);
+    if (args.size() < 3) {
+        std::fputs("usage: artgen OUTPUT_FOLDER ICON_NAME [ICON_SIZE...]\n", stderr);
         return 2;
     }
     const QDir out(args.at(1));
@@ -121,7 +135,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     const bool ok = paintIcon(256).save(out.filePath(QStringLiteral("app-icon.png"))) &&
-                    paintLogo().save(out.filePath(QStringLiteral("logo.png")));
+                    paintLogo().save(out.filePath(QStringLiteral("logo.png"))) &&
+                    writeThemeIcons(out, args.at(2), args.mid(3));
     if (!ok) {
         std::fputs("artgen: cannot write the images\n", stderr);
         return 1;

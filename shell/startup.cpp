@@ -25,6 +25,8 @@ void setApplicationIdentity() {
     QCoreApplication::setApplicationName(QLatin1String(applicationName));
     QCoreApplication::setApplicationVersion(QLatin1String(korlamiVersion));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app-icon.png")));
+    // Lets a Wayland compositor match the windows to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(KORLAMI_APP_ID));
 }
 
 QString diagnosticLogFolder() {

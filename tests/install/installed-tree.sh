@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# installed-tree.sh BUILD_DIR MAKEDECK: installs the build under a fresh prefix and checks what a
+# desktop gets from it: the program, its desktop entry, icons, file types, software centre entry
+# and notices, each valid and pointing at the others; then runs the installed program's verify.
+set -euo pipefail
+build=$1
+makedeck=$2
+id=example.korlami.KorlamiPDFpresenter
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+share=$prefix/share
+desktop=$share/applications/$id.desktop
+metainfo=$share/metainfo/$id.metainfo.xml
+mime=$share/mime/packages/$id.xml
+
+[ -x "$prefix/bin/KorlamiPDFpresenter" ] || fail "no executable in bin/"
+for f in "$desktop" "$metainfo" "$mime" "$share/korlamipdfpresenter/THIRD-PARTY-NOTICES.txt"; do
+  [ -s "$f" ] || fail "missing $f"
+done
+
+desktop-file-validate "$desktop" || fail "desktop entry does not validate"
+appstreamcli validate --no-net --no-color "$metainfo" >"$work/appstream.log" 2>&1 ||
+  { cat "$work/appstream.log" >&2; fail "metainfo does not validate"; }
+
+# The entry starts what was installed and shows an icon that exists at every usual size.
+exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+[ -x "$prefix/bin/${exec_line%% *}" ] || fail "Exec= names no installed program: $exec_line"
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+for side in 16 22 24 32 48 64 128 256 512; do
+  png=$share/icons/hicolor/${side}x${side}/apps/$icon.png
+  [ -f "$png" ] || fail "no ${side}px icon $icon"
+  [ "$(identify -format '%wx%h' "$png")" = "${side}x${side}" ] || fail "$png is not ${side}x${side}"
+done
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+  fail "metainfo does not launch the desktop entry"
+
+# Every type the entry opens is a known one: PDF, or one the installed description declares.
+mimes=$(sed -n 's/^MimeType=//p' "$desktop" | tr ';' '\n' | sed '/^$/d')
+echo "$mimes" | grep -qx application/pdf || fail "the entry does not open PDFs"
+cp -r "$share/mime" "$work/mime"
+XDG_DATA_DIRS=$work update-mime-database "$work/mime" 2>"$work/mime.log" || { cat "$work/mime.log" >&2; fail "update-mime-database"; }
+[ ! -s "$work/mime.log" ] || { cat "$work/mime.log" >&2; fail "update-mime-database warns"; }
+for type in $mimes; do
+  [ "$type" = application/pdf ] && continue
+  [ -f "$work/mime/$type.xml" ] || fail "$type is opened by the entry but not declared"
+done
+for type in application/x-korlami-playlist application/x-korlami-package; do
+  echo "$mimes" | grep -qx "$type" || fail "the entry does not open $type"
+done
+
+# The installed program runs on its own, with a home of its own.
+home=$work/home
+mkdir -p "$home/runtime"
+chmod 700 "$home/runtime"
+QT_QPA_PLATFORM=offscreen "$makedeck" "$work/deck.pdf" >/dev/null
+status=0
+env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+  XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen \
+  "$prefix/bin/KorlamiPDFpresenter" --verify="$work/deck.pdf" >"$work/verify.log" 2>&1 || status=$?
+[ "$status" -eq 0 ] || { cat "$work/verify.log" >&2; fail "installed verify run ended with $status"; }
+echo "installed tree OK"
