@@ -135,6 +135,16 @@ int main(int argc, char **argv) {
     };
     rawRender(0); // the engine's font set-up, paid once per document
 
+    // Paints of each canvas, to show the pace of the steps beside their cost.
+    struct PaintCounter final : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } outputPaints, livePaints;
+    output->installEventFilter(&outputPaints);
+    live->installEventFilter(&livePaints);
     QList<double> fades, raws;
     for (int i = 0; i < Transitions; ++i) {
         const int page = i % 2;
@@ -152,9 +162,11 @@ int main(int argc, char **argv) {
     const double f = median(fades);
     const double r = median(raws);
     std::printf("fade %d ms on the %dx%d output and the %dx%d LIVE canvas: %.1f ms CPU, reference (raw "
-                "render of the page at %dx%d): %.1f ms CPU, ratio %.2f (target <= 3)\n",
+                "render of the page at %dx%d): %.1f ms CPU, ratio %.2f (target <= 3); paints per transition: "
+                "output %.1f, LIVE %.1f\n",
                 output->transitionDuration(), output->width(), output->height(), live->width(),
-                live->height(), f, pages[0].width(), pages[0].height(), r, f / r);
+                live->height(), f, pages[0].width(), pages[0].height(), r, f / r,
+                double(outputPaints.paints) / Transitions, double(livePaints.paints) / Transitions);
     QSettings().clear();
     return 0;
 }

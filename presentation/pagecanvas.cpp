@@ -11,6 +11,41 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The whole pixels that a draw into rect covers completely.
+QRect innerPixels(const QRectF &rect) {
+    const int left = int(std::ceil(rect.left()));
+    const int top = int(std::ceil(rect.top()));
+    return QRect(left, top, int(std::floor(rect.right())) - left, int(std::floor(rect.bottom())) - top);
+}
+
+bool whole(double value) {
+    return std::abs(value - std::round(value)) < 1e-6;
+}
+
+// Draws image scaled into target. When the draw puts one image pixel on one device pixel at whole
+// pixel positions, smoothing changes nothing, and without it the raster engine blits and blends on
+// its fast paths: a full-screen fade step costs a fraction of the filtered draw.
+void drawPage(QPainter &painter, const QRectF &target, const QImage &image) {
+    const QTransform transform = painter.combinedTransform() * painter.deviceTransform();
+    const QRectF device = transform.mapRect(target);
+    const bool oneToOne = transform.type() <= QTransform::TxScale && transform.m11() > 0 &&
+                          transform.m22() > 0 && whole(device.left()) && whole(device.top()) &&
+                          std::abs(device.width() - image.width()) < 1e-6 &&
+                          std::abs(device.height() - image.height()) < 1e-6;
+    if (!oneToOne || !painter.testRenderHint(QPainter::SmoothPixmapTransform)) {
+        painter.drawImage(target, image);
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(target, image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+}
+
+} // namespace
 
 PageCanvas::PageCanvas(QWidget *parent)
     : QWidget(parent)
@@ -18,13 +53,17 @@ PageCanvas::PageCanvas(QWidget *parent)
     setMinimumSize(80, 60);
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(false);
+    // Every paint covers the whole canvas, so nothing beneath it (the window background, the parents'
+    // styled panels) needs painting first, which would otherwise happen on every transition step.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 
     m_animation->setStartValue(0.0);
     m_animation->setEndValue(1.0);
     m_animation->setEasingCurve(QEasingCurve::InOutQuad);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        const double before = m_progress;
         m_progress = value.toDouble();
-        update();
+        updateTransitionStep(before);
     });
     connect(m_animation, &QVariantAnimation::finished, this, [this] {
         m_progress = 1.0;
@@ -135,19 +174,52 @@ QImage PageCanvas::scaledFor(const QImage &image, const QRectF &target) {
     return m_scaledCopies.last().image;
 }
 
+// A blacked-out canvas looks the same at every step, and a wipe only changes the band it uncovered
+// since the last step: only what changes is repainted.
+void PageCanvas::updateTransitionStep(double before) {
+    if (m_blackout)
+        return;
+    if (m_effect != Wipe || !m_bannerText.isEmpty()) {
+        update();
+        return;
+    }
+    const double w = width();
+    const double low = std::min(before, m_progress);
+    const double high = std::max(before, m_progress);
+    const double left = m_direction > 0 ? low * w : (1.0 - high) * w;
+    const double right = m_direction > 0 ? high * w : (1.0 - low) * w;
+    // One pixel more on each side for the edge pixels that the clip shares between the two pages.
+    update(QRect(int(std::floor(left)) - 1, 0, int(std::ceil(right - left)) + 3, height()));
+}
+
+bool PageCanvas::inTransition() const {
+    return !m_previousImage.isNull() && m_progress < 1.0;
+}
+
 void PageCanvas::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
+    // Black wherever no opaque page is drawn at full strength on top of it anyway.
+    QRegion black(rect());
+    if (!m_blackout && !m_image.isNull()) {
+        if (!inTransition()) {
+            if (!m_image.hasAlphaChannel())
+                black -= innerPixels(imageRect(m_image));
+        } else if ((m_effect == Fade || m_effect == Wipe) && !m_previousImage.hasAlphaChannel()) {
+            black -= innerPixels(imageRect(m_previousImage));
+        }
+    }
+    for (const QRect &area : black)
+        painter.fillRect(area, Qt::black);
     if (!m_blackout) {
         if (m_image.isNull()) {
             paintEmpty(painter);
         } else {
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            if (!m_previousImage.isNull() && m_progress < 1.0) {
+            if (inTransition()) {
                 paintTransition(painter);
             } else {
                 const QRectF target = imageRect(m_image);
-                painter.drawImage(target, scaledFor(m_image, target));
+                drawPage(painter, target, scaledFor(m_image, target));
                 paintHighlights(painter, target);
             }
         }
@@ -210,43 +282,43 @@ void PageCanvas::paintTransition(QPainter &painter) {
     painter.save();
     switch (m_effect) {
     case Fade:
-        painter.drawImage(from, previous);
+        drawPage(painter, from, previous);
         painter.setOpacity(p);
-        painter.drawImage(to, next);
+        drawPage(painter, to, next);
         break;
     case Dip:
         if (p < 0.5) {
             painter.setOpacity(1.0 - 2.0 * p);
-            painter.drawImage(from, previous);
+            drawPage(painter, from, previous);
         } else {
             painter.setOpacity(2.0 * p - 1.0);
-            painter.drawImage(to, next);
+            drawPage(painter, to, next);
         }
         break;
     case Slide:
         painter.translate(-w * p * d, 0.0);
-        painter.drawImage(from, previous);
+        drawPage(painter, from, previous);
         painter.translate(d * w, 0.0);
-        painter.drawImage(to, next);
+        drawPage(painter, to, next);
         break;
     case Wipe:
-        painter.drawImage(from, previous);
+        drawPage(painter, from, previous);
         painter.setClipRect(d > 0 ? QRectF(0.0, 0.0, p * w, h) : QRectF((1.0 - p) * w, 0.0, p * w, h),
                             Qt::ReplaceClip);
-        painter.drawImage(to, next);
+        drawPage(painter, to, next);
         break;
     case Zoom: {
-        painter.drawImage(from, previous);
+        drawPage(painter, from, previous);
         painter.setOpacity(p);
         const double s = 0.85 + 0.15 * p;
         painter.translate(w * 0.5, h * 0.5);
         painter.scale(s, s);
         painter.translate(-w * 0.5, -h * 0.5);
-        painter.drawImage(to, next);
+        drawPage(painter, to, next);
         break;
     }
     default:
-        painter.drawImage(to, next);
+        drawPage(painter, to, next);
         break;
     }
     painter.restore();

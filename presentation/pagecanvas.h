@@ -73,6 +73,8 @@ protected:
 
 private:
     QRectF imageRect(const QImage &image) const;
+    bool inTransition() const;
+    void updateTransitionStep(double before);
     void paintEmpty(QPainter &painter);
     void paintTransition(QPainter &painter);
     void paintHighlights(QPainter &painter, const QRectF &target);

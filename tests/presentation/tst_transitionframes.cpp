@@ -11,6 +11,7 @@
 #include <QAbstractAnimation>
 #include <QEasingCurve>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -108,6 +109,10 @@ QPair<double, int> difference(const QImage &a, const QImage &b, int tolerance) {
     return {double(off) / (double(a.width()) * a.height()), largest};
 }
 
+bool matches(const QImage &shot, const QImage &expected) {
+    return shot.size() == expected.size() && difference(shot, expected, 6).first <= 0.01;
+}
+
 } // namespace
 
 class TestTransitionFrames final : public QObject {
@@ -117,6 +122,8 @@ private Q_SLOTS:
     void initTestCase() { testpdf::isolateUserFolders(); }
     void frames_data();
     void frames();
+    void stepsOnScreen_data();
+    void stepsOnScreen();
 };
 
 void TestTransitionFrames::frames_data() {
@@ -192,6 +199,53 @@ void TestTransitionFrames::frames() {
     QVERIFY2(share <= 0.01, qPrintable(QStringLiteral("%1 % of the pixels differ, by up to %2")
                                            .arg(share * 100, 0, 'f', 2)
                                            .arg(largest)));
+}
+
+// What the window really shows while a transition runs step by step: steps may repaint only what
+// they change, so the picture on screen is the sum of several partial paints and must still be the
+// whole frame of the current step. A blacked-out canvas stays black throughout.
+void TestTransitionFrames::stepsOnScreen_data() {
+    QTest::addColumn<int>("effect");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<bool>("blackout");
+    QTest::newRow("fade") << int(PageCanvas::Fade) << 1 << false;
+    QTest::newRow("wipe") << int(PageCanvas::Wipe) << 1 << false;
+    QTest::newRow("wipe back") << int(PageCanvas::Wipe) << -1 << false;
+    QTest::newRow("slide blacked out") << int(PageCanvas::Slide) << 1 << true;
+}
+
+void TestTransitionFrames::stepsOnScreen() {
+    QFETCH(int, effect);
+    QFETCH(int, direction);
+    QFETCH(bool, blackout);
+
+    const QSize size(320, 180);
+    PageCanvas canvas;
+    canvas.resize(size);
+    canvas.setTransition(effect, 1000);
+    canvas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+    const QImage from = pattern({240, 180}, 0);
+    const QImage to = pattern({240, 180}, 1);
+    canvas.setImage(from);
+    canvas.setBlackout(blackout);
+    canvas.setImage(to, true, direction);
+    canvas.transitionAnimation()->pause();
+    auto onScreen = [&] {
+        return canvas.screen()->grabWindow(canvas.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    QImage black(size, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    for (const int ms : {100, 250, 400, 500, 750, 900}) {
+        canvas.transitionAnimation()->setCurrentTime(ms);
+        const QImage expected =
+            blackout ? black : reference(size, false, from, to, effect, direction, canvas.progress());
+        QTRY_VERIFY2(matches(onScreen(), expected), qPrintable(QStringLiteral("at %1 ms").arg(ms)));
+    }
+    canvas.transitionAnimation()->setCurrentTime(1000);
+    QCOMPARE(canvas.transitionAnimation()->state(), QAbstractAnimation::Stopped);
+    const QImage end = blackout ? black : reference(size, false, to, to, PageCanvas::Fade, 1, 1.0);
+    QTRY_VERIFY(matches(onScreen(), end));
 }
 
 QTEST_MAIN(TestTransitionFrames)
