@@ -148,7 +148,7 @@ void TestTransitionFrames::frames_data() {
     };
     const struct {
         const char *name;
-        int effect;
+        PageCanvas::Transition effect;
         int direction;
     } effects[] = {
         {"fade", PageCanvas::Fade, 1},   {"dip", PageCanvas::Dip, 1},
@@ -156,7 +156,7 @@ void TestTransitionFrames::frames_data() {
         {"wipe", PageCanvas::Wipe, 1},   {"wipe back", PageCanvas::Wipe, -1},
         {"zoom", PageCanvas::Zoom, 1},
     };
-    QTest::addColumn<int>("effect");
+    QTest::addColumn<PageCanvas::Transition>("effect");
     QTest::addColumn<int>("direction");
     QTest::addColumn<double>("time");
     for (const Layout &layout : layouts)
@@ -172,14 +172,14 @@ void TestTransitionFrames::frames() {
     QFETCH(bool, topAligned);
     QFETCH(QSize, fromSize);
     QFETCH(QSize, toSize);
-    QFETCH(int, effect);
+    QFETCH(PageCanvas::Transition, effect);
     QFETCH(int, direction);
     QFETCH(double, time);
 
     PageCanvas canvas;
     canvas.resize(canvasSize);
     canvas.setTopAligned(topAligned);
-    canvas.setTransition(PageCanvas::Transition(effect), 1000);
+    canvas.setTransition(effect, 1000);
     canvas.show();
     QVERIFY(QTest::qWaitForWindowExposed(&canvas));
     const QImage from = pattern(fromSize, 0);
@@ -205,17 +205,17 @@ void TestTransitionFrames::frames() {
 // they change, so the picture on screen is the sum of several partial paints and must still be the
 // whole frame of the current step. A blacked-out canvas stays black throughout.
 void TestTransitionFrames::stepsOnScreen_data() {
-    QTest::addColumn<int>("effect");
+    QTest::addColumn<PageCanvas::Transition>("effect");
     QTest::addColumn<int>("direction");
     QTest::addColumn<bool>("blackout");
-    QTest::newRow("fade") << int(PageCanvas::Fade) << 1 << false;
-    QTest::newRow("wipe") << int(PageCanvas::Wipe) << 1 << false;
-    QTest::newRow("wipe back") << int(PageCanvas::Wipe) << -1 << false;
-    QTest::newRow("slide blacked out") << int(PageCanvas::Slide) << 1 << true;
+    QTest::newRow("fade") << PageCanvas::Fade << 1 << false;
+    QTest::newRow("wipe") << PageCanvas::Wipe << 1 << false;
+    QTest::newRow("wipe back") << PageCanvas::Wipe << -1 << false;
+    QTest::newRow("slide blacked out") << PageCanvas::Slide << 1 << true;
 }
 
 void TestTransitionFrames::stepsOnScreen() {
-    QFETCH(int, effect);
+    QFETCH(PageCanvas::Transition, effect);
     QFETCH(int, direction);
     QFETCH(bool, blackout);
 
