@@ -70,6 +70,8 @@ private Q_SLOTS:
     void writesTheStartMarker();
     void preparesTheHelperAndItsCommandLine();
     void neverStartsTheHelperWithoutAVerifiedInstallerOrOnThisSystem();
+    void windowsHelperSpeaksTheProtocol_data();
+    void windowsHelperSpeaksTheProtocol();
 
 private:
     UpdateEnvironment environment() const;
@@ -615,6 +617,61 @@ void TestUpdateManager::neverStartsTheHelperWithoutAVerifiedInstallerOrOnThisSys
     QCOMPARE(failed.first().first().toString(),
              QString("this system's package manager installs the updates"));
     QVERIFY(m_server->requested.isEmpty());
+}
+
+// The Windows helper cannot run here; what the application and the next start rely on is checked
+// in its text: result lines, reasons, files, time-outs and the installer's switches.
+void TestUpdateManager::windowsHelperSpeaksTheProtocol_data() {
+    QTest::addColumn<QString>("pattern");
+
+    QTest::newRow("result line")
+        << R"re(\$line = "\$Status \$Version"\s+if \(\$Reason\) \{ \$line \+= " \$Reason" \})re";
+    QTest::newRow("result moved into place")
+        << R"re(WriteAllText\(\$ResultTemp.*\s+Move-Item -LiteralPath \$ResultTemp -Destination \$ResultFile -Force)re";
+    QTest::newRow("old result deleted first") << R"re(try \{\s+Remove-Item -LiteralPath \$ResultFile)re";
+    QTest::newRow("files")
+        << R"re(bin\\KorlamiPDFpresenter\.exe'(.|\n)*'backup'(.|\n)*'started\.ok'(.|\n)*)re"
+           R"re('result\.txt'(.|\n)*'result\.tmp'(.|\n)*'update\.log'(.|\n)*'installer\.log')re";
+    QTest::newRow("quit")
+        << R"re(WaitForExit\(\$QuitTimeoutMs\)\) \{\s+# .*\s+Write-Log 'FAILED: the application did not quit'\s+)re"
+           R"re(Write-Result 'failed' 'the application did not quit'\s+exit 1)re";
+    QTest::newRow("quit time-out") << R"re(\$QuitTimeoutMs = 120000\b)re";
+    QTest::newRow("installer missing") << R"re(Stop-Update 'the installer is missing')re";
+    QTest::newRow("installation missing") << R"re(Stop-Update 'the installation was not found')re";
+    QTest::newRow("backup failed")
+        << R"re(Stop-Update 'the backup of the installed version failed \(disk full or no permission\)')re";
+    QTest::newRow("installer switches")
+        << R"re('/VERYSILENT', '/SUPPRESSMSGBOXES', '/NORESTART', '/NOCANCEL',\s+)re"
+           R"re("/DIR=`"\$InstallDir`"", "/LOG=`"\$InstallerLog`"")re";
+    QTest::newRow("installer time-out") << R"re(\$InstallerTimeoutMs = 600000\b)re";
+    QTest::newRow("installer too slow") << R"re(Undo-Update 'the installation took too long')re";
+    QTest::newRow("installer failed")
+        << R"re(Undo-Update "the installer failed \(code \$\(\$setup\.ExitCode\)\)")re";
+    QTest::newRow("installed application missing")
+        << R"re(Undo-Update 'the installed application is missing')re";
+    QTest::newRow("health wait") << R"re(\$healthSeconds = 45\b(.|\n)*KORLAMI_UPDATE_HEALTH_SECONDS(.|\n)*)re"
+                                    R"re(Start-Sleep -Milliseconds 500)re";
+    QTest::newRow("marker compared exactly") << R"re(\.Trim\(\) -ceq \$Version)re";
+    QTest::newRow("no start") << R"re(Undo-Update 'the new version did not start correctly')re";
+    QTest::newRow("rolled back") << R"re(Write-Log 'ROLLED BACK'\s+Write-Result 'rolledback' \$Reason)re";
+    QTest::newRow("rollback failed")
+        << R"re(Write-Log "ROLLBACK FAILED: the previous version stays in \$Backup"\s+)re"
+           R"re(Write-Result 'rolledback' "restoring failed; the previous version is in \$Backup")re";
+    QTest::newRow("success") << R"re(Write-Log "OK: updated to \$Version"\s+Write-Result 'ok'\s+exit 0)re";
+    QTest::newRow("unexpected error")
+        << R"re(reason = "unexpected error: (.|\n)*BackupComplete\) \{ Undo-Update \$reason \} else \{ Stop-Update \$reason \})re";
+    QTest::newRow("only known statuses")
+        << R"re(^(?!(.|\n)*Write-Result '(?!ok'|failed'|rolledback'))(.|\n)*$)re";
+}
+
+void TestUpdateManager::windowsHelperSpeaksTheProtocol() {
+    QFETCH(QString, pattern);
+    QFile resource(":/update/update_windows.ps1");
+    QVERIFY(resource.open(QIODevice::ReadOnly));
+    const QString script = QString::fromUtf8(resource.readAll());
+    const QRegularExpression expression(pattern);
+    QVERIFY2(expression.isValid(), qPrintable(expression.errorString()));
+    QVERIFY(expression.match(script).hasMatch());
 }
 
 QTEST_GUILESS_MAIN(TestUpdateManager)
