@@ -1,0 +1,266 @@
+#include "mainwindow/setupdialog.h"
+
+#include "testpdf.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+
+namespace {
+
+// The combo boxes and the spin box of the dialog by their row label.
+template <typename T> T *row(SetupDialog &dialog, const QString &label) {
+    const QList<QFormLayout *> forms = dialog.findChildren<QFormLayout *>();
+    for (QFormLayout *form : forms) {
+        for (int i = 0; i < form->rowCount(); ++i) {
+            auto *text = qobject_cast<QLabel *>(form->itemAt(i, QFormLayout::LabelRole)->widget());
+            if (text && text->text() == label)
+                return qobject_cast<T *>(form->itemAt(i, QFormLayout::FieldRole)->widget());
+        }
+    }
+    return nullptr;
+}
+
+QCheckBox *box(SetupDialog &dialog, const QString &text) {
+    const QList<QCheckBox *> boxes = dialog.findChildren<QCheckBox *>();
+    for (QCheckBox *candidate : boxes)
+        if (candidate->text() == text)
+            return candidate;
+    return nullptr;
+}
+
+} // namespace
+
+class SetupDialogTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { testpdf::isolateUserFolders(); }
+    void init() { QSettings().clear(); }
+
+    void firstStartShowsTheDefaultsAndStoresNothing();
+    void storedValuesAreShown_data();
+    void storedValuesAreShown();
+    void transitionIsAppliedAndWrittenBackOnce();
+    void checkBoxesStoreAtOnce_data();
+    void checkBoxesStoreAtOnce();
+    void scalingStoresAndAnnounces();
+    void transitionControlsStoreAndAnnounce();
+    void onlyAPickedDisplayIsStored();
+    void outputToggleAnnouncesItsState();
+};
+
+void SetupDialogTest::firstStartShowsTheDefaultsAndStoresNothing() {
+    QSettings settings;
+    SetupDialog dialog(&settings);
+    QCOMPARE(dialog.objectName(), QStringLiteral("setupDialog"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Setup"));
+    QVERIFY(dialog.findChild<QComboBox *>(QStringLiteral("displayChoice")) == dialog.displayChoice());
+    QVERIFY(dialog.findChild<QPushButton *>(QStringLiteral("outputToggle")) == dialog.outputToggle());
+    QVERIFY(dialog.outputToggle()->isCheckable());
+    QCOMPARE(dialog.screenInfo()->objectName(), QStringLiteral("setupScreenInfo"));
+    QVERIFY(dialog.screenInfo()->wordWrap());
+    QCOMPARE(dialog.screenInfo()->textFormat(), Qt::RichText);
+    QVERIFY(row<QComboBox>(dialog, QStringLiteral("Display")) == dialog.displayChoice());
+    QVERIFY(row<QPushButton>(dialog, QStringLiteral("Output")) == dialog.outputToggle());
+
+    auto *scaling = row<QComboBox>(dialog, QStringLiteral("Scaling"));
+    QVERIFY(scaling);
+    QCOMPARE(scaling->currentText(), QStringLiteral("Fit page (preserve all content)"));
+    QCOMPARE(scaling->itemText(1), QStringLiteral("Fit width (may crop vertically)"));
+    auto *effect = row<QComboBox>(dialog, QStringLiteral("Effect"));
+    QVERIFY(effect);
+    QCOMPARE(effect->currentText(), QStringLiteral("Fade"));
+    QCOMPARE(effect->count(), 6);
+    QCOMPARE(effect->itemText(2), QStringLiteral("Dip to black"));
+    auto *duration = row<QSpinBox>(dialog, QStringLiteral("Duration"));
+    QVERIFY(duration);
+    QCOMPARE(duration->value(), 400);
+    QCOMPARE(duration->minimum(), 100);
+    QCOMPARE(duration->maximum(), 3000);
+    QCOMPARE(duration->singleStep(), 50);
+    QCOMPARE(duration->suffix(), QStringLiteral(" ms"));
+
+    const QList<QCheckBox *> boxes = dialog.findChildren<QCheckBox *>();
+    QCOMPARE(boxes.size(), 5);
+    for (QCheckBox *checkBox : boxes)
+        QVERIFY2(!checkBox->isChecked(), qPrintable(checkBox->text()));
+    auto *playlist = dialog.findChild<QGroupBox *>(QStringLiteral("playlistSettings"));
+    QVERIFY(playlist);
+    QCOMPARE(playlist->title(), QStringLiteral("Playlist"));
+    QCOMPARE(playlist->findChildren<QCheckBox *>().size(), 4);
+    QVERIFY(box(dialog, QStringLiteral("Start timer when output opens")));
+
+    QCOMPARE(settings.allKeys(), QStringList());
+}
+
+void SetupDialogTest::storedValuesAreShown_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QVariant>("shown");
+    QTest::newRow("fit width") << "output/fitWidth" << QVariant(true) << "Scaling" << QVariant(1);
+    QTest::newRow("wipe") << "transition/effect" << QVariant(4) << "Effect" << QVariant(4);
+    QTest::newRow("effect above range") << "transition/effect" << QVariant(42) << "Effect" << QVariant(5);
+    QTest::newRow("effect below range") << "transition/effect" << QVariant(-1) << "Effect" << QVariant(0);
+    QTest::newRow("short duration") << "transition/ms" << QVariant(20) << "Duration" << QVariant(100);
+    QTest::newRow("long duration") << "transition/ms" << QVariant(9000) << "Duration" << QVariant(3000);
+    QTest::newRow("auto start") << "timer/autoStart" << QVariant(true) << "Start timer when output opens"
+                                << QVariant(true);
+    QTest::newRow("manual advance") << "playlist/manualAdvance" << QVariant(true) << "manualNextFileOption"
+                                    << QVariant(true);
+    QTest::newRow("open at end") << "playlist/openAtEnd" << QVariant(true) << "openPlaylistAtEndOption"
+                                 << QVariant(true);
+    QTest::newRow("hold next") << "playlist/holdNext" << QVariant(true) << "holdNextOption" << QVariant(true);
+    QTest::newRow("hide on start") << "playlist/hideOnStart" << QVariant(true) << "hidePlaylistOnStartOption"
+                                   << QVariant(true);
+}
+
+void SetupDialogTest::storedValuesAreShown() {
+    QFETCH(QString, key);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, control);
+    QFETCH(QVariant, shown);
+    QSettings settings;
+    settings.setValue(key, stored);
+    SetupDialog dialog(&settings);
+    if (auto *combo = row<QComboBox>(dialog, control))
+        QCOMPARE(combo->currentIndex(), shown.toInt());
+    else if (auto *spin = row<QSpinBox>(dialog, control))
+        QCOMPARE(spin->value(), shown.toInt());
+    else if (auto *check = dialog.findChild<QCheckBox *>(control))
+        QCOMPARE(check->isChecked(), shown.toBool());
+    else if (auto *check = box(dialog, control))
+        QCOMPARE(check->isChecked(), shown.toBool());
+    else
+        QFAIL("no such control");
+    // Showing a stored value never rewrites it.
+    QCOMPARE(settings.value(key), stored);
+}
+
+void SetupDialogTest::transitionIsAppliedAndWrittenBackOnce() {
+    QSettings settings;
+    settings.setValue(QStringLiteral("transition/effect"), 3);
+    settings.setValue(QStringLiteral("transition/ms"), 20);
+    SetupDialog dialog(&settings);
+    QSignalSpy applied(&dialog, &SetupDialog::transitionChanged);
+    dialog.applyTransition();
+    QCOMPARE(applied.size(), 1);
+    QCOMPARE(applied.at(0).at(0).toInt(), 3);
+    QCOMPARE(applied.at(0).at(1).toInt(), 100);
+    QCOMPARE(settings.value(QStringLiteral("transition/ms")).toInt(), 100);
+    QCOMPARE(settings.value(QStringLiteral("transition/effect")).toInt(), 3);
+    QCOMPARE(dialog.transitionEffect(), 3);
+    QCOMPARE(dialog.transitionMs(), 100);
+}
+
+void SetupDialogTest::checkBoxesStoreAtOnce_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("signal");
+    QTest::newRow("auto start") << "Start timer when output opens"
+                                << "timer/autoStart" << QByteArray(SIGNAL(autoStartTimerChanged(bool)));
+    QTest::newRow("manual advance") << "manualNextFileOption"
+                                    << "playlist/manualAdvance"
+                                    << QByteArray(SIGNAL(manualAdvanceChanged(bool)));
+    QTest::newRow("open at end") << "openPlaylistAtEndOption"
+                                 << "playlist/openAtEnd"
+                                 << QByteArray(SIGNAL(openPlaylistAtEndChanged(bool)));
+    QTest::newRow("hold next") << "holdNextOption"
+                               << "playlist/holdNext" << QByteArray(SIGNAL(holdNextChanged(bool)));
+    QTest::newRow("hide on start") << "hidePlaylistOnStartOption"
+                                   << "playlist/hideOnStart"
+                                   << QByteArray(SIGNAL(hidePlaylistOnStartChanged(bool)));
+}
+
+void SetupDialogTest::checkBoxesStoreAtOnce() {
+    QFETCH(QString, control);
+    QFETCH(QString, key);
+    QFETCH(QByteArray, signal);
+    QSettings settings;
+    SetupDialog dialog(&settings);
+    QCheckBox *check = dialog.findChild<QCheckBox *>(control);
+    if (!check)
+        check = box(dialog, control);
+    QVERIFY(check);
+    QSignalSpy changed(&dialog, signal.constData());
+    check->click();
+    QCOMPARE(settings.value(key).toBool(), true);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).toBool(), true);
+    check->click();
+    QCOMPARE(settings.value(key).toBool(), false);
+    QCOMPARE(changed.size(), 2);
+    // Only its own key.
+    QCOMPARE(settings.allKeys(), QStringList{key});
+}
+
+void SetupDialogTest::scalingStoresAndAnnounces() {
+    QSettings settings;
+    SetupDialog dialog(&settings);
+    QSignalSpy changed(&dialog, &SetupDialog::fitWidthChanged);
+    row<QComboBox>(dialog, QStringLiteral("Scaling"))->setCurrentIndex(1);
+    QCOMPARE(settings.value(QStringLiteral("output/fitWidth")).toBool(), true);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).toBool(), true);
+    QVERIFY(dialog.fitWidth());
+    row<QComboBox>(dialog, QStringLiteral("Scaling"))->setCurrentIndex(0);
+    QCOMPARE(settings.value(QStringLiteral("output/fitWidth")).toBool(), false);
+    QCOMPARE(changed.at(1).at(0).toBool(), false);
+}
+
+void SetupDialogTest::transitionControlsStoreAndAnnounce() {
+    QSettings settings;
+    SetupDialog dialog(&settings);
+    QSignalSpy changed(&dialog, &SetupDialog::transitionChanged);
+    row<QComboBox>(dialog, QStringLiteral("Effect"))->setCurrentIndex(5);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0), (QList<QVariant>{5, 400}));
+    QCOMPARE(settings.value(QStringLiteral("transition/effect")).toInt(), 5);
+    QCOMPARE(settings.value(QStringLiteral("transition/ms")).toInt(), 400);
+    row<QSpinBox>(dialog, QStringLiteral("Duration"))->setValue(750);
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changed.at(1), (QList<QVariant>{5, 750}));
+    QCOMPARE(settings.value(QStringLiteral("transition/ms")).toInt(), 750);
+}
+
+void SetupDialogTest::onlyAPickedDisplayIsStored() {
+    QSettings settings;
+    SetupDialog dialog(&settings);
+    QSignalSpy chosen(&dialog, &SetupDialog::displayChosen);
+    QComboBox *choice = dialog.displayChoice();
+    choice->addItem(QStringLiteral("one"), QStringLiteral("A|||"));
+    choice->addItem(QStringLiteral("two"), QStringLiteral("B|Maker|Model|42"));
+    choice->addItem(QStringLiteral("three"), QStringLiteral("C|||"));
+    // Filling and selecting is the owner's work and says nothing about the operator's choice.
+    choice->setCurrentIndex(1);
+    QVERIFY(!settings.contains(QStringLiteral("output/display")));
+    QCOMPARE(chosen.size(), 0);
+
+    choice->setCurrentIndex(2);
+    Q_EMIT choice->activated(2);
+    QCOMPARE(settings.value(QStringLiteral("output/display")).toString(), QStringLiteral("C|||"));
+    QCOMPARE(chosen.size(), 1);
+}
+
+void SetupDialogTest::outputToggleAnnouncesItsState() {
+    QSettings settings;
+    SetupDialog dialog(&settings);
+    QSignalSpy toggled(&dialog, &SetupDialog::outputToggled);
+    QCOMPARE(dialog.outputToggle()->text(), QStringLiteral("External screen OFF"));
+    dialog.outputToggle()->click();
+    QCOMPARE(toggled.size(), 1);
+    QCOMPARE(toggled.at(0).at(0).toBool(), true);
+    dialog.outputToggle()->click();
+    QCOMPARE(toggled.at(1).at(0).toBool(), false);
+    QCOMPARE(settings.allKeys(), QStringList());
+}
+
+QTEST_MAIN(SetupDialogTest)
+#include "tst_setupdialog.moc"
