@@ -46,7 +46,7 @@ void MainWindow::dispatchAction(Action action) {
         if (presenter)
             presenterNext();
         else
-            m_reader->step(+1);
+            m_reader->step(+1, m_arrowTriggered);
         break;
     case Action::PreviousSlide:
         flashButton(m_presenter->previousButton());
@@ -54,7 +54,7 @@ void MainWindow::dispatchAction(Action action) {
         if (presenter)
             presenterPrevious();
         else
-            m_reader->step(-1);
+            m_reader->step(-1, m_arrowTriggered);
         break;
     case Action::FirstSlide:
     case Action::LastSlide: {
@@ -62,16 +62,16 @@ void MainWindow::dispatchAction(Action action) {
         if (presenter)
             m_presentation->goToPage(target);
         else
-            m_reader->goToPage(target);
+            m_reader->goToEdge(action == Action::LastSlide);
         break;
     }
     case Action::NextReaderPage:
         flashButton(toolBarButton(this, m_reader->nextPageAction()));
-        m_reader->goToPage(m_reader->currentPage() + 1);
+        m_reader->goToPage(m_reader->currentPage() + 1, true);
         break;
     case Action::PreviousReaderPage:
         flashButton(toolBarButton(this, m_reader->previousPageAction()));
-        m_reader->goToPage(m_reader->currentPage() - 1);
+        m_reader->goToPage(m_reader->currentPage() - 1, true);
         break;
     case Action::ToggleBlackout:
         toggleBlackout();

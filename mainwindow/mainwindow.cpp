@@ -88,7 +88,12 @@ void MainWindow::connectSignals() {
     connect(m_presentation.get(), &Presentation::frameReady, this, &MainWindow::showFrame);
     connect(m_presentation.get(), &Presentation::error, this, &MainWindow::onPresentationError);
 
-    connect(m_router, &InputRouter::triggered, this, &MainWindow::dispatchAction);
+    // The arrow keys scroll the scroll reader by lines where other keys page.
+    connect(m_router, &InputRouter::triggered, this, [this](Action action) {
+        m_arrowTriggered = m_router->lastKey() == Qt::Key_Up || m_router->lastKey() == Qt::Key_Down;
+        dispatchAction(action);
+        m_arrowTriggered = false;
+    });
 
     m_outputControl->addOutputButton(m_outputHeaderButton);
     m_outputControl->setDisplayInfoLabel(m_displayInfo);
@@ -96,6 +101,7 @@ void MainWindow::connectSignals() {
     connect(m_outputControl, &OutputController::outputSizeChanged, m_presentation.get(),
             &Presentation::setOutputSize);
     connect(m_outputControl, &OutputController::outputStarted, this, &MainWindow::onOutputStarted);
+    connect(m_outputControl, &OutputController::outputSizeChanged, m_reader, &ReaderPage::updateOutputMirror);
     // Also after the output window's dismissed(), queued by the controller so that the refresh sees
     // the window closed.
     connect(m_outputControl, &OutputController::refreshRequested, this, &MainWindow::refreshLiveStatus);
@@ -111,6 +117,10 @@ void MainWindow::connectSignals() {
     connect(m_reader, &ReaderPage::stripClicked, this, &MainWindow::onStripClicked);
     connect(m_reader, &ReaderPage::layoutChanged, m_layoutTimer, qOverload<>(&QTimer::start));
     connect(m_reader, &ReaderPage::viewChanged, this, &MainWindow::refreshLiveStatus);
+    connect(m_reader, &ReaderPage::edgeStepRequested, this, &MainWindow::presentFromScrollEdge);
+    connect(m_reader, &ReaderPage::readerModeRequested, m_modeReader,
+            [this] { m_modeReader->setChecked(true); });
+    connect(m_reader, &ReaderPage::statusMessage, statusBar(), &QStatusBar::showMessage);
 
     connect(m_presenter->previousButton(), &QPushButton::clicked, this, &MainWindow::presenterPrevious);
     connect(m_presenter->nextButton(), &QPushButton::clicked, this, &MainWindow::presenterNext);
@@ -132,7 +142,7 @@ void MainWindow::setPresenterMode(bool presenter) {
 }
 
 void MainWindow::layoutRefresh() {
-    m_reader->render();
+    m_reader->refreshReader();
     refreshLiveStatus();
 }
 
@@ -141,7 +151,7 @@ void MainWindow::onStripClicked(int page) {
         m_presenter->stripClicked(page);
         m_presentation->goToPage(page);
     } else {
-        m_reader->goToPage(page, false);
+        m_reader->goToPage(page, false, false);
     }
 }
 
@@ -172,6 +182,7 @@ void MainWindow::refreshLiveStatus() {
     const LiveStatus status = liveStatus();
     m_presentation->setDualPage(!status.presenterMode && status.outputVisible && m_reader->twoPages());
     m_reader->refresh(status);
+    m_router->setReaderArrowStep(m_reader->scrollMode() && !status.presenterMode);
     m_thumbnails->setLivePage(status.presenterMode || status.outputVisible || !status.loaded()
                                   ? status.live
                                   : m_reader->currentPage());
@@ -219,6 +230,20 @@ void MainWindow::onOutputStarted() {
     m_countdown->startIfAutoStart();
 }
 
+// The scroll reader at the end of the document (or its top) with the output shown: Next (or
+// Previous) carries on with the presentation, from the last page (or the first).
+void MainWindow::presentFromScrollEdge(int delta) {
+    const int live =
+        m_presentation->pendingPage() != -1 ? m_presentation->pendingPage() : m_presentation->shownPage();
+    const int edge = delta > 0 ? m_service->pageCount() - 1 : 0;
+    if (live != edge)
+        m_presentation->goToPage(edge);
+    if (delta > 0)
+        presenterNext();
+    else
+        presenterPrevious();
+}
+
 void MainWindow::moveEvent(QMoveEvent *event) {
     QMainWindow::moveEvent(event);
     m_outputControl->refreshDisplayInfo();
@@ -232,6 +257,7 @@ void MainWindow::showEvent(QShowEvent *event) {
 void MainWindow::closeEvent(QCloseEvent *event) {
     prefs::windowGeometry.write(*m_settings, saveGeometry());
     m_presenter->saveLayout();
+    m_reader->savePosition();
     m_router->saveBindings(*m_settings);
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError)

@@ -97,6 +97,7 @@ private:
     void onOutputStarted();
     void presenterNext();
     void presenterPrevious();
+    void presentFromScrollEdge(int delta);
 
     static QString makerSite();
 
@@ -132,5 +133,7 @@ private:
     QString m_documentPath;
     bool m_applyCountdownOnLoad = false;
     bool m_switching = false;
+    // Set while a key action from an arrow key is dispatched.
+    bool m_arrowTriggered = false;
     int m_targetPage = -1;
 };

@@ -4,6 +4,7 @@
 #include "mainwindow/readerpage.h"
 #include "presentation/outputwindow.h"
 #include "presentation/presentation.h"
+#include "reader/scrollview.h"
 #include "reader/thumbnailmodel.h"
 #include "version.h"
 
@@ -64,6 +65,7 @@ void MainWindow::buildUi() {
     m_presenter = new PresenterPage(m_service.get(), m_thumbnails.get(), m_countdown, m_output.get(),
                                     m_settings, m_logo, this);
     m_reader->addRenderRoutes(m_routes);
+    m_output->setOverlay(m_reader->outputMirror());
     m_presenter->addRenderRoutes(m_routes);
     buildToolBar();
 

@@ -6,6 +6,7 @@
 #include "presentation/outputwindow.h"
 #include "presentation/pagecanvas.h"
 #include "presentation/presentation.h"
+#include "reader/scrollview.h"
 #include "reader/thumbnailmodel.h"
 #include "reader/thumbnailview.h"
 #include "settings/preferences.h"
@@ -13,16 +14,23 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <limits>
 
 ReaderPage::ReaderPage(PdfService *service, Presentation *presentation, ThumbnailModel *thumbnails,
                        const OutputWindow *output, QSettings *settings, const QPixmap &logo, QObject *parent)
@@ -35,19 +43,37 @@ ReaderPage::ReaderPage(PdfService *service, Presentation *presentation, Thumbnai
     m_stack = new QStackedWidget;
     m_scroll = new QScrollArea(m_stack);
     m_scroll->setAlignment(Qt::AlignCenter);
-    m_scroll->setWidgetResizable(true);
-    auto *pages = new QWidget(m_scroll);
-    auto *pagesLayout = new QHBoxLayout(pages);
+    m_pages = new QWidget(m_scroll);
+    auto *pagesLayout = new QHBoxLayout(m_pages);
     pagesLayout->setContentsMargins(0, 0, 0, 0);
-    m_canvas = new PageCanvas(pages);
+    pagesLayout->setSpacing(6);
+    m_canvas = new PageCanvas(m_pages);
     m_canvas->setObjectName(QStringLiteral("readerCanvas"));
-    m_canvas2 = new PageCanvas(pages);
+    m_canvas2 = new PageCanvas(m_pages);
     m_canvas2->setObjectName(QStringLiteral("readerCanvas2"));
     m_canvas2->hide();
     pagesLayout->addWidget(m_canvas);
     pagesLayout->addWidget(m_canvas2);
-    m_scroll->setWidget(pages);
+    m_scroll->setWidget(m_pages);
     m_stack->addWidget(m_scroll);
+
+    m_scrollView = new ScrollView(m_service, channels::scroll, m_stack);
+    m_scrollView->setObjectName(QStringLiteral("readerScrollView"));
+    m_stack->addWidget(m_scrollView);
+    connect(m_scrollView, &ScrollView::currentPageChanged, this, &ReaderPage::followScrollPage);
+    connect(m_scrollView, &ScrollView::layoutChanged, this, [this] {
+        updateZoomLabel();
+        updateOutputMirror();
+    });
+    connect(m_scrollView, &ScrollView::positionChanged, this, [this] {
+        if (m_mirror && m_mirror->isVisible())
+            m_mirror->restorePositionState(m_scrollView->positionState());
+    });
+    // It lives on the output window once the window takes it as its overlay.
+    m_mirror = new ScrollView(m_service, channels::outputScroll, m_stack);
+    m_mirror->setObjectName(QStringLiteral("outputMirror"));
+    m_mirror->setPassive(true);
+    m_mirror->hide();
 
     m_welcome = new PageCanvas(m_scroll->viewport());
     m_welcome->setObjectName(QStringLiteral("readerWelcome"));
@@ -63,6 +89,8 @@ ReaderPage::ReaderPage(PdfService *service, Presentation *presentation, Thumbnai
     panelLayout->addWidget(m_thumbnailView, 3);
     connect(m_thumbnailView, &ThumbnailView::clicked, this,
             [this](const QModelIndex &index) { Q_EMIT stripClicked(index.row()); });
+
+    buildSearchDialog();
 }
 
 namespace {
@@ -91,16 +119,17 @@ void ReaderPage::addToolBarControls(QToolBar *bar) {
     m_pageCount = new QLabel(tr("/ 0"), bar);
     m_toolBarActions.append(bar->addWidget(m_pageCount));
 
-    m_toolBarActions.append(bar->addAction(tr("Zoom out")));
-    m_toolBarActions.append(bar->addAction(tr("Zoom in")));
+    m_zoomOut = bar->addAction(tr("Zoom out"));
+    m_zoomIn = bar->addAction(tr("Zoom in"));
+    m_toolBarActions << m_zoomOut << m_zoomIn;
     m_fitMode = new QComboBox(bar);
     m_fitMode->addItems({tr("Fit page"), tr("Fit width"), tr("Custom zoom")});
     m_toolBarActions.append(bar->addWidget(m_fitMode));
     m_zoomLabel = new QLabel(tr("100%"), bar);
     m_toolBarActions.append(bar->addWidget(m_zoomLabel));
-    QAction *rotate = bar->addAction(tr("Rotate"));
-    rotate->setToolTip(tr("Rotate the page"));
-    m_toolBarActions.append(rotate);
+    m_rotate = bar->addAction(tr("Rotate"));
+    m_rotate->setToolTip(tr("Rotate the page"));
+    m_toolBarActions.append(m_rotate);
     m_twoPages = new QCheckBox(tr("Two pages"), bar);
     m_toolBarActions.append(bar->addWidget(m_twoPages));
     m_scrollMode = new QCheckBox(tr("Scroll"), bar);
@@ -124,11 +153,21 @@ void ReaderPage::addToolBarControls(QToolBar *bar) {
         else
             Q_EMIT presenterPageChosen(value - 1);
     });
+    connect(m_zoomOut, &QAction::triggered, this, [this] { setZoom(qMax(m_zoom / 1.25, 0.1)); });
+    connect(m_zoomIn, &QAction::triggered, this, [this] { setZoom(qMin(m_zoom * 1.25, 8.0)); });
+    connect(m_fitMode, &QComboBox::currentIndexChanged, this, &ReaderPage::refreshReader);
+    connect(m_rotate, &QAction::triggered, this, [this] {
+        m_rotation = (m_rotation + 1) % 4;
+        refreshReader();
+    });
     m_scrollMode->setChecked(prefs::readerScroll.read(*m_settings));
-    connect(m_scrollMode, &QCheckBox::toggled, this,
-            [this](bool on) { prefs::readerScroll.write(*m_settings, on); });
+    connect(m_scrollMode, &QCheckBox::toggled, this, [this](bool on) {
+        prefs::readerScroll.write(*m_settings, on);
+        applyScrollMode();
+        Q_EMIT viewChanged();
+    });
     connect(m_twoPages, &QCheckBox::toggled, this, [this] {
-        render();
+        refreshReader();
         Q_EMIT viewChanged();
     });
 }
@@ -137,10 +176,27 @@ void ReaderPage::addRenderRoutes(RenderRoutes &routes) {
     routes.add(channels::reader, [this](int, const QImage &image) { m_canvas->setImage(image, false, 1); });
     routes.add(channels::secondReader,
                [this](int, const QImage &image) { m_canvas2->setImage(image, false, 1); });
+    // A page that could not be rendered keeps its placeholder in the scroll views.
+    routes.add(channels::scroll, [this](int page, const QImage &image) {
+        if (!image.isNull())
+            m_scrollView->imageReady(page, image);
+    });
+    routes.add(channels::outputScroll, [this](int page, const QImage &image) {
+        if (m_mirror && !image.isNull())
+            m_mirror->imageReady(page, image);
+    });
 }
 
 bool ReaderPage::twoPages() const {
     return m_twoPages->isChecked();
+}
+
+bool ReaderPage::scrollMode() const {
+    return m_scrollMode->isChecked() && m_service->pageCount() > 0;
+}
+
+int ReaderPage::livePage() const {
+    return m_presentation->pendingPage() != -1 ? m_presentation->pendingPage() : m_presentation->shownPage();
 }
 
 void ReaderPage::setActive(bool active) {
@@ -151,6 +207,7 @@ void ReaderPage::setActive(bool active) {
     if (!active) {
         const QSignalBlocker block(m_pageSpin);
         m_pageSpin->setValue(qMax(1, m_presentation->currentPage() + 1));
+        updateOutputMirror();
         return;
     }
     const int live = m_presentation->shownPage();
@@ -163,25 +220,26 @@ void ReaderPage::setActive(bool active) {
         m_pageSpin->setValue(m_page + 1);
     }
     showPageInThumbnails(true);
-    render();
+    applyScrollMode();
+    if (scrollMode())
+        m_scrollView->goToPage(m_page, false);
+    else
+        refreshReader();
 }
 
-void ReaderPage::goToPage(int page, bool centred) {
+void ReaderPage::goToPage(int page, bool animate, bool centred) {
     const int count = m_service->pageCount();
     if (count == 0)
         return;
-    page = qBound(0, page, count - 1);
     // The old page must never show under the new page number.
-    if (page != m_page)
+    if (page != m_page && !scrollMode())
         clearCanvases();
-    m_page = page;
-    // Output opened from the reader shows the page being read.
-    if (m_output->isVisible()) {
-        const int live =
-            m_presentation->pendingPage() != -1 ? m_presentation->pendingPage() : m_presentation->shownPage();
-        if (live != m_page)
-            m_presentation->goToPage(m_page);
-    }
+    m_page = qBound(0, page, count - 1);
+    // Output opened from the reader shows the page being read. In presenter mode the presentation
+    // leads, and a reader page chosen there (the remembered page of a document just opened) must
+    // not move what the audience sees.
+    if (m_active && m_output->isVisible() && livePage() != m_page)
+        m_presentation->goToPage(m_page);
     if (m_active) {
         const QSignalBlocker block(m_pageSpin);
         m_pageSpin->setValue(m_page + 1);
@@ -191,14 +249,53 @@ void ReaderPage::goToPage(int page, bool centred) {
     // is what the operator looks at.
     if (m_active && !m_output->isVisible())
         m_thumbnails->setLivePage(m_page);
-    render();
+    if (scrollMode())
+        m_scrollView->goToPage(m_page, animate);
+    else
+        refreshReader();
 }
 
-void ReaderPage::step(int delta) {
+// The scroll view moved on to another page by itself (the user scrolled).
+void ReaderPage::followScrollPage(int page) {
+    updateZoomLabel();
+    if (page == m_page || !scrollMode())
+        return;
+    m_page = page;
+    {
+        const QSignalBlocker block(m_pageSpin);
+        m_pageSpin->setValue(page + 1);
+    }
+    showPageInThumbnails(true);
+    m_thumbnails->setLivePage(page);
+    if (m_active && m_output->isVisible() && livePage() != page)
+        m_presentation->goToPage(page);
+}
+
+void ReaderPage::step(int delta, bool arrow) {
+    if (scrollMode()) {
+        const double base = m_scrollView->isAnimating() ? m_scrollView->target() : m_scrollView->position();
+        const bool atEdge = delta > 0 ? base >= m_scrollView->verticalMaximum() - 0.5 : base <= 0.5;
+        if (m_output->isVisible() && !arrow && atEdge) {
+            Q_EMIT edgeStepRequested(delta);
+            return;
+        }
+        if (arrow)
+            m_scrollView->scrollByLines(delta > 0 ? 1 : -1);
+        else
+            m_scrollView->scrollByPage(delta > 0 ? 1 : -1);
+        return;
+    }
     if (!m_output->isVisible())
         goToPage(m_page + delta);
     else
         Q_EMIT stepRequested(delta);
+}
+
+void ReaderPage::goToEdge(bool last) {
+    if (scrollMode())
+        m_scrollView->scrollToEdge(last, true);
+    else
+        goToPage(last ? m_service->pageCount() - 1 : 0);
 }
 
 void ReaderPage::showPageInThumbnails(bool centred) {
@@ -211,27 +308,132 @@ void ReaderPage::clearCanvases() {
     m_canvas2->setImage(QImage(), false, 1);
 }
 
-// Whole pages fitted into the viewport; the second canvas holds the following page when "Two
-// pages" is checked.
-void ReaderPage::render() {
-    const int count = m_service->pageCount();
-    const bool two = m_twoPages->isChecked() && m_page + 1 < count;
-    m_canvas2->setVisible(two);
-    if (count == 0 || !m_active)
+void ReaderPage::applyScrollMode() {
+    QWidget *wanted = scrollMode() ? static_cast<QWidget *>(m_scrollView) : m_scroll;
+    if (m_stack->currentWidget() != wanted) {
+        if (wanted == m_scrollView) {
+            m_stack->setCurrentWidget(m_scrollView);
+            refreshReader();
+            m_scrollView->goToPage(m_page, false);
+        } else {
+            m_scrollView->cancelAllRequests();
+            m_stack->setCurrentWidget(m_scroll);
+            goToPage(m_page);
+        }
+    }
+    updateOutputMirror();
+}
+
+void ReaderPage::refreshReader() {
+    if (m_service->pageCount() == 0)
         return;
+    if (!scrollMode()) {
+        refreshSinglePage();
+        return;
+    }
+    m_scrollView->setViewOptions(qBound(0, m_fitMode->currentIndex(), 2), m_zoom, m_rotation, twoPages());
+    m_scrollView->setHighlights(m_hits);
+    updateOutputMirror();
+    updateZoomLabel();
+}
+
+// Whole pages at the chosen fit or zoom, centred in the scroll area; the second canvas holds the
+// following page when "Two pages" is checked.
+void ReaderPage::refreshSinglePage() {
+    const int count = m_service->pageCount();
+    const bool two = twoPages() && m_page + 1 < count;
+    m_canvas2->setVisible(two);
+    if (!m_active)
+        return;
+    QSizeF points = m_service->pageSize(m_page);
+    if (m_rotation % 2 == 1)
+        points.transpose();
+    if (points.isEmpty())
+        return;
+    const QSize area = m_scroll->viewport()->size() - QSize(20, 20);
+    const int width = area.width() - (two ? 8 : 0);
+    const double share = double(qMax(width, 80)) / (two ? 2 : 1);
+    double scale = 1.0;
+    switch (m_fitMode->currentIndex()) {
+    case FitPage:
+        scale = qMin(share / points.width(), qMax(area.height(), 60) / points.height());
+        break;
+    case FitWidth:
+        scale = share / points.width();
+        break;
+    default:
+        scale = m_zoom * 96.0 / 72.0;
+        break;
+    }
+    const QSize canvas(qMax(80, int(points.width() * scale)), qMax(60, int(points.height() * scale)));
+    m_zoomLabel->setText(tr("%1%").arg(qRound(scale * 72.0 / 96.0 * 100.0)));
+    m_canvas->setFixedSize(canvas);
+    m_canvas2->setFixedSize(canvas);
+    m_pages->setFixedSize(two ? 2 * canvas.width() + 6 : canvas.width(), canvas.height());
+
     const qreal dpr = m_stack->devicePixelRatioF();
-    QSize box = m_scroll->viewport()->size();
-    if (two)
-        box.setWidth(qMax(1, box.width() / 2));
-    const QSize pixels(qRound(box.width() * dpr), qRound(box.height() * dpr));
+    const QSize pixels(qRound(canvas.width() * dpr), qRound(canvas.height() * dpr));
     m_service->render(channels::reader.name, m_page, pixels, m_rotation, channels::reader.priority);
     if (two)
         m_service->render(channels::secondReader.name, m_page + 1, pixels, m_rotation,
                           channels::secondReader.priority);
+    else
+        m_service->cancel(channels::secondReader.name);
+
+    QList<QRectF> first;
+    QList<QRectF> second;
+    for (const SearchHit &hit : std::as_const(m_hits)) {
+        if (hit.page == m_page)
+            first.append(hit.rectangles);
+        else if (two && hit.page == m_page + 1)
+            second.append(hit.rectangles);
+    }
+    m_canvas->setHighlights(first, m_service->pageSize(m_page), m_rotation);
+    m_canvas2->setHighlights(second, two ? m_service->pageSize(m_page + 1) : QSizeF(), m_rotation);
+}
+
+void ReaderPage::updateZoomLabel() {
+    if (!scrollMode())
+        return;
+    m_zoomLabel->setText(tr("%1%").arg(qRound(m_scrollView->pageScale(m_page) * 72.0 / 96.0 * 100.0)));
+}
+
+void ReaderPage::setZoom(double zoom) {
+    m_zoom = zoom;
+    {
+        const QSignalBlocker block(m_fitMode);
+        m_fitMode->setCurrentIndex(Custom);
+    }
+    refreshReader();
+}
+
+void ReaderPage::updateOutputMirror() {
+    if (!m_mirror)
+        return;
+    const bool active = scrollMode() && m_active && m_output->isVisible() && !m_presentation->blackout();
+    if (!active) {
+        m_mirror->hide();
+        m_scrollView->setPagingHeight(0);
+        return;
+    }
+    m_mirror->setGeometry(m_output->rect());
+    m_mirror->show();
+    m_mirror->raise();
+    const int readerWidth = m_scrollView->viewport()->width();
+    const double a = readerWidth > 0 ? double(m_output->width()) / readerWidth : 1.0;
+    m_mirror->setSpacing(0, qMax(2, qRound(12 * a)), qRound(6 * a));
+    m_mirror->setViewOptions(qBound(0, m_fitMode->currentIndex(), 2), m_zoom * a, m_rotation, twoPages());
+    m_mirror->setHighlights(m_hits);
+    const double mirrorScale = m_mirror->pageScale(m_page);
+    if (mirrorScale > 0)
+        m_scrollView->setPagingHeight(
+            qRound(m_scrollView->pageScale(m_page) * m_mirror->viewport()->height() / mirrorScale));
+    m_mirror->restorePositionState(m_scrollView->positionState());
 }
 
 void ReaderPage::refresh(const LiveStatus &status) {
-    if (m_active && status.outputVisible && status.loaded()) {
+    applyScrollMode();
+    if (m_active && status.outputVisible && status.loaded() && !scrollMode()) {
         const int wanted = status.pending >= 0 ? status.pending : status.live;
         if (wanted >= 0 && wanted != m_page)
             goToPage(wanted);
@@ -255,22 +457,141 @@ void ReaderPage::refresh(const LiveStatus &status) {
     }
 }
 
+QString ReaderPage::positionKey(const QString &path) {
+    return QLatin1String(prefs::readingPositionsPrefix) +
+           QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+void ReaderPage::savePosition() {
+    if (m_documentPath.isEmpty())
+        return;
+    const QByteArray key = positionKey(m_documentPath).toLatin1();
+    const Preference<int> position(key.constData(), 0, 0, std::numeric_limits<int>::max());
+    position.write(*m_settings, m_page);
+}
+
 void ReaderPage::documentLoaded(int pages) {
     {
         const QSignalBlocker block(m_pageSpin);
         m_pageSpin->setRange(1, pages);
     }
     m_pageCount->setText(tr("/ %1").arg(pages));
-    goToPage(0);
+    m_documentPath = m_service->filePath();
+    m_scrollView->reset();
+    if (m_mirror)
+        m_mirror->reset();
+    // A new document starts a new search; the empty one clears the old results.
+    m_searchField->clear();
+    m_page = 0;
+    applyScrollMode();
+    const QByteArray key = positionKey(m_documentPath).toLatin1();
+    const Preference<int> position(key.constData(), 0, 0, std::numeric_limits<int>::max());
+    goToPage(qMin(position.read(*m_settings), pages - 1));
 }
 
 void ReaderPage::documentClosed() {
+    savePosition();
+    m_documentPath.clear();
     clearCanvases();
     {
         const QSignalBlocker block(m_pageSpin);
         m_pageSpin->setRange(1, 1);
     }
     m_pageCount->setText(tr("/ 0"));
+    m_hits.clear();
+    m_results->clear();
+    m_hitLabel->clear();
+    m_canvas->setHighlights({}, {}, 0);
+    m_canvas2->setHighlights({}, {}, 0);
+    m_scrollView->reset();
+    if (m_mirror)
+        m_mirror->reset();
+    applyScrollMode();
+}
+
+void ReaderPage::buildSearchDialog() {
+    m_searchDialog = new QDialog(m_stack);
+    m_searchDialog->setObjectName(QStringLiteral("searchDialog"));
+    m_searchDialog->setWindowTitle(tr("Search"));
+    m_searchDialog->resize(420, 480);
+    auto *layout = new QVBoxLayout(m_searchDialog);
+    m_searchField = new QLineEdit(m_searchDialog);
+    m_searchField->setObjectName(QStringLiteral("searchField"));
+    m_searchField->setPlaceholderText(tr("Search text..."));
+    m_searchField->setClearButtonEnabled(true);
+    layout->addWidget(m_searchField);
+    m_results = new QListWidget(m_searchDialog);
+    m_results->setObjectName(QStringLiteral("searchResults"));
+    layout->addWidget(m_results, 1);
+    auto *steps = new QHBoxLayout;
+    auto *previous = new QPushButton(tr("Previous hit"), m_searchDialog);
+    previous->setObjectName(QStringLiteral("previousHit"));
+    auto *next = new QPushButton(tr("Next hit"), m_searchDialog);
+    next->setObjectName(QStringLiteral("nextHit"));
+    next->setDefault(true);
+    m_hitLabel = new QLabel(m_searchDialog);
+    m_hitLabel->setObjectName(QStringLiteral("hitLabel"));
+    steps->addWidget(previous);
+    steps->addWidget(next);
+    steps->addStretch(1);
+    steps->addWidget(m_hitLabel);
+    layout->addLayout(steps);
+
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(300);
+    connect(m_searchField, &QLineEdit::textChanged, m_searchTimer, qOverload<>(&QTimer::start));
+    // Return in the field steps to the next hit, as in any find bar.
+    connect(m_searchField, &QLineEdit::returnPressed, this, [this] { stepHit(+1); });
+    connect(m_searchTimer, &QTimer::timeout, this, [this] {
+        Q_EMIT statusMessage(tr("Searching..."), 0);
+        m_service->search(m_searchField->text());
+    });
+    connect(m_service, &PdfService::searchFinished, this, &ReaderPage::onSearchFinished);
+    connect(m_results, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row < 0 || row >= m_hits.size())
+            return;
+        m_hitLabel->setText(tr("%1 of %2").arg(row + 1).arg(m_hits.size()));
+        Q_EMIT readerModeRequested();
+        goToPage(m_hits.at(row).page);
+    });
+    connect(previous, &QPushButton::clicked, this, [this] { stepHit(-1); });
+    connect(next, &QPushButton::clicked, this, [this] { stepHit(+1); });
+}
+
+void ReaderPage::openSearch() {
+    m_searchDialog->show();
+    m_searchDialog->raise();
+    m_searchDialog->activateWindow();
+    m_searchField->setFocus();
+    m_searchField->selectAll();
+}
+
+void ReaderPage::onSearchFinished(const QList<SearchHit> &hits, bool truncated) {
+    m_hits = hits;
+    {
+        const QSignalBlocker block(m_results);
+        m_results->clear();
+        QStringList rows;
+        rows.reserve(hits.size());
+        for (const SearchHit &hit : hits)
+            rows.append(tr("Page %1: %2").arg(hit.page + 1).arg(hit.context.simplified().left(120)));
+        m_results->addItems(rows);
+    }
+    m_hitLabel->clear();
+    Q_EMIT statusMessage(tr("%1 search results%2")
+                             .arg(hits.size())
+                             .arg(truncated ? tr(" (limit reached; refine search)") : QString()),
+                         0);
+    refreshReader();
+}
+
+void ReaderPage::stepHit(int delta) {
+    const int count = m_results->count();
+    if (count == 0)
+        return;
+    const int row = m_results->currentRow();
+    m_results->setCurrentRow(row < 0 ? (delta > 0 ? 0 : count - 1) : (row + delta + count) % count);
 }
 
 bool ReaderPage::eventFilter(QObject *watched, QEvent *event) {
@@ -279,6 +600,10 @@ bool ReaderPage::eventFilter(QObject *watched, QEvent *event) {
         Q_EMIT layoutChanged();
     }
     return QObject::eventFilter(watched, event);
+}
+
+ScrollView *ReaderPage::outputMirror() const {
+    return m_mirror;
 }
 
 QWidget *ReaderPage::page() const {

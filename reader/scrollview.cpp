@@ -411,7 +411,7 @@ void ScrollView::paintEvent(QPaintEvent *) {
             }
             painter.drawImage(QRectF(rect), *image);
             const auto highlights = m_highlights.constFind(page);
-            if (highlights != m_highlights.cend())
+            if (highlights != m_highlights.cend() && m_service)
                 PageCanvas::drawHighlights(painter, *highlights, m_service->pageSize(page),
                                            m_options.quarterTurns, QRectF(rect));
         }

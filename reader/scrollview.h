@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pdf/pdfservice.h"
 #include "pdf/renderchannels.h"
 #include "pdf/searchhit.h"
 #include "reader/scrolllayout.h"
@@ -9,12 +10,11 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QRectF>
 #include <QSize>
 #include <QString>
 #include <QTimer>
-
-class PdfService;
 
 // All pages of the document in one continuous, smoothly scrolling surface. It asks the service for
 // the pages around the visible part at the size they take on screen, keeps only nearby images and
@@ -94,7 +94,7 @@ private:
     int pagingStepHeight() const;
     QRect visibleRect() const;
 
-    PdfService *m_service;
+    QPointer<PdfService> m_service;
     PagedRenderChannel m_channel;
     int m_currentPage = 0;
     int m_pendingPage = -1;

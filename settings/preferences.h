@@ -23,6 +23,9 @@ inline const Preference<QStringList> recentFiles{"recent", {}};
 
 // Reader
 inline const Preference<bool> readerScroll{"reader/scroll", false};
+// The page last read in each document, under this prefix and the SHA-256 of the document's
+// absolute path in lower-case hexadecimal.
+inline constexpr char readingPositionsPrefix[] = "positions/";
 
 // Output and transitions
 inline const Preference<QString> outputDisplay{"output/display", {}};

@@ -124,10 +124,8 @@ private Q_SLOTS:
         QVERIFY2(arrivals.first() - lastStep >= 100,
                  qPrintable(QString::number(arrivals.first() - lastStep)));
 
+        // The reader's canvas takes the size of the fitted page and asks for its page at that size.
         QWidget *target = window->findChild<QWidget *>(canvas);
-        // The reader asks for its page at the size of the scroll area's viewport.
-        if (!presenter)
-            target = target->parentWidget()->parentWidget();
         const qreal dpr = window->devicePixelRatioF();
         const QSize box(qRound(target->width() * dpr), qRound(target->height() * dpr));
         const int page = presenter ? 1 : 0;

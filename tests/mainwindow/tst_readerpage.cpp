@@ -1,0 +1,305 @@
+#include "mainwindow/mainwindow.h"
+#include "pdf/pdfservice.h"
+#include "presentation/outputwindow.h"
+#include "presentation/pagecanvas.h"
+#include "presentation/presentation.h"
+#include "reader/scrollview.h"
+#include "settings/preferences.h"
+
+#include "testpdf.h"
+#include "windowtesting.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+#include <memory>
+
+using windowtesting::child;
+
+// The reader's tool bar, its scroll mode with the mirror on the output, its keys, the search and
+// the remembered reading position, driven through the real control window.
+class TestReaderPage : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_doc;   // eight A4 pages "Page 1" .. "Page 8"
+    QString m_other; // three pages
+    std::unique_ptr<MainWindow> m_window;
+
+    MainWindow *openInReader(const QString &file) {
+        if (!m_window) {
+            m_window = std::make_unique<MainWindow>();
+            m_window->show();
+        }
+        QSignalSpy loaded(m_window->pdfService(), &PdfService::loaded);
+        m_window->openFile(file);
+        if (!loaded.wait(10000))
+            return nullptr;
+        child<QPushButton>(m_window.get(), "modeReader")->click();
+        QApplication::setActiveWindow(m_window.get());
+        return m_window.get();
+    }
+    QAction *toolBarAction(const QString &text) const {
+        const QList<QAction *> actions = child<QToolBar>(m_window.get(), "documentToolBar")->actions();
+        for (QAction *action : actions)
+            if (action->text() == text)
+                return action;
+        return nullptr;
+    }
+    QLabel *zoomLabel() const {
+        const QList<QLabel *> labels =
+            child<QToolBar>(m_window.get(), "documentToolBar")->findChildren<QLabel *>();
+        for (QLabel *label : labels)
+            if (label->text().endsWith(u'%'))
+                return label;
+        return nullptr;
+    }
+    QCheckBox *checkBox(const QString &text) const {
+        const QList<QCheckBox *> boxes = m_window->findChildren<QCheckBox *>();
+        for (QCheckBox *box : boxes)
+            if (box->text() == text)
+                return box;
+        return nullptr;
+    }
+    ScrollView *readerScroll() const {
+        return m_window->findChild<ScrollView *>(QStringLiteral("readerScrollView"));
+    }
+    ScrollView *mirror() const {
+        return m_window->outputWindow()->findChild<ScrollView *>(QStringLiteral("outputMirror"));
+    }
+    QSpinBox *pageSpin() const {
+        return child<QToolBar>(m_window.get(), "documentToolBar")->findChild<QSpinBox *>();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        windowtesting::isolateAsTheProgram();
+        m_doc = m_dir.filePath(QStringLiteral("doc.pdf"));
+        m_other = m_dir.filePath(QStringLiteral("other.pdf"));
+        QVERIFY(testpdf::writePages(m_doc, 8));
+        QVERIFY(testpdf::writePages(m_other, 3));
+    }
+
+    void init() { QSettings().clear(); }
+    void cleanup() { m_window.reset(); }
+
+    void zoomStepsHaveAFloorAndACeiling() {
+        QVERIFY(openInReader(m_doc));
+        auto *fit = child<QToolBar>(m_window.get(), "documentToolBar")->findChild<QComboBox *>();
+        QCOMPARE(fit->currentText(), QStringLiteral("Fit page"));
+        toolBarAction(QStringLiteral("Zoom in"))->trigger();
+        QCOMPARE(fit->currentIndex(), 2);
+        QCOMPARE(zoomLabel()->text(), QStringLiteral("125%"));
+        auto *canvas = m_window->findChild<PageCanvas *>(QStringLiteral("readerCanvas"));
+        QCOMPARE(canvas->size(), QSize(int(595 * 1.25 * 96 / 72), int(842 * 1.25 * 96 / 72)));
+        for (int i = 0; i < 12; ++i)
+            toolBarAction(QStringLiteral("Zoom out"))->trigger();
+        QCOMPARE(zoomLabel()->text(), QStringLiteral("10%"));
+        QCOMPARE(canvas->size(), QSize(80, int(842 * 0.1 * 96 / 72)));
+        for (int i = 0; i < 20; ++i)
+            toolBarAction(QStringLiteral("Zoom in"))->trigger();
+        QCOMPARE(zoomLabel()->text(), QStringLiteral("800%"));
+        fit->setCurrentIndex(1);
+        QVERIFY(zoomLabel()->text() != QStringLiteral("800%"));
+        QVERIFY(qAbs(canvas->width() - (m_window->findChild<QScrollArea *>()->viewport()->width() - 20)) <=
+                1);
+    }
+
+    void rotationRendersTheTurnedPage() {
+        QVERIFY(openInReader(m_doc));
+        auto *canvas = m_window->findChild<PageCanvas *>(QStringLiteral("readerCanvas"));
+        QTRY_VERIFY(!canvas->image().isNull());
+        QVERIFY(canvas->image().height() > canvas->image().width());
+        QAction *rotate = toolBarAction(QStringLiteral("Rotate"));
+        rotate->trigger();
+        QTRY_VERIFY(!canvas->image().isNull() && canvas->image().width() > canvas->image().height());
+        QVERIFY(canvas->width() > canvas->height());
+        for (int i = 0; i < 3; ++i)
+            rotate->trigger();
+        QTRY_VERIFY(!canvas->image().isNull() && canvas->image().height() > canvas->image().width());
+        rotate->trigger();
+        // Another document starts upright.
+        QVERIFY(openInReader(m_other));
+        QTRY_VERIFY(!canvas->image().isNull() && canvas->image().height() > canvas->image().width());
+    }
+
+    void twoPagesShowTheFollowingPageExceptOnTheLast() {
+        QVERIFY(openInReader(m_doc));
+        checkBox(QStringLiteral("Two pages"))->setChecked(true);
+        auto *second = m_window->findChild<PageCanvas *>(QStringLiteral("readerCanvas2"));
+        QVERIFY(second->isVisible());
+        QTRY_VERIFY(!second->image().isNull());
+        pageSpin()->setValue(8);
+        QVERIFY(!second->isVisible());
+    }
+
+    void scrollModeFollowsThePageBothWays() {
+        QVERIFY(openInReader(m_doc));
+        QCheckBox *scroll = checkBox(QStringLiteral("Scroll"));
+        scroll->setChecked(true);
+        QVERIFY(QSettings().value(QStringLiteral("reader/scroll")).toBool());
+        ScrollView *view = readerScroll();
+        QVERIFY(view->isVisible());
+        pageSpin()->setValue(5);
+        QCOMPARE(view->currentPage(), 4);
+        QTRY_VERIFY(!view->imagePages().isEmpty());
+        // Scrolling the view by hand moves the reader page.
+        view->verticalScrollBar()->setValue(int(view->layout().rowStart(2)));
+        QCOMPARE(pageSpin()->value(), 3);
+        QCOMPARE(zoomLabel()->text(), QStringLiteral("%1%").arg(qRound(view->pageScale(2) * 75)));
+        scroll->setChecked(false);
+        QVERIFY(!view->isVisible());
+        QVERIFY(m_window->findChild<PageCanvas *>(QStringLiteral("readerCanvas"))->isVisible());
+        QCOMPARE(pageSpin()->value(), 3);
+    }
+
+    // With the output shown and the reader scrolling, the audience sees the reader's place at the
+    // output's own size; paging steps by what the output shows.
+    void outputMirrorsTheScrollReader() {
+        QVERIFY(openInReader(m_doc));
+        checkBox(QStringLiteral("Scroll"))->setChecked(true);
+        m_window->startOutput(true);
+        OutputWindow *output = m_window->outputWindow();
+        QVERIFY(output->isVisible());
+        QTRY_VERIFY(mirror() && mirror()->isVisible());
+        QCOMPARE(mirror()->geometry(), output->rect());
+        ScrollView *view = readerScroll();
+        view->verticalScrollBar()->setValue(int(view->layout().rowStart(3)) + 200);
+        QVERIFY(qAbs(mirror()->positionState().fractionalRow - view->positionState().fractionalRow) < 1e-3);
+        // Fitting the width, the audience sees the pages across the whole output.
+        child<QToolBar>(m_window.get(), "documentToolBar")->findChild<QComboBox *>()->setCurrentIndex(1);
+        QCOMPARE(mirror()->layout().pageRects.at(0).width(), output->width());
+        QVERIFY(qAbs(mirror()->positionState().fractionalRow - view->positionState().fractionalRow) < 1e-3);
+        // Paging moves the reader by the part of the page the output shows.
+        const double outputShows = output->height() / mirror()->pageScale(0);
+        QCOMPARE(view->pagingHeight(), qRound(outputShows * view->pageScale(0)));
+        QTRY_VERIFY(!mirror()->imagePages().isEmpty());
+
+        // Blackout shows black, not the mirror.
+        child<QPushButton>(m_window.get(), "readerBlackout")->click();
+        QVERIFY(!mirror()->isVisible());
+        child<QPushButton>(m_window.get(), "readerBlackout")->click();
+        QVERIFY(mirror()->isVisible());
+        child<QPushButton>(m_window.get(), "modePresenter")->click();
+        QVERIFY(!mirror()->isVisible());
+        QCOMPARE(view->pagingHeight(), 0);
+    }
+
+    void arrowsScrollAndNextAtTheEndMovesThePresentation() {
+        QVERIFY(openInReader(m_doc));
+        checkBox(QStringLiteral("Scroll"))->setChecked(true);
+        ScrollView *view = readerScroll();
+        view->setFocus();
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QVERIFY(view->isAnimating());
+        QCOMPARE(view->target(), double(qMax(view->viewport()->height() / 8, 60)));
+        QTest::keyClick(m_window.get(), Qt::Key_PageDown);
+        QVERIFY(view->target() > view->viewport()->height() / 2);
+        QCOMPARE(m_window->presentation()->currentPage(), 0);
+
+        m_window->startOutput(true);
+        QApplication::setActiveWindow(m_window.get());
+        view->scrollToEdge(true, false);
+        // The output follows the reader's page.
+        QCOMPARE(m_window->presentation()->currentPage(), 7);
+        // An arrow key at the end only scrolls; Next moves the presentation on from the last page.
+        m_window->presentation()->goToPage(3);
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QCOMPARE(m_window->presentation()->currentPage(), 3);
+        QTest::keyClick(m_window.get(), Qt::Key_PageDown);
+        QCOMPARE(m_window->presentation()->currentPage(), 7);
+        view->scrollToEdge(false, false);
+        m_window->presentation()->goToPage(3);
+        QTest::keyClick(m_window.get(), Qt::Key_PageUp);
+        QCOMPARE(m_window->presentation()->currentPage(), 0);
+        // Home and End go to the ends of the surface.
+        QTest::keyClick(m_window.get(), Qt::Key_End);
+        QVERIFY(view->isAnimating());
+        QCOMPARE(view->target(), double(view->verticalMaximum()));
+        QTest::keyClick(m_window.get(), Qt::Key_Home);
+        QCOMPARE(view->target(), 0.0);
+    }
+
+    void searchListsHitsAndShowsTheChosenOne() {
+        QVERIFY(openInReader(m_doc));
+        child<QPushButton>(m_window.get(), "modePresenter")->click();
+        auto *dialog = m_window->findChild<QDialog *>(QStringLiteral("searchDialog"));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Search"));
+        auto *field = dialog->findChild<QLineEdit *>();
+        auto *results = dialog->findChild<QListWidget *>();
+        QSignalSpy finished(m_window->pdfService(), &PdfService::searchFinished);
+        dialog->show();
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("Page"));
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(finished.count(), 1); // typed quickly: one search after the last key
+        QCOMPARE(results->count(), 8);
+        QCOMPARE(results->item(1)->text(), QStringLiteral("Page 2: Page 2"));
+        QCOMPARE(m_window->statusBar()->currentMessage(), QStringLiteral("8 search results"));
+
+        results->setCurrentRow(5);
+        QVERIFY(child<QPushButton>(m_window.get(), "modeReader")->isChecked());
+        QCOMPARE(pageSpin()->value(), 6);
+        dialog->findChild<QPushButton *>(QStringLiteral("nextHit"))->click();
+        QCOMPARE(pageSpin()->value(), 7);
+        dialog->findChild<QPushButton *>(QStringLiteral("previousHit"))->click();
+        dialog->findChild<QPushButton *>(QStringLiteral("previousHit"))->click();
+        QCOMPARE(pageSpin()->value(), 5);
+
+        // The scroll view draws the hits too.
+        checkBox(QStringLiteral("Scroll"))->setChecked(true);
+        QCOMPARE(readerScroll()->currentPage(), 4);
+        // Another document clears the results.
+        QVERIFY(openInReader(m_other));
+        QTRY_COMPARE(results->count(), 0);
+    }
+
+    void readingPositionIsRememberedPerDocument() {
+        QVERIFY(openInReader(m_doc));
+        pageSpin()->setValue(6);
+        QVERIFY(openInReader(m_other));
+        QCOMPARE(pageSpin()->value(), 1);
+        pageSpin()->setValue(3);
+        m_window->close();
+        const QString key =
+            QStringLiteral("positions/") +
+            QString::fromLatin1(QCryptographicHash::hash(QFileInfo(m_doc).absoluteFilePath().toUtf8(),
+                                                         QCryptographicHash::Sha256)
+                                    .toHex());
+        QCOMPARE(QSettings().value(key).toInt(), 5);
+        m_window.reset();
+        QVERIFY(openInReader(m_other));
+        QCOMPARE(pageSpin()->value(), 3);
+        QVERIFY(openInReader(m_doc));
+        QCOMPARE(pageSpin()->value(), 6);
+        // A position beyond the end of a document that became shorter: its last page.
+        QVERIFY(openInReader(m_other));
+        QSettings().setValue(key, 40);
+        QVERIFY(openInReader(m_doc));
+        QCOMPARE(pageSpin()->value(), 8);
+    }
+};
+
+QTEST_MAIN(TestReaderPage)
+#include "tst_readerpage.moc"
