@@ -19,10 +19,6 @@ enum LoadCode { LoadNone = 0, LoadFileNotFound = 3, LoadIncorrectPassword = 5, L
 constexpr double MaxImageSide = 8192.0;
 constexpr double MaxImagePixels = 16000000.0;
 
-int reduceQuarterTurns(int quarterTurns) {
-    return ((quarterTurns % 4) + 4) % 4;
-}
-
 std::atomic<bool> abandoned{false};
 
 } // namespace

@@ -17,3 +17,8 @@ struct RenderRequest {
 };
 
 Q_DECLARE_METATYPE(RenderRequest)
+
+// Any number of clockwise quarter turns as the equal turn in 0..3.
+constexpr int reduceQuarterTurns(int quarterTurns) {
+    return ((quarterTurns % 4) + 4) % 4;
+}

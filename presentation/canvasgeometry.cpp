@@ -1,5 +1,7 @@
 #include "presentation/canvasgeometry.h"
 
+#include "pdf/renderrequest.h"
+
 #include <QString>
 #include <QTransform>
 
@@ -23,8 +25,9 @@ QRectF highlightRect(const QRectF &highlight, const QSizeF &pageSize, int quarte
     const double w = pageSize.width();
     const double h = pageSize.height();
     // Each matrix turns the page clockwise and moves it back to the origin.
+    const int turns = reduceQuarterTurns(quarterTurns);
     QTransform turn;
-    switch (quarterTurns) {
+    switch (turns) {
     case 1:
         turn = QTransform(0, 1, -1, 0, h, 0);
         break;
@@ -38,7 +41,7 @@ QRectF highlightRect(const QRectF &highlight, const QSizeF &pageSize, int quarte
         break;
     }
     const QRectF mapped = turn.mapRect(highlight);
-    const QSizeF shown = quarterTurns % 2 != 0 ? pageSize.transposed() : pageSize;
+    const QSizeF shown = turns % 2 != 0 ? pageSize.transposed() : pageSize;
     const double sx = imageRect.width() / shown.width();
     const double sy = imageRect.height() / shown.height();
     return {imageRect.left() + mapped.x() * sx, imageRect.top() + mapped.y() * sy, mapped.width() * sx,

@@ -13,7 +13,7 @@ namespace canvasgeometry {
 QRectF imageRect(const QSizeF &imageSize, const QSizeF &areaSize, bool fitWidth, bool topAligned);
 
 // Where a highlight given in points of the unrotated page lands on the page image drawn into
-// imageRect, the image showing the page turned clockwise by quarterTurns.
+// imageRect, the image showing the page turned clockwise by quarterTurns (any integer).
 QRectF highlightRect(const QRectF &highlight, const QSizeF &pageSize, int quarterTurns,
                      const QRectF &imageRect);
 

@@ -27,9 +27,15 @@ QString Application::takePendingOpenPath() {
     return std::exchange(m_pendingOpenPath, QString());
 }
 
+void Application::setFileOpenIgnored(bool ignored) {
+    m_fileOpenIgnored = ignored;
+}
+
 bool Application::event(QEvent *event) {
     if (event->type() != QEvent::FileOpen)
         return QApplication::event(event);
+    if (m_fileOpenIgnored)
+        return true;
     const QString path = static_cast<QFileOpenEvent *>(event)->file();
     if (m_mainWindow)
         m_mainWindow->openFile(path);

@@ -24,10 +24,15 @@ public:
     // Returns the pending path and forgets it: start-up reads it once.
     QString takePendingOpenPath();
 
+    // While ignored, file-open events are consumed and forgotten: the verify run opens only its own
+    // file.
+    void setFileOpenIgnored(bool ignored);
+
 protected:
     bool event(QEvent *event) override;
 
 private:
     QPointer<MainWindow> m_mainWindow;
     QString m_pendingOpenPath;
+    bool m_fileOpenIgnored = false;
 };

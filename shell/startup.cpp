@@ -61,8 +61,10 @@ int runApplication(Application &app) {
     configureCommandLine(parser);
     parser.process(app);
     const StartOptions options = readCommandLine(parser);
-    if (options.verify)
+    if (options.verify) {
         QCoreApplication::setApplicationName(QLatin1String(diagnosticsApplicationName));
+        app.setFileOpenIgnored(true);
+    }
 
     installDiagnosticLog(diagnosticLogFolder());
 

@@ -130,6 +130,8 @@ void KeyBindingsTest::debounceIsClamped_data() {
     QTest::newRow("negative") << QVariant(-3) << 0;
     QTest::newRow("inside the range") << QVariant(250) << 250;
     QTest::newRow("as text") << QVariant(QStringLiteral("80")) << 80;
+    QTest::newRow("hand-edited, beyond any integer")
+        << QVariant(QStringLiteral("99999999999999999999")) << 1000;
 }
 
 void KeyBindingsTest::debounceIsClamped() {

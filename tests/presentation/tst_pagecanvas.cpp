@@ -357,6 +357,8 @@ void TestPageCanvas::highlightsUnderRotation_data() {
     QTest::newRow("one quarter turn") << 1 << QSize(400, 300) << QRect(375, 0, 25, 50);
     QTest::newRow("half turn") << 2 << QSize(300, 400) << QRect(250, 375, 50, 25);
     QTest::newRow("three quarter turns") << 3 << QSize(400, 300) << QRect(0, 250, 25, 50);
+    QTest::newRow("one turn back") << -1 << QSize(400, 300) << QRect(0, 250, 25, 50);
+    QTest::newRow("five quarter turns") << 5 << QSize(400, 300) << QRect(375, 0, 25, 50);
 }
 
 void TestPageCanvas::highlightsUnderRotation() {

@@ -1,5 +1,6 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/stylesheet.h"
+#include "pdf/pdfservice.h"
 #include "shell/application.h"
 #include "shell/commandline.h"
 #include "shell/diagnosticlog.h"
@@ -46,7 +47,27 @@ private Q_SLOTS:
 
     void cleanup() {
         application()->setMainWindow(nullptr);
+        application()->setFileOpenIgnored(false);
         application()->takePendingOpenPath();
+    }
+
+    void ignoredFileOpenIsNeitherOpenedNorKept() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("deck.pdf"));
+        QVERIFY(testpdf::writePages(path, 2));
+        application()->setFileOpenIgnored(true);
+
+        postFileOpen(path);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(application()->pendingOpenPath().isEmpty());
+
+        MainWindow window;
+        application()->setMainWindow(&window);
+        QFileOpenEvent event(path);
+        QVERIFY(QCoreApplication::sendEvent(application(), &event));
+        QVERIFY(window.pdfService()->filePath().isEmpty());
+        QVERIFY(application()->pendingOpenPath().isEmpty());
     }
 
     void fileOpenBeforeTheWindowIsKeptLastOneWins() {
