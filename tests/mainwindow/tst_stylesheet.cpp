@@ -1,15 +1,24 @@
 #include "mainwindow/stylesheet.h"
+#include "widgets/theme.h"
 
 #include "pixels.h"
 #include "testpdf.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
 #include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -20,6 +29,10 @@ QColor backgroundAt(QWidget &widget, QPoint pos) {
 void repolish(QWidget *widget) {
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
+}
+
+QColor colour(QRgb rgb) {
+    return theme::color(rgb);
 }
 
 } // namespace
@@ -36,12 +49,112 @@ private Q_SLOTS:
         qApp->setStyleSheet(applicationStyleSheet());
     }
 
-    void everyRuleIsInTheSheet() {
-        const QString sheet = applicationStyleSheet();
-        QCOMPARE(sheet.count(QLatin1Char('{')), 61);
-        QCOMPARE(sheet.count(QLatin1Char('}')), 61);
-        QVERIFY(sheet.startsWith(QLatin1String("QWidget { background:#1B2C3D;")));
-        QVERIFY(sheet.trimmed().endsWith(QLatin1String("QScrollBar::sub-page { background:transparent; }")));
+    // The guard of this whole test: a sheet Qt cannot parse is dropped with a warning, which
+    // initTestCase turns into a failure, and the widgets lose every themed colour.
+    void brokenSheetIsNoticed() {
+        QString broken = applicationStyleSheet();
+        broken.remove(broken.indexOf(QLatin1Char('}')), 1);
+        QTest::ignoreMessage(QtWarningMsg, "Could not parse application stylesheet");
+        qApp->setStyleSheet(broken);
+        QPushButton button;
+        button.resize(80, 40);
+        const QColor unthemed = backgroundAt(button, {40, 20});
+        qApp->setStyleSheet(applicationStyleSheet());
+        QVERIFY(!pixels::near(unthemed, colour(theme::control), 2));
+        QVERIFY(pixels::near(backgroundAt(button, {40, 20}), colour(theme::control), 2));
+    }
+
+    // State-dependent looks the control window relies on, painted by the real style.
+    void themedButtons_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("edge");
+        const QColor accent = colour(theme::accent);
+        const QColor on = colour(theme::on);
+        QTest::newRow("plain") << "push"
+                               << ""
+                               << "" << false << colour(theme::control) << colour(theme::border);
+        QTest::newRow("next file, attention") << "push"
+                                              << "nextFileButton"
+                                              << "attention" << false << accent << accent;
+        QTest::newRow("full screen on") << "push"
+                                        << "fullscreenButton"
+                                        << "" << true << accent << accent;
+        QTest::newRow("output on") << "push"
+                                   << "outputToggle"
+                                   << "" << true << on << colour(theme::onBorder);
+        QTest::newRow("header output on") << "push"
+                                          << "outputHeaderButton"
+                                          << "" << true << on << colour(theme::onBorder);
+        QTest::newRow("blackout on") << "push"
+                                     << "blackoutButton"
+                                     << "" << true << colour(theme::danger) << colour(theme::dangerBorder);
+        QTest::newRow("reader blackout on") << "push"
+                                            << "readerBlackout"
+                                            << "" << true << colour(theme::blackoutButton) << accent;
+        QTest::newRow("playlist toggle") << "tool"
+                                         << "playlistToggle"
+                                         << "" << false << colour(theme::control) << colour(theme::border);
+        QTest::newRow("pages toggle") << "tool"
+                                      << "pagesToggle"
+                                      << "" << false << colour(theme::control) << colour(theme::border);
+    }
+    void themedButtons() {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, property);
+        QFETCH(bool, checked);
+        QFETCH(QColor, fill);
+        QFETCH(QColor, edge);
+        std::unique_ptr<QAbstractButton> button;
+        if (kind == QLatin1String("tool"))
+            button = std::make_unique<QToolButton>();
+        else
+            button = std::make_unique<QPushButton>();
+        button->setObjectName(name);
+        if (!property.isEmpty())
+            button->setProperty(property.toLatin1().constData(), true);
+        button->setCheckable(checked);
+        button->setChecked(checked);
+        button->resize(80, 40);
+        const QImage image = button->grab().toImage();
+        QVERIFY(pixels::near(image.pixelColor(40, 20), fill, 2));
+        QVERIFY(pixels::near(image.pixelColor(40, 0), edge, 2));
+    }
+
+    void checkedModeButtonIsAnAccentGradient() {
+        QPushButton button(QStringLiteral("Reader"));
+        button.setObjectName(QStringLiteral("modeReader"));
+        button.setCheckable(true);
+        button.resize(120, 40);
+        const QColor idle = backgroundAt(button, {60, 20});
+        button.setChecked(true);
+        const QImage image = button.grab().toImage();
+        QVERIFY(!pixels::near(idle, colour(theme::accent), 40));
+        QVERIFY(pixels::near(image.pixelColor(8, 1), colour(theme::accentLight), 8));
+        QVERIFY(pixels::near(image.pixelColor(8, 38), colour(theme::accentDark), 8));
+    }
+
+    void holdIndicatorAndItsBar() {
+        QFrame indicator;
+        indicator.setObjectName(QStringLiteral("holdIndicator"));
+        auto *layout = new QVBoxLayout(&indicator);
+        auto *bar = new QProgressBar(&indicator);
+        bar->setObjectName(QStringLiteral("holdBar"));
+        bar->setRange(0, 100);
+        bar->setValue(100);
+        bar->setTextVisible(false);
+        layout->addWidget(bar);
+        indicator.resize(200, 60);
+        const QImage image = indicator.grab().toImage();
+        QVERIFY(pixels::near(image.pixelColor(100, 0), colour(theme::accent), 2));
+        QVERIFY(pixels::near(image.pixelColor(100, 4), colour(theme::bar), 2));
+        QCOMPARE(bar->height(), 8);
+        const QPoint barMiddle = bar->geometry().center();
+        QVERIFY(pixels::near(image.pixelColor(barMiddle), colour(theme::accent), 2));
     }
 
     void plainWidgetsGetTheTheme() {
@@ -67,6 +180,9 @@ private Q_SLOTS:
         QTest::newRow("prepared") << "preparedLabel" << QColor(0x56, 0xD6, 0xC9) << 46 << true;
         QTest::newRow("file") << "fileLabel" << QColor(0x9F, 0xB3, 0xC8) << 13 << false;
         QTest::newRow("next caption") << "nextCaption" << QColor(0x56, 0xD6, 0xC9) << 13 << true;
+        QTest::newRow("live caption") << "liveCaption" << colour(theme::accent) << 13 << true;
+        QTest::newRow("playlist title") << "playlistTitle" << colour(theme::accent) << 13 << true;
+        QTest::newRow("playlist name") << "playlistName" << colour(theme::muted) << 13 << false;
         QTest::newRow("version") << "versionLabel" << QColor(0x6F, 0x86, 0x9C) << 13 << false;
         QTest::newRow("hint") << "shortcutHint" << QColor(0x15, 0x23, 0x31) << 12 << true;
         QTest::newRow("unnamed") << "" << QColor(Qt::white) << 13 << false;
@@ -114,6 +230,36 @@ private Q_SLOTS:
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         QVERIFY(pixels::near(backgroundAt(list, {50, 30}), QColor(0x15, 0x23, 0x31), 2));
+    }
+
+    void barsHandlesAndScrollBars() {
+        QStatusBar status;
+        status.resize(200, 30);
+        QVERIFY(pixels::near(backgroundAt(status, {100, 15}), colour(theme::bar), 2));
+
+        QWidget modeSwitch;
+        modeSwitch.setObjectName(QStringLiteral("modeSwitch"));
+        modeSwitch.setAttribute(Qt::WA_StyledBackground);
+        modeSwitch.resize(200, 40);
+        QVERIFY(pixels::near(backgroundAt(modeSwitch, {100, 20}), colour(theme::deep), 2));
+        QVERIFY(pixels::near(backgroundAt(modeSwitch, {100, 0}), colour(theme::frame), 2));
+
+        QSplitter splitter(Qt::Horizontal);
+        splitter.addWidget(new QWidget);
+        splitter.addWidget(new QWidget);
+        splitter.resize(200, 100);
+        splitter.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splitter));
+        QVERIFY(pixels::near(backgroundAt(*splitter.handle(1), {3, 50}), colour(theme::deep), 2));
+
+        QScrollBar scroll(Qt::Vertical);
+        scroll.setRange(0, 100);
+        scroll.setPageStep(10);
+        scroll.resize(scroll.sizeHint().width(), 300);
+        QCOMPARE(scroll.sizeHint().width(), 12);
+        const QImage image = scroll.grab().toImage();
+        QVERIFY(pixels::near(image.pixelColor(6, 290), colour(theme::deep), 2));
+        QVERIFY(pixels::near(image.pixelColor(6, 10), colour(theme::border), 2));
     }
 
     void playlistPanelHasAnOrangeBorder() {

@@ -1,10 +1,10 @@
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/stylesheet.h"
 #include "pdf/pdfservice.h"
 #include "shell/application.h"
 #include "shell/commandline.h"
 #include "shell/diagnosticlog.h"
 #include "shell/startup.h"
+#include "widgets/theme.h"
 
 #include "testpdf.h"
 
@@ -14,7 +14,10 @@
 #include <QFileOpenEvent>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -195,10 +198,29 @@ private Q_SLOTS:
         QVERIFY(logo.width() > logo.height());
     }
 
+    // Start from another style and no sheet, so that only applyStyle can bring either.
     void style() {
+        QApplication::setStyle(QStringLiteral("Windows"));
+        application()->setStyleSheet(QString());
         shell::applyStyle(*application());
-        QVERIFY(!application()->styleSheet().isEmpty());
-        QCOMPARE(application()->styleSheet(), applicationStyleSheet());
+
+        QPushButton button;
+        button.setObjectName(QStringLiteral("nextFileButton"));
+        button.setProperty("attention", true);
+        button.resize(80, 40);
+        QCOMPARE(button.grab().toImage().pixelColor(40, 20), theme::color(theme::accent));
+        QLabel caption(QStringLiteral("LIVE"));
+        caption.setObjectName(QStringLiteral("liveCaption"));
+        caption.ensurePolished();
+        QCOMPARE(caption.palette().color(QPalette::WindowText), theme::color(theme::accent));
+        QVERIFY(caption.font().bold());
+
+        // With a sheet the application's style is Qt's sheet style wrapped around the chosen one,
+        // which comes back once the sheet is taken away.
+        const QString sheet = application()->styleSheet();
+        application()->setStyleSheet(QString());
+        QCOMPARE(QApplication::style()->name(), QStringLiteral("fusion"));
+        application()->setStyleSheet(sheet);
     }
 
     void logFolderFollowsTheApplicationName() {
