@@ -1,5 +1,6 @@
 #include "mainwindow/mainwindow.h"
 
+#include "mainwindow/playlistroom.h"
 #include "mainwindow/presenterpage.h"
 #include "mainwindow/readerpage.h"
 
@@ -30,11 +31,11 @@ QWidget *toolBarButton(QMainWindow *window, QAction *action) {
 } // namespace
 
 void MainWindow::presenterNext() {
-    m_presentation->next();
+    m_playlist->navigator()->presenterNext();
 }
 
 void MainWindow::presenterPrevious() {
-    m_presentation->previous();
+    m_playlist->navigator()->presenterPrevious();
 }
 
 void MainWindow::dispatchAction(Action action) {

@@ -1,7 +1,9 @@
 #include "mainwindow/mainwindow.h"
 
+#include "mainwindow/playlistroom.h"
 #include "mainwindow/presenterpage.h"
 #include "mainwindow/readerpage.h"
+#include "playlist/playlistmodel.h"
 #include "settings/preferences.h"
 
 #include "mainwindow/outputcontroller.h"
@@ -48,12 +50,23 @@ void MainWindow::showOpenDialog() {
     openFiles(files);
 }
 
-// The playlist takes over a playlist file or several PDFs once it exists; until then the first
-// document is the one opened.
+// A playlist file or package first in the list opens as the playlist and the rest is left; several
+// PDFs all join the playlist and the first is shown.
 void MainWindow::openFiles(const QStringList &paths) {
-    if (paths.isEmpty())
-        return;
-    openFile(paths.first());
+    const QString first = m_playlist->takeIncoming(paths);
+    if (!first.isEmpty())
+        openFile(first);
+}
+
+void MainWindow::buildPlaylist() {
+    PlaylistRoom::WindowHooks hooks;
+    hooks.presenterMode = [this] { return presenterMode(); };
+    hooks.readerScrolling = [this] { return m_reader->scrollMode(); };
+    hooks.refresh = [this] { refreshLiveStatus(); };
+    hooks.loadDocument = [this](const QString &path, bool resetSession) { loadDocument(path, resetSession); };
+    hooks.closeDocument = [this] { m_service->close(); };
+    m_playlist = new PlaylistRoom(this, m_service.get(), m_presentation.get(), m_countdown, m_settings,
+                                  m_presenter, m_presenterArea, m_output.get(), std::move(hooks));
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event) {
@@ -73,14 +86,20 @@ void MainWindow::dropEvent(QDropEvent *event) {
 }
 
 void MainWindow::openFile(const QString &path) {
-    m_applyCountdownOnLoad = false;
+    if (PlaylistModel::isPlaylistPath(path)) {
+        m_playlist->openPlaylist(path);
+        return;
+    }
+    if (QFileInfo(path).absoluteFilePath() != m_playlist->model()->openDocument())
+        m_playlist->model()->recordStep(UndoKind::Document, tr("Open %1").arg(QFileInfo(path).fileName()));
+    m_playlist->navigator()->setApplyCountdownOnLoad(false);
     loadDocument(path, true);
 }
 
 void MainWindow::loadDocument(const QString &path, bool resetSession) {
     const QFileInfo info(path);
     if (!info.isFile()) {
-        m_applyCountdownOnLoad = false;
+        m_playlist->navigator()->setApplyCountdownOnLoad(false);
         QMessageBox::warning(this, tr("Missing document"),
                              tr("The document no longer exists. Use Open to select another file."));
         return;
@@ -89,19 +108,24 @@ void MainWindow::loadDocument(const QString &path, bool resetSession) {
     m_reader->resetRotation();
     if (resetSession)
         m_countdown->stopAndZero();
+    m_playlist->beforeLoad();
     m_service->load(m_documentPath);
     statusBar()->showMessage(tr("Loading PDF..."));
 }
 
 void MainWindow::closeDocument() {
-    if (m_service->pageCount() > 0)
+    if (m_service->pageCount() > 0) {
+        m_playlist->model()->recordStep(UndoKind::Document,
+                                        tr("Close %1").arg(QFileInfo(m_documentPath).fileName()));
         m_service->close();
+    }
 }
 
 void MainWindow::onClosed() {
     m_outputControl->setDocumentLoaded(false);
     m_reader->documentClosed();
-    m_presenter->documentClosed(m_switching);
+    m_presenter->documentClosed(m_playlist->navigator()->switching());
+    m_playlist->documentClosed();
     setWindowTitle(tr("KorlamiPDFpresenter"));
     refreshLiveStatus();
 }
@@ -121,12 +145,7 @@ void MainWindow::onLoaded(int pages) {
     setWindowTitle(tr("%1 - KorlamiPDFpresenter").arg(QFileInfo(m_documentPath).fileName()));
     statusBar()->showMessage(
         tr("Document loaded. Clicker input works while either application window is active."));
-    if (m_targetPage != -1) {
-        m_presentation->goToPage(m_targetPage == -2 ? pages - 1 : m_targetPage);
-        m_targetPage = -1;
-    }
-    m_switching = false;
-    refreshLiveStatus();
+    m_playlist->documentLoaded(m_documentPath);
 }
 
 void MainWindow::onFailed(const QString &message, bool passwordRequired) {
@@ -136,10 +155,12 @@ void MainWindow::onFailed(const QString &message, bool passwordRequired) {
             QInputDialog::getText(this, tr("Encrypted PDF"), message, QLineEdit::Password, QString(), &ok);
         if (ok)
             m_service->load(m_documentPath, password);
+        else
+            m_playlist->documentFailed();
         return;
     }
-    m_applyCountdownOnLoad = false;
     QMessageBox::critical(this, tr("Cannot open PDF"), message);
+    m_playlist->documentFailed();
 }
 
 void MainWindow::rebuildRecentMenu() {

@@ -13,6 +13,11 @@ struct LiveStatus {
     int current = -1; // the page going live, -1 when none
     int pending = -1; // the page whose frame is being rendered, -1 when none
     QString documentPath;
+    // The open document's place in the playlist (1-based) and the playlist's length, 0 when the
+    // document is not in it; the number of the file after it, 0 when there is none.
+    int playlistPosition = 0;
+    int playlistCount = 0;
+    int nextFile = 0;
 
     bool loaded() const { return pages > 0; }
 };

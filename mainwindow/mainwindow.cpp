@@ -3,6 +3,7 @@
 #include "input/inputrouter.h"
 #include "mainwindow/livestatus.h"
 #include "mainwindow/outputcontroller.h"
+#include "mainwindow/playlistroom.h"
 #include "mainwindow/presenterpage.h"
 #include "mainwindow/readerpage.h"
 #include "pdf/pdfservice.h"
@@ -17,6 +18,7 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -52,6 +54,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(m_layoutTimer, &QTimer::timeout, this, &MainWindow::layoutRefresh);
 
     buildUi();
+    buildPlaylist();
     restoreGeometry(prefs::windowGeometry.read(*m_settings));
     connectSignals();
 
@@ -123,7 +126,22 @@ void MainWindow::connectSignals() {
     connect(m_reader, &ReaderPage::statusMessage, statusBar(), &QStatusBar::showMessage);
 
     connect(m_presenter->previousButton(), &QPushButton::clicked, this, &MainWindow::presenterPrevious);
-    connect(m_presenter->nextButton(), &QPushButton::clicked, this, &MainWindow::presenterNext);
+    PlaylistNavigator *navigator = m_playlist->navigator();
+    connect(m_presenter->nextButton(), &QPushButton::pressed, navigator,
+            &PlaylistNavigator::onNextButtonPressed);
+    connect(m_presenter->nextButton(), &QPushButton::released, navigator,
+            &PlaylistNavigator::onNextButtonReleased);
+    connect(m_presenter->nextButton(), &QPushButton::clicked, navigator,
+            &PlaylistNavigator::onNextButtonClicked);
+    connect(m_presenter->nextFileButton(), &QPushButton::clicked, navigator, &PlaylistNavigator::nextFile);
+    m_router->setHoldPredicate([navigator] { return navigator->holdAvailable(); });
+    connect(m_router, &InputRouter::holdStarted, navigator, &PlaylistNavigator::onHoldStarted);
+    connect(m_router, &InputRouter::holdReleased, navigator, &PlaylistNavigator::onHoldReleased);
+    // A hold ends with the activation: a release the window no longer sees must not switch files.
+    connect(qApp, &QGuiApplication::applicationStateChanged, m_playlist, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            m_playlist->cancelHold();
+    });
     connect(m_presenter->blackoutButton(), &QPushButton::clicked, this,
             [this] { m_presentation->setBlackout(!m_presentation->blackout()); });
     connect(m_presenter, &PresenterPage::stripPageClicked, this, &MainWindow::onStripClicked);
@@ -174,6 +192,7 @@ LiveStatus MainWindow::liveStatus() const {
     status.current = m_presentation->currentPage();
     status.pending = m_presentation->pendingPage();
     status.documentPath = m_documentPath;
+    m_playlist->fillStatus(&status);
     return status;
 }
 
@@ -188,6 +207,7 @@ void MainWindow::refreshLiveStatus() {
                                   : m_reader->currentPage());
     m_output->setBlackout(status.blackout);
     m_presenter->refresh(status);
+    m_playlist->refresh();
     m_outputControl->refreshDisplayInfo();
 }
 

@@ -14,6 +14,7 @@ class InputRouter;
 class OutputController;
 class OutputWindow;
 class PdfService;
+class PlaylistRoom;
 class Presentation;
 class PresenterPage;
 class QImage;
@@ -98,6 +99,7 @@ private:
     void presenterNext();
     void presenterPrevious();
     void presentFromScrollEdge(int delta);
+    void buildPlaylist();
 
     static QString makerSite();
 
@@ -116,6 +118,7 @@ private:
     ReaderPage *m_reader = nullptr;
     PresenterPage *m_presenter = nullptr;
     OutputController *m_outputControl = nullptr;
+    PlaylistRoom *m_playlist = nullptr;
     RenderRoutes m_routes;
 
     // The window's own frame: tool bar, status bar and the central stack of the two pages.
@@ -127,13 +130,11 @@ private:
     QLabel *m_displayInfo = nullptr;
     QSplitter *m_rootSplitter = nullptr;
     QStackedWidget *m_centralStack = nullptr;
+    QWidget *m_presenterArea = nullptr;
     QMenu *m_recentMenu = nullptr;
     QTimer *m_layoutTimer = nullptr;
 
     QString m_documentPath;
-    bool m_applyCountdownOnLoad = false;
-    bool m_switching = false;
     // Set while a key action from an arrow key is dispatched.
     bool m_arrowTriggered = false;
-    int m_targetPage = -1;
 };

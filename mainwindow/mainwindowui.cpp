@@ -89,7 +89,13 @@ void MainWindow::buildUi() {
 
     m_centralStack = new QStackedWidget(m_rootSplitter);
     m_centralStack->addWidget(m_reader->page());
-    m_centralStack->addWidget(m_presenter->page());
+    // The presenter's work area: the page fills it, the floating playlist panel lies over it.
+    m_presenterArea = new QWidget(m_centralStack);
+    m_presenterArea->setObjectName(QStringLiteral("presenterArea"));
+    auto *presenterLayout = new QVBoxLayout(m_presenterArea);
+    presenterLayout->setContentsMargins(0, 0, 0, 0);
+    presenterLayout->addWidget(m_presenter->page());
+    m_centralStack->addWidget(m_presenterArea);
     m_rootSplitter->addWidget(m_reader->thumbnailPanel());
     m_rootSplitter->addWidget(m_centralStack);
     m_rootSplitter->setSizes({205, 1075});

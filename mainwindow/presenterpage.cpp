@@ -232,7 +232,7 @@ void PresenterPage::refresh(const LiveStatus &status) {
         m_service->cancel(channels::prepared.name);
         m_preparedCanvas->setImage(QImage(), false, 1);
         m_preparedCanvas->setPlaceholderText(loaded ? tr("END") : QString());
-        nextText = loaded ? tr("END") : tr("-");
+        nextText = !loaded ? tr("-") : status.nextFile > 0 ? tr("FILE %1").arg(status.nextFile) : tr("END");
     } else {
         nextText = QString::number(base + 2);
         m_preparedCanvas->setPlaceholderText(QString());
@@ -242,7 +242,12 @@ void PresenterPage::refresh(const LiveStatus &status) {
     }
     m_preparedLabel->setText(statusText(tr("NEXT")) + nextText);
 
-    m_fileLabel->setText(loaded ? QFileInfo(status.documentPath).fileName() : QString());
+    const QString fileName = QFileInfo(status.documentPath).fileName();
+    m_fileLabel->setText(
+        !loaded ? QString()
+        : status.playlistPosition <= 0
+            ? fileName
+            : tr("FILE %1 / %2  -  %3").arg(status.playlistPosition).arg(status.playlistCount).arg(fileName));
     m_fileLabel->setToolTip(loaded ? status.documentPath : QString());
 
     const QSignalBlocker block(m_blackoutButton);

@@ -135,7 +135,9 @@ void PlaylistNavigator::onDocumentFailed() {
 }
 
 void PlaylistNavigator::resetForLoad() {
-    cancelHold();
+    // A completed hold stays known: its release, after the switch it started, must do nothing.
+    if (m_holdActive)
+        stopHold();
     m_endReached = false;
     m_shownAtEnd = false;
 }

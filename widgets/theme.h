@@ -35,6 +35,7 @@ inline constexpr QRgb dangerControl = 0x8E1B1B;   // buttons on the overtime bar
 inline constexpr QRgb warningSoon = 0xFFD54F;     // countdown at 90 s (60 s is the accent)
 inline constexpr QRgb warningUrgent = 0xFF5252;   // countdown at 30 s
 inline constexpr QRgb remove = 0xFF5A5A;          // the remove cross of a playlist row
+inline constexpr QRgb missing = 0xFF6B6B;         // a playlist row whose file is gone
 inline constexpr QRgb liveCard = 0x4A3320;        // thumbnail card of the live page
 inline constexpr QRgb cardBorder = 0x2E4358;      // thumbnail card neither live nor selected
 inline constexpr QRgb placeholderBody = 0xC9D6E2; // lines below a canvas placeholder's title

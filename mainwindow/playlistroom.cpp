@@ -1,0 +1,540 @@
+#include "mainwindow/playlistroom.h"
+
+#include "mainwindow/countdowndialog.h"
+#include "mainwindow/livestatus.h"
+#include "mainwindow/playlistpanel.h"
+#include "mainwindow/presenterpage.h"
+#include "pdf/pdfservice.h"
+#include "playlist/packagejob.h"
+#include "playlist/playlistfile.h"
+#include "playlist/playlistmodel.h"
+#include "presentation/outputwindow.h"
+#include "presentation/presentation.h"
+#include "settings/preferences.h"
+#include "timer/countdown.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+QString fileNameOf(const QString &path) {
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+PlaylistRoom::PlaylistRoom(QMainWindow *window, PdfService *service, Presentation *presentation,
+                           Countdown *countdown, QSettings *settings, PresenterPage *presenter,
+                           QWidget *workArea, OutputWindow *output, WindowHooks hooks)
+    : QObject(window)
+    , m_window(window)
+    , m_service(service)
+    , m_presentation(presentation)
+    , m_countdown(countdown)
+    , m_settings(settings)
+    , m_presenter(presenter)
+    , m_output(output)
+    , m_hooks(std::move(hooks))
+    , m_model(std::make_unique<PlaylistModel>(settings))
+    , m_navigator(std::make_unique<PlaylistNavigator>(m_model.get(), countdown, settings, this)) {
+    m_model->setTimerSecondsSource([countdown] { return countdown->durationSeconds(); });
+    connect(countdown, &Countdown::presentationTimeAboutToChange, m_model.get(),
+            &PlaylistModel::recordPresentationTimeChange);
+
+    m_panel = new PlaylistPanel(settings, workArea);
+    connectPanel();
+
+    m_holdIndicator = new QFrame(workArea);
+    m_holdIndicator->setObjectName(QStringLiteral("holdIndicator"));
+    m_holdIndicator->setFixedSize(420, 62);
+    auto *holdLayout = new QVBoxLayout(m_holdIndicator);
+    holdLayout->setContentsMargins(14, 8, 14, 10);
+    holdLayout->setSpacing(6);
+    m_holdText = new QLabel(m_holdIndicator);
+    m_holdText->setObjectName(QStringLiteral("holdText"));
+    m_holdText->setAlignment(Qt::AlignCenter);
+    holdLayout->addWidget(m_holdText);
+    m_holdBar = new QProgressBar(m_holdIndicator);
+    m_holdBar->setObjectName(QStringLiteral("holdBar"));
+    m_holdBar->setRange(0, 1000);
+    m_holdBar->setTextVisible(false);
+    holdLayout->addWidget(m_holdBar);
+    m_holdIndicator->hide();
+    connect(m_navigator.get(), &PlaylistNavigator::holdProgress, this,
+            [this](int perMille, const QString &text) {
+                m_holdBar->setValue(perMille);
+                m_holdText->setText(text);
+                if (!m_holdIndicator->isVisible()) {
+                    placeHoldIndicator();
+                    m_holdIndicator->show();
+                }
+                m_holdIndicator->raise();
+            });
+    connect(m_navigator.get(), &PlaylistNavigator::holdHidden, m_holdIndicator, &QWidget::hide);
+
+    connect(m_model.get(), &PlaylistModel::changed, this, [this] {
+        m_panel->rebuildRows(*m_model);
+        m_hooks.refresh();
+    });
+    connect(m_model.get(), &PlaylistModel::identityChanged, this, [this] {
+        m_panel->setIdentity(m_model->nameText(), m_model->nameToolTip(), m_model->saveToolTip());
+    });
+    connect(m_model.get(), &PlaylistModel::undoStackChanged, this,
+            [this] { m_panel->setBack(!m_model->undoStack().isEmpty(), m_model->backToolTip()); });
+    connect(m_model.get(), &PlaylistModel::undone, this,
+            [this](const QString &label) { showStatus(tr("Undone: %1").arg(label), 5000); });
+
+    m_panel->rebuildRows(*m_model);
+    m_panel->setIdentity(m_model->nameText(), m_model->nameToolTip(), m_model->saveToolTip());
+    m_panel->setBack(false, m_model->backToolTip());
+}
+
+PlaylistRoom::~PlaylistRoom() = default;
+
+void PlaylistRoom::connectPanel() {
+    connect(m_panel, &PlaylistPanel::openRequested, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(
+            m_window, tr("Open playlist"), playlistDialogFolder(), tr("Korlami playlist (*.kplaylist)"));
+        if (path.isEmpty())
+            return;
+        rememberFolder(path);
+        openPlaylist(path);
+    });
+    const auto saveAs = [this] {
+        QFileDialog dialog(m_window, tr("Save playlist as"), playlistDialogFolder(),
+                           tr("Korlami playlist (*.kplaylist)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("kplaylist"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        rememberFolder(dialog.selectedFiles().constFirst());
+        saveTo(dialog.selectedFiles().constFirst());
+    };
+    connect(m_panel, &PlaylistPanel::saveAsRequested, this, saveAs);
+    connect(m_panel, &PlaylistPanel::saveRequested, this, [this, saveAs] {
+        if (m_model->playlistFile().isEmpty())
+            saveAs();
+        else
+            saveTo(m_model->playlistFile());
+    });
+    connect(m_panel, &PlaylistPanel::exportRequested, this, [this] {
+        QFileDialog dialog(m_window, tr("Export playlist with PDFs"), playlistDialogFolder(),
+                           tr("Korlami playlist package (*.kpack)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("kpack"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        rememberFolder(dialog.selectedFiles().constFirst());
+        exportPlaylist(dialog.selectedFiles().constFirst());
+    });
+    connect(m_panel, &PlaylistPanel::importRequested, this, [this] {
+        const QString path =
+            QFileDialog::getOpenFileName(m_window, tr("Import playlist package"), playlistDialogFolder(),
+                                         tr("Korlami playlist package (*.kpack)"));
+        if (path.isEmpty())
+            return;
+        rememberFolder(path);
+        openPlaylist(path);
+    });
+    connect(m_panel, &PlaylistPanel::addRequested, this, [this] {
+        const QStringList paths = QFileDialog::getOpenFileNames(m_window, tr("Add PDFs to playlist"),
+                                                                QString(), tr("PDF documents (*.pdf)"));
+        if (!paths.isEmpty())
+            addFilesAndOpen(paths);
+    });
+    connect(m_panel, &PlaylistPanel::backRequested, this, &PlaylistRoom::undo);
+    connect(m_panel, &PlaylistPanel::moveRequested, this, [this](int delta) {
+        const int moved = m_model->moveFile(m_panel->selectedRow(), delta);
+        if (moved >= 0)
+            m_panel->selectRow(moved);
+    });
+    connect(m_panel, &PlaylistPanel::removeRequested, this, [this](int row) {
+        if (row < 0 || row >= m_model->count())
+            return;
+        if (!confirm(tr("Remove file"),
+                     tr("Remove \"%1\" from the playlist?").arg(fileNameOf(m_model->files().at(row)))))
+            return;
+        m_model->removeFile(row);
+        m_panel->selectRow(std::min(row, m_model->count() - 1));
+    });
+    connect(m_panel, &PlaylistPanel::clearRequested, this, [this] {
+        if (m_model->count() == 0 ||
+            !confirm(tr("Clear All"), tr("Remove all %1 file(s) from the playlist?").arg(m_model->count())))
+            return;
+        m_model->clearFiles();
+    });
+    connect(m_panel, &PlaylistPanel::rowActivated, this, &PlaylistRoom::openFromPanel);
+    connect(m_panel, &PlaylistPanel::countdownDialogRequested, this, &PlaylistRoom::showCountdownDialog);
+    connect(m_panel, &PlaylistPanel::countdownChosen, this, [this](int row, int minutes) {
+        if (row >= 0 && row < m_model->count())
+            setFileCountdown(m_model->files().at(row), minutes, -1);
+    });
+    connect(m_panel, &PlaylistPanel::reorderRequested, this, [this](const QStringList &paths) {
+        const int selected = m_panel->selectedRow();
+        if (!m_model->reorder(paths))
+            m_panel->rebuildRows(*m_model);
+        m_panel->selectRow(selected);
+    });
+}
+
+bool PlaylistRoom::confirm(const QString &title, const QString &text) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, m_window);
+    box.setObjectName(QStringLiteral("playlistConfirm"));
+    box.setDefaultButton(QMessageBox::No);
+    box.adjustSize();
+    box.move(m_panel->mapToGlobal(m_panel->rect().center()) - box.rect().center());
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString PlaylistRoom::playlistDialogFolder() const {
+    const QString stored = prefs::playlistDir.read(*m_settings);
+    return stored.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : stored;
+}
+
+void PlaylistRoom::rememberFolder(const QString &path) {
+    prefs::playlistDir.write(*m_settings, QFileInfo(path).absolutePath());
+}
+
+QString PlaylistRoom::takeIncoming(const QStringList &paths) {
+    if (paths.isEmpty())
+        return {};
+    if (PlaylistModel::isPlaylistPath(paths.constFirst())) {
+        openPlaylist(paths.constFirst());
+        return {};
+    }
+    if (paths.size() > 1)
+        addFilesAndOpen(paths);
+    return paths.constFirst();
+}
+
+void PlaylistRoom::openPlaylist(const QString &path) {
+    bool replace = true;
+    if (m_model->count() > 0) {
+        QMessageBox box(QMessageBox::Question, tr("Playlist"), tr("The playlist already contains files."),
+                        QMessageBox::Cancel, m_window);
+        QPushButton *replaceButton = box.addButton(tr("Replace"), QMessageBox::AcceptRole);
+        QPushButton *appendButton = box.addButton(tr("Append"), QMessageBox::AcceptRole);
+        box.exec();
+        if (box.clickedButton() != replaceButton && box.clickedButton() != appendButton)
+            return;
+        replace = box.clickedButton() == replaceButton;
+    }
+    if (PlaylistModel::isPackagePath(path)) {
+        importPackage(path, {}, replace);
+        return;
+    }
+    const QString error = m_model->loadPlaylistFile(path, replace);
+    if (!error.isEmpty()) {
+        QMessageBox::warning(m_window, tr("Playlist"), error);
+        return;
+    }
+    showStatus(tr("Playlist loaded: %1").arg(path), 6000);
+    if (replace)
+        m_hooks.loadDocument(m_model->files().constFirst(), true);
+    else if (!documentLoaded())
+        m_hooks.loadDocument(m_model->files().constLast(), true);
+}
+
+void PlaylistRoom::addFilesAndOpen(const QStringList &paths) {
+    const bool wasOpen = documentLoaded();
+    m_model->addFiles(paths);
+    if (wasOpen)
+        return;
+    for (const QString &path : paths) {
+        if (QFileInfo(path).isFile()) {
+            m_model->recordStep(UndoKind::Document, tr("Open %1").arg(fileNameOf(path)));
+            m_hooks.loadDocument(path, true);
+            return;
+        }
+    }
+}
+
+void PlaylistRoom::startJob(const QString &label) {
+    m_job = new PackageJob(this);
+    m_progress = new QProgressDialog(label, tr("Cancel"), 0, 1000, m_window);
+    m_progress->setWindowTitle(tr("Playlist"));
+    m_progress->setAttribute(Qt::WA_DeleteOnClose);
+    // Modeless: the show goes on (keys, clicker, output) while the bytes are copied.
+    m_progress->setWindowModality(Qt::NonModal);
+    m_progress->setMinimumDuration(300);
+    connect(m_job, &PackageJob::progress, m_progress, &QProgressDialog::setValue);
+    connect(m_progress, &QProgressDialog::canceled, m_job, &PackageJob::cancel);
+}
+
+void PlaylistRoom::importPackage(const QString &path, const QString &folder, bool replace) {
+    if (m_job) {
+        showStatus(tr("A playlist package is still being copied."), 6000);
+        return;
+    }
+    startJob(tr("Importing %1...").arg(fileNameOf(path)));
+    connect(m_job, &PackageJob::finished, this,
+            [this, path, replace](const QString &error, const QList<PlaylistEntry> &entries, int,
+                                  bool cancelled) {
+                m_job->deleteLater();
+                m_job = nullptr;
+                if (m_progress)
+                    m_progress->close();
+                if (cancelled)
+                    return;
+                if (!error.isEmpty()) {
+                    QMessageBox::warning(m_window, tr("Playlist"), error);
+                    return;
+                }
+                m_model->applyEntries(entries, replace);
+                m_model->adoptPackage(path, replace);
+                showStatus(tr("Playlist loaded: %1").arg(path), 6000);
+                if (m_model->count() == 0)
+                    return;
+                if (replace)
+                    m_hooks.loadDocument(m_model->files().constFirst(), true);
+                else if (!documentLoaded())
+                    m_hooks.loadDocument(m_model->files().constLast(), true);
+            });
+    m_job->startImport(path, folder.isEmpty() ? defaultImportFolder(path) : folder);
+}
+
+void PlaylistRoom::exportPlaylist(const QString &path) {
+    if (m_job) {
+        showStatus(tr("A playlist package is still being copied."), 6000);
+        return;
+    }
+    startJob(tr("Exporting %1...").arg(fileNameOf(path)));
+    connect(m_job, &PackageJob::finished, this,
+            [this, path](const QString &error, const QList<PlaylistEntry> &, int missing, bool cancelled) {
+                m_job->deleteLater();
+                m_job = nullptr;
+                if (m_progress)
+                    m_progress->close();
+                if (cancelled)
+                    return;
+                if (!error.isEmpty()) {
+                    QMessageBox::warning(m_window, tr("Playlist"), error);
+                    return;
+                }
+                if (missing > 0)
+                    showStatus(tr("%1 missing file(s) were not exported.").arg(missing), 8000);
+                else
+                    showStatus(tr("Playlist exported: %1").arg(path), 6000);
+            });
+    m_job->startExport(path, m_model->entries());
+}
+
+void PlaylistRoom::saveTo(const QString &path) {
+    const QString error = m_model->saveTo(path);
+    if (!error.isEmpty())
+        QMessageBox::warning(m_window, tr("Playlist"), error);
+    else
+        showStatus(tr("Playlist saved: %1").arg(path), 6000);
+}
+
+void PlaylistRoom::undo() {
+    if (m_navigator->switching())
+        return;
+    m_model->undo([this](const UndoStep &step) { applyUndoStep(step); });
+}
+
+void PlaylistRoom::applyUndoStep(const UndoStep &step) {
+    if (step.kind == UndoKind::PresentationTime) {
+        m_countdown->setPresentationTime(step.timerSeconds);
+        return;
+    }
+    if (step.documentPath.isEmpty()) {
+        m_hooks.closeDocument();
+    } else if (step.documentPath == m_model->openDocument()) {
+        return;
+    } else if (QFileInfo(step.documentPath).isFile()) {
+        const int index = int(m_model->files().indexOf(step.documentPath));
+        if (m_model->currentIndex() == -1 || index < 0)
+            m_hooks.loadDocument(step.documentPath, true);
+        else
+            m_navigator->openPlaylistEntry(index, 0);
+    } else {
+        QMessageBox::warning(m_window, tr("Missing document"),
+                             tr("The document no longer exists. Use Open to select another file."));
+    }
+}
+
+void PlaylistRoom::showCountdownDialog(int row) {
+    if (row < 0 || row >= m_model->count()) {
+        showStatus(tr("Select a file in the playlist first."), 4000);
+        return;
+    }
+    const QString path = m_model->files().at(row);
+    CountdownDialog dialog(fileNameOf(path), m_model->minutes(path), int(m_model->mode(path)),
+                           m_countdown->durationSeconds(), m_window);
+    if (dialog.exec() == QDialog::Accepted)
+        setFileCountdown(path, dialog.minutes(), dialog.mode());
+}
+
+void PlaylistRoom::setFileCountdown(const QString &path, int minutes, int mode) {
+    const int before = m_model->minutes(path);
+    const auto change = m_model->setFileCountdown(path, minutes, mode);
+    if (change == PlaylistModel::CountdownChange::None)
+        return;
+    if (path == m_model->openDocument())
+        m_navigator->onOpenFileCountdownChanged(m_model->minutes(path) != before);
+    if (change == PlaylistModel::CountdownChange::Removed)
+        showStatus(tr("Countdown of %1 removed").arg(fileNameOf(path)), 5000);
+    else
+        showStatus(tr("Countdown of %1: %2 min").arg(fileNameOf(path)).arg(m_model->minutes(path)), 5000);
+    m_hooks.refresh();
+}
+
+void PlaylistRoom::openFromPanel(int row) {
+    if (row < 0 || row >= m_model->count())
+        return;
+    const QString path = m_model->files().at(row);
+    if (path != m_model->openDocument())
+        m_model->recordStep(UndoKind::Document, tr("Open %1").arg(fileNameOf(path)));
+    if (!documentLoaded()) {
+        m_navigator->setApplyCountdownOnLoad(true);
+        m_hooks.loadDocument(path, true);
+    } else if (path == m_model->openDocument()) {
+        return;
+    } else if (m_model->currentIndex() == -1) {
+        m_navigator->setApplyCountdownOnLoad(true);
+        m_hooks.loadDocument(path, false);
+    } else {
+        m_navigator->openPlaylistEntry(row, 0);
+    }
+}
+
+void PlaylistRoom::beforeLoad() {
+    m_navigator->resetForLoad();
+}
+
+void PlaylistRoom::documentLoaded(const QString &path) {
+    m_model->setOpenDocument(path);
+    m_navigator->onDocumentLoaded();
+}
+
+void PlaylistRoom::documentClosed() {
+    if (!m_navigator->switching())
+        m_model->setOpenDocument({});
+}
+
+void PlaylistRoom::documentFailed() {
+    if (!m_navigator->switching())
+        m_navigator->setApplyCountdownOnLoad(false);
+    m_navigator->onDocumentFailed();
+    if (!m_navigator->switching())
+        m_model->setOpenDocument({});
+}
+
+void PlaylistRoom::fillStatus(LiveStatus *status) const {
+    const int index = m_model->currentIndex();
+    status->playlistPosition = status->loaded() && index >= 0 ? index + 1 : 0;
+    status->playlistCount = m_model->count();
+    status->nextFile = status->loaded() ? m_navigator->nextFileNumber() : 0;
+}
+
+void PlaylistRoom::refresh() {
+    m_navigator->refresh();
+    QPushButton *nextFile = m_presenter->nextFileButton();
+    nextFile->setVisible(m_navigator->nextFileVisible());
+    if (nextFile->property("attention").toBool() != m_navigator->nextFileAttention()) {
+        nextFile->setProperty("attention", m_navigator->nextFileAttention());
+        nextFile->style()->unpolish(nextFile);
+        nextFile->style()->polish(nextFile);
+    }
+}
+
+void PlaylistRoom::relayout() {
+    m_panel->relayout();
+    if (m_holdIndicator->isVisible())
+        placeHoldIndicator();
+}
+
+void PlaylistRoom::placeHoldIndicator() {
+    const QWidget *area = m_holdIndicator->parentWidget();
+    m_holdIndicator->move((area->width() - m_holdIndicator->width()) / 2,
+                          area->height() - m_holdIndicator->height() - 16);
+}
+
+bool PlaylistRoom::documentLoaded() const {
+    return m_service->pageCount() > 0;
+}
+
+int PlaylistRoom::pageCount() const {
+    return m_service->pageCount();
+}
+
+int PlaylistRoom::livePage() const {
+    return m_presentation->pendingPage() >= 0 ? m_presentation->pendingPage() : m_presentation->shownPage();
+}
+
+void PlaylistRoom::goToPage(int page) {
+    m_presentation->goToPage(page);
+}
+
+void PlaylistRoom::nextPage() {
+    m_presentation->next();
+}
+
+void PlaylistRoom::previousPage() {
+    m_presentation->previous();
+}
+
+bool PlaylistRoom::presenterMode() const {
+    return m_hooks.presenterMode();
+}
+
+bool PlaylistRoom::outputShown() const {
+    return m_output->isVisible();
+}
+
+bool PlaylistRoom::readerScrolling() const {
+    return m_hooks.readerScrolling();
+}
+
+void PlaylistRoom::loadForSwitch(const QString &path) {
+    // The file may vanish between the check of the switch and here: that is a failed switch.
+    if (!QFileInfo(path).isFile()) {
+        warnMissing(
+            tr("The playlist file is missing:\n%1\nThe presentation stays on the current file.").arg(path));
+        m_navigator->onDocumentFailed();
+        return;
+    }
+    m_presentation->setKeepFrameOnClose(true);
+    m_presenter->setSwitchDirection(m_navigator->switchDirection());
+    m_navigator->clearSwitchDirection();
+    m_hooks.loadDocument(path, false);
+}
+
+void PlaylistRoom::showStatus(const QString &text, int timeoutMs) {
+    m_window->statusBar()->showMessage(text, timeoutMs);
+}
+
+void PlaylistRoom::warnMissing(const QString &text) {
+    QMessageBox::warning(m_window, tr("Missing document"), text);
+}
+
+bool PlaylistRoom::panelShown() const {
+    return !m_panel->collapsed();
+}
+
+void PlaylistRoom::setPanelShown(bool shown) {
+    m_panel->setCollapsed(!shown, true);
+}
+
+void PlaylistRoom::selectRow(int row) {
+    m_panel->selectRow(row);
+}
+
+void PlaylistRoom::refreshPresenter() {
+    m_hooks.refresh();
+}

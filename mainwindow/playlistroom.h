@@ -1,0 +1,128 @@
+#pragma once
+
+#include "playlist/playlistnavigator.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class Countdown;
+class OutputWindow;
+class PackageJob;
+class PdfService;
+class PlaylistModel;
+class PlaylistPanel;
+class Presentation;
+class PresenterPage;
+class QFrame;
+class QLabel;
+class QMainWindow;
+class QProgressBar;
+class QProgressDialog;
+class QSettings;
+struct LiveStatus;
+struct UndoStep;
+
+// The playlist's room in the control window: the playlist with its undo stack, the navigation
+// across its files, the floating panel, the hold indicator and package import and export. The
+// window owns it, tells it about loads and refreshes, and routes Next and Previous through it.
+class PlaylistRoom final : public QObject, public PlaylistNavigator::Host {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlaylistRoom)
+
+public:
+    // What the room asks of the window beyond the services.
+    struct WindowHooks {
+        std::function<bool()> presenterMode;
+        std::function<bool()> readerScrolling;
+        std::function<void()> refresh;
+        // The ordinary loader; resetSession stops and zeroes the countdown.
+        std::function<void(const QString &path, bool resetSession)> loadDocument;
+        std::function<void()> closeDocument;
+    };
+
+    // workArea is the presenter's area the panel and the hold indicator float over.
+    PlaylistRoom(QMainWindow *window, PdfService *service, Presentation *presentation, Countdown *countdown,
+                 QSettings *settings, PresenterPage *presenter, QWidget *workArea, OutputWindow *output,
+                 WindowHooks hooks);
+    ~PlaylistRoom() override;
+
+    PlaylistModel *model() const { return m_model.get(); }
+    PlaylistNavigator *navigator() const { return m_navigator.get(); }
+    PlaylistPanel *panel() const { return m_panel; }
+
+    // Documents coming in: a playlist or package opens as a playlist, several PDFs join it.
+    // Returns the PDF to open next, empty when nothing is left to do.
+    QString takeIncoming(const QStringList &paths);
+    void openPlaylist(const QString &path);
+    void addFilesAndOpen(const QStringList &paths);
+    void openPlaylistEntry(int index, int startPage) { m_navigator->openPlaylistEntry(index, startPage); }
+
+    // Starts the import or export on its own thread; the result is reported when it ends.
+    void importPackage(const QString &path, const QString &folder, bool replace);
+    void exportPlaylist(const QString &path);
+
+    // From the window's document handling.
+    void beforeLoad();
+    void documentLoaded(const QString &path);
+    void documentClosed();
+    void documentFailed();
+    // Adds the playlist's part to the status every room sees, and updates the window's playlist
+    // widgets from it.
+    void fillStatus(LiveStatus *status) const;
+    void refresh();
+    void cancelHold() { m_navigator->cancelHold(); }
+    void relayout();
+
+    // PlaylistNavigator::Host
+    bool documentLoaded() const override;
+    int pageCount() const override;
+    int livePage() const override;
+    void goToPage(int page) override;
+    void nextPage() override;
+    void previousPage() override;
+    bool presenterMode() const override;
+    bool outputShown() const override;
+    bool readerScrolling() const override;
+    void loadForSwitch(const QString &path) override;
+    void showStatus(const QString &text, int timeoutMs) override;
+    void warnMissing(const QString &text) override;
+    bool panelShown() const override;
+    void setPanelShown(bool shown) override;
+    void selectRow(int row) override;
+    void refreshPresenter() override;
+
+private:
+    void connectPanel();
+    void undo();
+    void applyUndoStep(const UndoStep &step);
+    bool confirm(const QString &title, const QString &text);
+    QString playlistDialogFolder() const;
+    void rememberFolder(const QString &path);
+    void showCountdownDialog(int row);
+    void setFileCountdown(const QString &path, int minutes, int mode);
+    void openFromPanel(int row);
+    void saveTo(const QString &path);
+    void startJob(const QString &label);
+    void placeHoldIndicator();
+
+    QMainWindow *m_window;
+    PdfService *m_service;
+    Presentation *m_presentation;
+    Countdown *m_countdown;
+    QSettings *m_settings;
+    PresenterPage *m_presenter;
+    OutputWindow *m_output;
+    WindowHooks m_hooks;
+    std::unique_ptr<PlaylistModel> m_model;
+    std::unique_ptr<PlaylistNavigator> m_navigator;
+    PlaylistPanel *m_panel = nullptr;
+    QFrame *m_holdIndicator = nullptr;
+    QLabel *m_holdText = nullptr;
+    QProgressBar *m_holdBar = nullptr;
+    PackageJob *m_job = nullptr;
+    QPointer<QProgressDialog> m_progress;
+};
