@@ -38,6 +38,7 @@ OutputController::OutputController(OutputWindow *output, DisplayManager *display
         },
         Qt::QueuedConnection);
     connect(displays, &DisplayManager::targetRemoved, this, &OutputController::closeOnDisplayLoss);
+    connect(displays, &DisplayManager::targetReturned, this, &OutputController::reopenOnReturn);
     connect(displays, &DisplayManager::geometryChanged, this, &OutputController::followDisplay);
     connect(displays, &DisplayManager::changed, this, &OutputController::refreshDisplayChoice);
     // Moving the control window can put it on another display, which changes every display text.
@@ -95,6 +96,7 @@ QSize OutputController::outputPixelSize() const {
 void OutputController::startOutput(bool onOwnScreen) {
     if (!m_output || !m_displays || !m_controlWindow)
         return;
+    m_reopenOnReturn = false;
     if (!m_documentLoaded) {
         Q_EMIT statusMessage(QCoreApplication::translate("MainWindow", "Open a PDF before starting output."),
                              5000);
@@ -114,6 +116,13 @@ void OutputController::startOutput(bool onOwnScreen) {
         return;
     }
 
+    showOn(screen);
+    Q_EMIT outputStarted();
+    refreshDisplayInfo();
+    Q_EMIT refreshRequested();
+}
+
+void OutputController::showOn(QScreen *screen) {
     // The native window has to exist before it can be put on a screen; hiding first lets a visible
     // output move to another display.
     m_output->hide();
@@ -123,10 +132,6 @@ void OutputController::startOutput(bool onOwnScreen) {
     m_displays->setTarget(screen);
     m_output->showFullScreen();
     updateOutputSize();
-
-    Q_EMIT outputStarted();
-    refreshDisplayInfo();
-    Q_EMIT refreshRequested();
 }
 
 void OutputController::toggleOutput(bool on) {
@@ -166,10 +171,26 @@ void OutputController::closeOnDisplayLoss() {
     if (!isOutputVisible())
         return;
     m_output->close();
+    m_reopenOnReturn = true;
     Q_EMIT statusMessage(
         QCoreApplication::translate(
             "MainWindow", "Output display disconnected. Output closed safely; select a display and reopen."),
         20000);
+}
+
+// A loose cable: the audience gets the live slide back where it was, without the operator having
+// to find the setup. The output resumes rather than starts, so the live page and the countdown
+// are left as they are.
+void OutputController::reopenOnReturn(QScreen *screen) {
+    if (!m_reopenOnReturn || isOutputVisible() || !m_documentLoaded || !m_output)
+        return;
+    m_reopenOnReturn = false;
+    showOn(screen);
+    refreshDisplayInfo();
+    Q_EMIT refreshRequested();
+    Q_EMIT statusMessage(QCoreApplication::translate(
+                             "MainWindow", "Output display reconnected. Output reopened on the live slide."),
+                         10000);
 }
 
 void OutputController::followDisplay(QScreen *screen) {
@@ -182,6 +203,7 @@ void OutputController::followDisplay(QScreen *screen) {
 void OutputController::chooseDisplay() {
     if (!m_choice)
         return;
+    m_reopenOnReturn = false;
     if (m_settings)
         prefs::outputDisplay.write(*m_settings, m_choice->currentData().toString());
     refreshDisplayInfo();

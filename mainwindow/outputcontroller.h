@@ -85,6 +85,8 @@ protected:
 private:
     void chooseDisplay();
     void closeOnDisplayLoss();
+    void reopenOnReturn(QScreen *screen);
+    void showOn(QScreen *screen);
     void followDisplay(QScreen *screen);
     void updateOutputButtons();
 
@@ -98,4 +100,7 @@ private:
     QList<QPointer<QAbstractButton>> m_outputButtons;
     QPointer<QAbstractButton> m_fullscreenButton;
     bool m_documentLoaded = false;
+    // The output was closed because its display went away, and the operator has neither opened it
+    // elsewhere nor chosen another display since.
+    bool m_reopenOnReturn = false;
 };

@@ -22,6 +22,11 @@ DisplayManager::DisplayManager(QObject *parent)
     connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen *screen) {
         track(screen);
         Q_EMIT changed();
+        if (m_targetLost && screenId(screen) == m_targetId) {
+            m_targetLost = false;
+            m_targetScreen = screen;
+            Q_EMIT targetReturned(screen);
+        }
     });
     connect(qApp, &QGuiApplication::screenRemoved, this, &DisplayManager::forget);
 }
@@ -72,12 +77,24 @@ QScreen *DisplayManager::chooseOutputScreen(int choiceIndex, const QScreen *ownS
 
 void DisplayManager::setTarget(const QScreen *screen) {
     m_targetId = screenId(screen);
+    m_targetScreen = const_cast<QScreen *>(screen);
+    m_targetLost = false;
+}
+
+QStringList DisplayManager::knownScreens() const {
+    QStringList ids;
+    for (const QScreen *screen : m_screens) {
+        const QString id = screenId(screen);
+        if (!ids.contains(id))
+            ids.append(id);
+    }
+    return ids;
 }
 
 void DisplayManager::track(QScreen *screen) {
-    const QString id = screenId(screen);
-    if (!m_knownScreens.contains(id))
-        m_knownScreens.append(id);
+    if (m_screens.contains(screen))
+        return;
+    m_screens.append(screen);
     const auto report = [this, screen] {
         Q_EMIT geometryChanged(screen);
         Q_EMIT changed();
@@ -87,13 +104,13 @@ void DisplayManager::track(QScreen *screen) {
 }
 
 void DisplayManager::forget(QScreen *screen) {
-    const QString id = screenId(screen);
-    QStringList remaining = m_knownScreens;
-    remaining.removeAll(id);
-    const bool lost =
-        !m_targetId.isEmpty() && m_knownScreens.contains(m_targetId) && !remaining.contains(m_targetId);
-    m_knownScreens = remaining;
-    if (lost)
+    m_screens.removeAll(screen);
+    // By the screen itself, not its identity: a twin of the same model may stay connected.
+    const bool lost = screen && screen == m_targetScreen;
+    if (lost) {
+        m_targetScreen = nullptr;
+        m_targetLost = true;
         Q_EMIT targetRemoved();
+    }
     Q_EMIT changed();
 }

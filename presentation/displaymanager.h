@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 class QScreen;
 
 // Watches the application's screens, names each by an identity that survives restarts and
-// reordering, and reports when the screen the output last opened on goes away.
+// reordering, and reports when the screen the output last opened on goes away and when a screen of
+// that identity comes back. Two monitors of the same model can share an identity, so the screen
+// the output opened on is followed as that very screen while it is connected.
 class DisplayManager final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DisplayManager)
@@ -30,18 +34,22 @@ public:
     // Identity of the screen the output was last opened on; kept after the output closes.
     QString targetId() const { return m_targetId; }
     void setTarget(const QScreen *screen);
-    // Identities of the connected screens in the order they were first seen.
-    QStringList knownScreens() const { return m_knownScreens; }
+    // Identities of the connected screens in the order they were first seen, without duplicates.
+    QStringList knownScreens() const;
 
 Q_SIGNALS:
     void changed();
     void geometryChanged(QScreen *screen);
     void targetRemoved();
+    // A screen with the identity of the removed target was connected (emitted after changed()).
+    void targetReturned(QScreen *screen);
 
 private:
     void track(QScreen *screen);
     void forget(QScreen *screen);
 
     QString m_targetId;
-    QStringList m_knownScreens;
+    QPointer<QScreen> m_targetScreen;
+    bool m_targetLost = false;
+    QList<QScreen *> m_screens;
 };

@@ -27,9 +27,12 @@ bool Presentation::hasFollowingPage() const {
 // Two-page output splits the frame between the page and the one after it; the last page of a
 // document has no partner and takes the whole frame.
 QSize Presentation::targetSize() const {
+    // Any height the service would render: the page's width alone decides its size.
+    constexpr int unboundedHeight = 1 << 20;
+    const int height = m_fitWidth ? unboundedHeight : m_outputSize.height();
     if (m_dualPage && hasFollowingPage())
-        return {std::max(1, m_outputSize.width() / 2), m_outputSize.height()};
-    return m_outputSize;
+        return {std::max(1, m_outputSize.width() / 2), height};
+    return {m_outputSize.width(), height};
 }
 
 void Presentation::goToPage(int page) {
@@ -68,6 +71,14 @@ void Presentation::setDualPage(bool dualPage) {
     if (dualPage == m_dualPage)
         return;
     m_dualPage = dualPage;
+    if (m_service->pageCount() > 0 && livePage() >= 0)
+        show(livePage());
+}
+
+void Presentation::setFitWidth(bool fitWidth) {
+    if (fitWidth == m_fitWidth)
+        return;
+    m_fitWidth = fitWidth;
     if (m_service->pageCount() > 0 && livePage() >= 0)
         show(livePage());
 }
@@ -128,13 +139,15 @@ void Presentation::compose() {
         return;
     QImage frame = m_primaryImage;
     if (twoPages && !m_secondaryImage.isNull()) {
-        frame = QImage(m_outputSize, QImage::Format_ARGB32_Premultiplied);
+        const int height =
+            m_fitWidth ? std::max(m_primaryImage.height(), m_secondaryImage.height()) : m_outputSize.height();
+        frame = QImage(m_outputSize.width(), height, QImage::Format_ARGB32_Premultiplied);
         frame.fill(Qt::black);
         const int centre = m_outputSize.width() / 2;
         QPainter painter(&frame);
-        painter.drawImage(centre - m_primaryImage.width(),
-                          (m_outputSize.height() - m_primaryImage.height()) / 2, m_primaryImage);
-        painter.drawImage(centre, (m_outputSize.height() - m_secondaryImage.height()) / 2, m_secondaryImage);
+        painter.drawImage(centre - m_primaryImage.width(), (height - m_primaryImage.height()) / 2,
+                          m_primaryImage);
+        painter.drawImage(centre, (height - m_secondaryImage.height()) / 2, m_secondaryImage);
     }
     m_shownPage = m_pendingPage;
     m_pendingPage = -1;
@@ -145,7 +158,7 @@ void Presentation::compose() {
     Q_EMIT changed();
     // The usual next step is one page forward: render it now so that it comes from the cache.
     if (!m_dualPage && m_shownPage >= 0 && m_shownPage + 1 < m_service->pageCount())
-        m_service->render(channels::preload.name, m_shownPage + 1, m_outputSize, 0,
+        m_service->render(channels::preload.name, m_shownPage + 1, targetSize(), 0,
                           channels::preload.priority);
 }
 

@@ -23,6 +23,9 @@ public:
     void setBlackout(bool blackout);
     void setOutputSize(const QSize &size);
     void setDualPage(bool dualPage);
+    // The output shows frames at its full width, taller than the output if need be: pages are then
+    // rendered for that width instead of into the output box, so the window never enlarges them.
+    void setFitWidth(bool fitWidth);
     // One-shot: the next document close keeps the current frame (and the blackout state) up.
     void setKeepFrameOnClose(bool keep) { m_keepFrameOnClose = keep; }
 
@@ -32,6 +35,7 @@ public:
     bool blackout() const { return m_blackout; }
     bool keepFrameOnClose() const { return m_keepFrameOnClose; }
     bool dualPage() const { return m_dualPage; }
+    bool fitWidth() const { return m_fitWidth; }
     QSize outputSize() const { return m_outputSize; }
     QImage currentFrame() const { return m_currentFrame; }
 
@@ -58,6 +62,7 @@ private:
     bool m_blackout = false;
     bool m_keepFrameOnClose = false;
     bool m_dualPage = false;
+    bool m_fitWidth = false;
     QImage m_primaryImage;
     QImage m_secondaryImage;
     bool m_primaryReady = false;

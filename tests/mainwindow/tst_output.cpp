@@ -160,6 +160,9 @@ private Q_SLOTS:
     void followsScalingChange();
     void choosingAnotherDisplayMovesOutput();
     void startWhileVisibleMoves();
+    void twinScreensAreToldApart();
+    void returningDisplayGetsTheOutputBack_data();
+    void returningDisplayGetsTheOutputBack();
 };
 
 void TestOutput::init() {
@@ -651,6 +654,86 @@ void TestOutput::startWhileVisibleMoves() {
     QCOMPARE(rig.controller.outputPixelSize(), QSize(2880, 1620));
     // Moving is not closing.
     QCOMPARE(dismissed.count(), 0);
+}
+
+// Two monitors of the same model report the same identity. Losing the one without the output is
+// only a change, and the identity stays known while its twin is connected.
+void TestOutput::twinScreensAreToldApart() {
+    const QJsonObject twin = screen(QStringLiteral("B"), 3200, 1920, 1080, 1.5);
+    setScreens({screenA, screenB, twin});
+    QCOMPARE(QGuiApplication::screens().size(), 3);
+    QScreen *first = QGuiApplication::screens().at(1);
+    // The platform keeps the screen made last when one of two equal names goes.
+    QScreen *second = QGuiApplication::screens().at(2);
+    Rig rig;
+    rig.start();
+    rig.controller.refreshDisplayChoice();
+    rig.choice.setCurrentIndex(2);
+    rig.controller.startOutput(false);
+    QCOMPARE(rig.output.screen(), second);
+    QSignalSpy lost(&rig.displays, &DisplayManager::targetRemoved);
+    QSignalSpy removed(qApp, &QGuiApplication::screenRemoved);
+
+    setScreens({screenA, twin});
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.first().first().value<QScreen *>(), first);
+    QCOMPARE(lost.count(), 0);
+    QVERIFY(rig.output.isVisible());
+    QCOMPARE(rig.displays.knownScreens(), QStringList({QStringLiteral("A|||"), QStringLiteral("B|||")}));
+
+    setScreens({screenA});
+    QCOMPARE(lost.count(), 1);
+    QVERIFY(!rig.output.isVisible());
+    QCOMPARE(rig.displays.knownScreens(), QStringList{QStringLiteral("A|||")});
+    setScreens({screenA, screenB});
+}
+
+void TestOutput::returningDisplayGetsTheOutputBack_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("reopened");
+    QTest::newRow("nothing") << QString() << true;
+    QTest::newRow("another display chosen") << QStringLiteral("choose") << false;
+    QTest::newRow("opened elsewhere and closed") << QStringLiteral("reopen") << false;
+    QTest::newRow("document closed") << QStringLiteral("unload") << false;
+}
+
+void TestOutput::returningDisplayGetsTheOutputBack() {
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, reopened);
+    setScreens({screenA, screenB, screenC});
+    Rig rig;
+    rig.start();
+    rig.controller.refreshDisplayChoice();
+    rig.controller.startOutput(false);
+    QCOMPARE(rig.output.screen(), screenNamed(QStringLiteral("B")));
+    QSignalSpy started(&rig.controller, &OutputController::outputStarted);
+    QSignalSpy status(&rig.controller, &OutputController::statusMessage);
+
+    setScreens({screenA, screenC});
+    QVERIFY(!rig.output.isVisible());
+    if (meanwhile == QLatin1String("choose")) {
+        rig.choice.setCurrentIndex(1);
+        Q_EMIT rig.choice.activated(1);
+    } else if (meanwhile == QLatin1String("reopen")) {
+        rig.controller.startOutput(false);
+        QCOMPARE(rig.output.screen(), screenNamed(QStringLiteral("C")));
+        rig.output.close();
+    } else if (meanwhile == QLatin1String("unload")) {
+        rig.controller.setDocumentLoaded(false);
+    }
+    started.clear();
+
+    setScreens({screenA, screenB, screenC});
+    QCOMPARE(rig.output.isVisible(), reopened);
+    if (reopened) {
+        QCOMPARE(rig.output.screen(), screenNamed(QStringLiteral("B")));
+        QCOMPARE(rig.output.geometry(), screenNamed(QStringLiteral("B"))->geometry());
+        QCOMPARE(lastStatus(status),
+                 QStringLiteral("Output display reconnected. Output reopened on the live slide."));
+        // A resumed output keeps the live page and the countdown as they are.
+        QCOMPARE(started.count(), 0);
+        COMPARE_BUTTONS(rig, true, true, QStringLiteral("External screen ON  1920\u00D71080"));
+    }
 }
 
 int main(int argc, char **argv) {

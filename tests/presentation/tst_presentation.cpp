@@ -186,6 +186,37 @@ private Q_SLOTS:
         QCOMPARE(f.presentation.shownPage(), 2);
     }
 
+    // The output window shows fit-width frames at its width: a 4:3 page on a 16:9 output is as wide
+    // as the output and taller than it, and must arrive at that size rather than be enlarged there.
+    void fitWidthRendersAtTheShownWidth() {
+        Fixture f;
+        QSignalSpy rendered(&f.service, &PdfService::rendered);
+        QVERIFY(start(f, m_fourThree));
+        QSignalSpy frames(&f.presentation, &Presentation::frameReady);
+        f.presentation.setFitWidth(true);
+        QVERIFY(frames.wait());
+        QCOMPARE(frames.last().first().value<QImage>().size(), QSize(1920, 1440));
+        // The look-ahead is made for the same size, so the next step comes from the cache.
+        QTRY_VERIFY(std::any_of(rendered.cbegin(), rendered.cend(), [](const QList<QVariant> &args) {
+            return args.at(0).toString() == PreloadChannel && args.at(1).toInt() == 1 &&
+                   args.at(2).value<QImage>().size() == QSize(1920, 1440);
+        }));
+
+        // Two pages share the width and the frame is as tall as they are.
+        frames.clear();
+        f.presentation.setDualPage(true);
+        QVERIFY(frames.wait());
+        const QImage frame = frames.last().first().value<QImage>();
+        QCOMPARE(frame.size(), QSize(1920, 720));
+        QCOMPARE(frame.pixel(10, 5), qRgb(0, 0, 255));
+        QCOMPARE(frame.pixel(960 + 10, 5), qRgb(0, 0, 255));
+
+        frames.clear();
+        f.presentation.setFitWidth(false);
+        QVERIFY(frames.wait());
+        QCOMPARE(frames.last().first().value<QImage>().size(), QSize(1920, 1080));
+    }
+
     void missingRightPageLeavesTheLeftAlone() {
         Fixture f;
         QVERIFY(start(f, m_lying));
