@@ -1,5 +1,6 @@
 #include "input/inputrouter.h"
 
+#include "input/inputlog.h"
 #include "settings/preferences.h"
 
 #include <QAbstractSpinBox>
@@ -165,7 +166,7 @@ void InputRouter::loadBindings(QSettings &settings) {
         m_bindings.insert(action, sequences);
     }
     if (!validateBindings().isEmpty()) {
-        qWarning("Invalid persisted key mapping; restoring defaults");
+        qCWarning(lcInput, "Invalid persisted key mapping; restoring defaults");
         restoreDefaults();
     }
 }

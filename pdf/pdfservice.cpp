@@ -1,5 +1,6 @@
 #include "pdf/pdfservice.h"
 
+#include "pdf/pdflog.h"
 #include "pdf/pdfworker.h"
 
 #include <QDeadlineTimer>
@@ -48,7 +49,7 @@ PdfService::PdfService(QObject *parent)
     m_slowLoad.setSingleShot(true);
     m_slowLoad.setInterval(SlowLoadMs);
     connect(&m_slowLoad, &QTimer::timeout, this, [this] {
-        qWarning("PDF load is taking unusually long");
+        qCWarning(lcPdf, "PDF load is taking unusually long");
         Q_EMIT loadTakingLong(m_filePath);
     });
     m_thread->start();
@@ -64,7 +65,8 @@ PdfService::~PdfService() {
     // Some documents keep the engine busy for minutes, and it cannot be interrupted. Waiting would
     // hang the program's exit; destroying a running thread aborts. The thread and its worker are
     // left to the end of the process instead.
-    qWarning("PDF engine did not stop within %d ms; it is left running until the process ends", StopWaitMs);
+    qCWarning(lcPdf, "PDF engine did not stop within %d ms; it is left running until the process ends",
+              StopWaitMs);
     abandoned = true;
     (void)m_thread.release();
 }
@@ -217,7 +219,7 @@ void PdfService::onRenderFinished(const RenderRequest &request, const QImage &im
             m_cache.insert(request.key, new QImage(image), image.sizeInBytes());
         if (m_latest.value(request.channel) == request.sequence) {
             if (image.isNull()) {
-                qWarning("PDF render failed on page %d", request.page + 1);
+                qCWarning(lcPdf, "PDF render failed on page %d", request.page + 1);
                 Q_EMIT renderFailed(
                     request.channel, request.page,
                     tr("Could not render page %1. Previous output retained.").arg(request.page + 1));
@@ -254,6 +256,6 @@ void PdfService::onLoadFinished(qint64 generation, const QList<QSizeF> &sizes, i
         message = tr("The PDF is damaged, unsupported, or contains no pages.");
         break;
     }
-    qWarning("PDF load failed (engine code %d)", code);
+    qCWarning(lcPdf, "PDF load failed (engine code %d)", code);
     Q_EMIT failed(message, code == LoadIncorrectPassword);
 }

@@ -6,6 +6,7 @@
 #include "shell/application.h"
 #include "shell/commandline.h"
 #include "shell/diagnosticlog.h"
+#include "shell/shelllog.h"
 #include "version.h"
 
 #include <QCommandLineParser>
@@ -39,7 +40,7 @@ QString diagnosticLogFolder() {
 
 bool installDiagnosticLog(const QString &folder) {
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        qWarning("Cannot create diagnostic log directory");
+        qCWarning(lcShell, "Cannot create diagnostic log directory");
         return false;
     }
     diagnosticlog::setLogFile(folder + QStringLiteral("/presenter.log"));
@@ -77,7 +78,7 @@ int runApplication(Application &app) {
     if (options.verify) {
         QObject::connect(&window, &MainWindow::documentReady, &app, [] { QCoreApplication::exit(0); });
         QTimer::singleShot(verifyTimeoutMs, &app, [] {
-            qCritical("Diagnostic PDF rendering timed out");
+            qCCritical(lcShell, "Diagnostic PDF rendering timed out");
             QCoreApplication::exit(2);
         });
     }

@@ -1,4 +1,7 @@
+#include "input/inputlog.h"
+#include "pdf/pdflog.h"
 #include "shell/diagnosticlog.h"
+#include "shell/shelllog.h"
 
 #include "testpdf.h"
 
@@ -116,6 +119,28 @@ private Q_SLOTS:
         QVERIFY(qAbs(stamp.secsTo(QDateTime::currentDateTimeUtc())) < 600);
         QCOMPARE(match.captured(2).toInt(), type);
         QCOMPARE(match.captured(3), text);
+    }
+
+    // The subsystems warn through their own categories; the log keeps its line without the category,
+    // and debug messages stay out of it.
+    void subsystemCategoriesKeepTheLine() {
+        const QtMessageHandler previous = qInstallMessageHandler(diagnosticlog::messageHandler);
+        qCWarning(lcPdf, "PDF render failed on page %d", 3);
+        qCDebug(lcPdf, "not logged by default");
+        qCWarning(lcInput, "Invalid persisted key mapping; restoring defaults");
+        qCCritical(lcShell, "Diagnostic PDF rendering timed out");
+        qInstallMessageHandler(previous);
+        const QStringList lines = QString::fromUtf8(readAll(m_log)).split(u'\n');
+        const QStringList expected{QStringLiteral("[1] PDF render failed on page 3"),
+                                   QStringLiteral("[1] Invalid persisted key mapping; restoring defaults"),
+                                   QStringLiteral("[2] Diagnostic PDF rendering timed out"), QString()};
+        QCOMPARE(lines.size(), expected.size());
+        for (int i = 0; i + 1 < lines.size(); ++i) {
+            const QString stamp = lines[i].section(u' ', 0, 0);
+            QVERIFY2(QDateTime::fromString(stamp, Qt::ISODate).isValid() && stamp.endsWith(u'Z'),
+                     qPrintable(lines[i]));
+            QCOMPARE(lines[i].section(u' ', 1), expected[i]);
+        }
     }
 
     void rotatesOnlyBeyondTheThreshold() {
