@@ -13,6 +13,7 @@
 #include "settings/preferences.h"
 #include "timer/countdown.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -27,6 +28,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,13 +52,15 @@ PlaylistRoom::PlaylistRoom(QMainWindow *window, PdfService *service, Presentatio
     , m_output(output)
     , m_hooks(std::move(hooks))
     , m_model(std::make_unique<PlaylistModel>(settings))
-    , m_navigator(std::make_unique<PlaylistNavigator>(m_model.get(), countdown, settings, this)) {
+    , m_navigator(std::make_unique<PlaylistNavigator>(m_model.get(), countdown, settings, this))
+    , m_workArea(workArea) {
     m_model->setTimerSecondsSource([countdown] { return countdown->durationSeconds(); });
     connect(countdown, &Countdown::presentationTimeAboutToChange, m_model.get(),
             &PlaylistModel::recordPresentationTimeChange);
 
     m_panel = new PlaylistPanel(settings, workArea);
     connectPanel();
+    presenter->pagesPanel()->installEventFilter(this);
 
     m_holdIndicator = new QFrame(workArea);
     m_holdIndicator->setObjectName(QStringLiteral("holdIndicator"));
@@ -451,6 +455,31 @@ void PlaylistRoom::refresh() {
         nextFile->style()->unpolish(nextFile);
         nextFile->style()->polish(nextFile);
     }
+}
+
+bool PlaylistRoom::eventFilter(QObject *watched, QEvent *event) {
+    const QEvent::Type type = event->type();
+    if (watched == m_presenter->pagesPanel() && !m_relayoutPending &&
+        (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide)) {
+        // The strip moves in steps while its splitter or its animation runs: one relayout after them.
+        m_relayoutPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_relayoutPending = false;
+            avoidPagesStrip();
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// The collapsed tab keeps clear of the PAGES strip's left part, where its first thumbnails are.
+void PlaylistRoom::avoidPagesStrip() {
+    QWidget *strip = m_presenter->pagesPanel();
+    if (!strip->isVisible()) {
+        m_panel->setAvoidRect({});
+        return;
+    }
+    const QPoint topLeft = strip->mapTo(m_workArea, QPoint(0, 0));
+    m_panel->setAvoidRect(QRect(topLeft, QSize(150, strip->height())));
 }
 
 void PlaylistRoom::relayout() {

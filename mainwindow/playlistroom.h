@@ -95,8 +95,12 @@ public:
     void selectRow(int row) override;
     void refreshPresenter() override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void connectPanel();
+    void avoidPagesStrip();
     void undo();
     void applyUndoStep(const UndoStep &step);
     bool confirm(const QString &title, const QString &text);
@@ -125,4 +129,6 @@ private:
     QProgressBar *m_holdBar = nullptr;
     PackageJob *m_job = nullptr;
     QPointer<QProgressDialog> m_progress;
+    QWidget *m_workArea;
+    bool m_relayoutPending = false;
 };

@@ -60,6 +60,7 @@ public:
     QPushButton *nextButton() const { return m_nextButton; }
     QPushButton *nextFileButton() const { return m_nextFileButton; }
     QPushButton *blackoutButton() const { return m_blackoutButton; }
+    QWidget *pagesPanel() const { return m_pagesPanel; }
 
 Q_SIGNALS:
     void stripPageClicked(int page);

@@ -1,0 +1,220 @@
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/playlistpanel.h"
+#include "mainwindow/playlistroom.h"
+#include "pdf/pdfservice.h"
+#include "playlist/playlistfile.h"
+#include "playlist/playlistmodel.h"
+#include "presentation/presentation.h"
+#include "settings/preferences.h"
+#include "testpdf.h"
+#include "windowtesting.h"
+
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+#include <sys/stat.h>
+
+using windowtesting::child;
+using windowtesting::DialogAnswerer;
+using windowtesting::plain;
+
+class TestPlaylistWindow final : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_a; // two pages
+    QString m_b; // three pages
+    QString m_c; // one page
+    QString m_damaged;
+    std::unique_ptr<MainWindow> m_window;
+    // Every frame the audience was handed since the window opened.
+    QList<QImage> m_frames;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    MainWindow *freshWindow() {
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        m_frames.clear();
+        connect(m_window->presentation(), &Presentation::frameReady, m_window.get(),
+                [this](const QImage &image) { m_frames.append(image); });
+        return m_window.get();
+    }
+    PlaylistRoom *room() const { return m_window->findChild<PlaylistRoom *>(); }
+    PlaylistModel *model() const { return room()->model(); }
+    QString openPath() const { return m_window->pdfService()->filePath(); }
+    // Runs step and waits for the next live frame.
+    bool frameAfter(const std::function<void()> &step) {
+        QSignalSpy ready(m_window.get(), &MainWindow::documentReady);
+        step();
+        return ready.wait(10000);
+    }
+    QString writePlaylist(const QString &name, const QList<PlaylistEntry> &entries) {
+        const QString file = path(name);
+        if (!writeToPlaylistFile(file, entries).isEmpty())
+            qFatal("cannot write %s", qPrintable(file));
+        return file;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        windowtesting::isolateAsTheProgram();
+        m_a = path("a.pdf");
+        m_b = path("b.pdf");
+        m_c = path("c.pdf");
+        QVERIFY(testpdf::writePages(m_a, 2, {800, 450}));
+        QVERIFY(testpdf::writePages(m_b, 3, {800, 450}));
+        QVERIFY(testpdf::writePages(m_c, 1, {800, 450}));
+        m_damaged = path("damaged.pdf");
+        QFile damaged(m_damaged);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("%PDF-1.4\nthis is not a PDF body\n");
+    }
+    void init() { QSettings().clear(); }
+    void cleanup() { m_window.reset(); }
+
+    // Next on the last slide opens the next file at its first slide and Previous on the first slide
+    // the previous file at its last; the audience never gets an empty frame in between.
+    void nextAndPreviousCrossFiles() {
+        MainWindow *window = freshWindow();
+        QVERIFY(frameAfter([&] {
+            window->openFile(writePlaylist("talk.kplaylist", {{m_a, 0, 0}, {m_b, 0, 0}}));
+        }));
+        QCOMPARE(openPath(), m_a);
+        // Only what follows the first slide counts; before it nothing was shown at all.
+        m_frames.clear();
+        QCOMPARE(child<QLabel>(window, "fileLabel")->text(), QString("FILE 1 / 2  -  a.pdf"));
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+        QCOMPARE(plain(child<QLabel>(window, "preparedLabel")->text()), QString("NEXTFILE 2"));
+        QVERIFY(child<QPushButton>(window, "nextFileButton")->isVisibleTo(window));
+
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+        QCOMPARE(openPath(), m_b);
+        QCOMPARE(window->presentation()->shownPage(), 0);
+        QCOMPARE(child<QLabel>(window, "fileLabel")->text(), QString("FILE 2 / 2  -  b.pdf"));
+        QVERIFY(!child<QPushButton>(window, "nextFileButton")->isVisibleTo(window));
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::PreviousSlide); }));
+        QCOMPARE(openPath(), m_a);
+        QTRY_COMPARE(window->presentation()->shownPage(), 1);
+        for (const QImage &frame : std::as_const(m_frames))
+            QVERIFY(!frame.isNull());
+        QVERIFY(model()->undoStack().size() >= 1);
+    }
+
+    void failedSwitchGoesBackToTheSavedPage() {
+        MainWindow *window = freshWindow();
+        QVERIFY(frameAfter([&] {
+            window->openFile(writePlaylist("bad.kplaylist", {{m_a, 0, 0}, {m_damaged, 0, 0}}));
+        }));
+        m_frames.clear();
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+        DialogAnswerer answers;
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+        QCOMPARE(answers.titles, QStringList{"Cannot open PDF"});
+        QCOMPARE(openPath(), m_a);
+        QTRY_COMPARE(window->presentation()->shownPage(), 1);
+        QVERIFY(!room()->navigator()->switching());
+        for (const QImage &frame : std::as_const(m_frames))
+            QVERIFY(!frame.isNull());
+    }
+
+    void packageOpensFromTheImportsFolder() {
+        MainWindow *window = freshWindow();
+        int missing = 0;
+        const QString package = path("...kpack");
+        QCOMPARE(writeToPackage(package, {{m_c, 4, 1}, {m_b, 0, 0}}, &missing), QString());
+        QVERIFY(frameAfter([&] { window->openFile(package); }));
+        const QString imports = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                                QStringLiteral("/imports/package");
+        QCOMPARE(openPath(), QDir(imports).absoluteFilePath("01_c.pdf"));
+        QCOMPARE(model()->files().size(), 2);
+        QCOMPARE(model()->minutes(openPath()), 4);
+        QCOMPARE(child<QLabel>(window, "playlistName")->text(), QString("...kpack"));
+    }
+
+    void severalDroppedFilesGoWhereTheyBelong() {
+        MainWindow *window = freshWindow();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(m_b), QUrl::fromLocalFile(m_a), QUrl::fromLocalFile(m_c)});
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(frameAfter([&] { static_cast<QObject *>(window)->event(&drop); }));
+        QCOMPARE(model()->files(), (QStringList{m_b, m_a, m_c}));
+        QCOMPARE(openPath(), m_b);
+
+        // A playlist first: only the playlist opens, replacing the list.
+        QMimeData playlist;
+        playlist.setUrls(
+            {QUrl::fromLocalFile(writePlaylist("c.kplaylist", {{m_c, 0, 0}})), QUrl::fromLocalFile(m_a)});
+        QDropEvent second(QPointF(10, 10), Qt::CopyAction, &playlist, Qt::LeftButton, Qt::NoModifier);
+        DialogAnswerer answers({[](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            QVERIFY(box);
+            for (QAbstractButton *button : box->buttons())
+                if (button->text() == "Replace")
+                    button->click();
+        }});
+        QVERIFY(frameAfter([&] { static_cast<QObject *>(window)->event(&second); }));
+        QCOMPARE(answers.texts, QStringList{"The playlist already contains files."});
+        QCOMPARE(model()->files(), QStringList{m_c});
+        QCOMPARE(openPath(), m_c);
+    }
+
+    // A named pipe never answers a read: it is an error at once, not a frozen window.
+    void pipeGivenAsPlaylistIsAnError() {
+        MainWindow *window = freshWindow();
+        const QString pipe = path("pipe.kplaylist");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        DialogAnswerer answers;
+        window->openFile(pipe);
+        QTRY_COMPARE(answers.texts, QStringList{"The playlist file could not be read: not a regular file"});
+        QCOMPARE(answers.titles, QStringList{"Playlist"});
+        QVERIFY(model()->files().isEmpty());
+    }
+
+    void manualAdvanceTurnsNextFileOrange() {
+        QSettings().setValue(prefs::playlistManualAdvance.key(), true);
+        MainWindow *window = freshWindow();
+        QVERIFY(frameAfter([&] {
+            window->openFile(writePlaylist("m.kplaylist", {{m_a, 0, 0}, {m_c, 0, 0}}));
+        }));
+        auto *nextFile = child<QPushButton>(window, "nextFileButton");
+        QVERIFY(!nextFile->property("attention").toBool());
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+        QVERIFY(nextFile->property("attention").toBool());
+        window->dispatchAction(Action::NextSlide);
+        QCOMPARE(openPath(), m_a);
+        QVERIFY(frameAfter([&] { nextFile->click(); }));
+        QCOMPARE(openPath(), m_c);
+    }
+
+    void heldNextKeyStartsTheHold() {
+        QSettings().setValue(prefs::playlistHoldNext.key(), true);
+        MainWindow *window = freshWindow();
+        QVERIFY(frameAfter([&] {
+            window->openFile(writePlaylist("h.kplaylist", {{m_b, 0, 0}, {m_c, 0, 0}}));
+        }));
+        window->activateWindow();
+        QTest::keyPress(window, Qt::Key_Right);
+        QVERIFY(room()->navigator()->holdActive());
+        QVERIFY(frameAfter([&] { QTest::keyRelease(window, Qt::Key_Right); }));
+        QVERIFY(!room()->navigator()->holdActive());
+        QCOMPARE(window->presentation()->shownPage(), 1);
+        QCOMPARE(openPath(), m_b);
+    }
+};
+
+QTEST_MAIN(TestPlaylistWindow)
+#include "tst_playlistwindow.moc"
