@@ -47,10 +47,12 @@ QString noticesFilePath() {
     const QString overridden = qEnvironmentVariable("KORLAMI_NOTICES_FILE");
     if (!overridden.isEmpty())
         return overridden;
-    // A macOS bundle keeps it in Resources, an installed tree one level up, a build beside the binary.
+    // A macOS bundle keeps it in Resources, an installed tree one level up or, on Linux, in the
+    // program's data folder, a build beside the binary.
     const QDir here(QCoreApplication::applicationDirPath());
     const QString name = QLatin1String(kNoticesName);
-    const QStringList candidates{QStringLiteral("../Resources/") + name, QStringLiteral("../") + name, name};
+    const QStringList candidates{QStringLiteral("../Resources/") + name, QStringLiteral("../") + name,
+                                 QStringLiteral(KORLAMI_DATA_FROM_BINARY "/") + name, name};
     for (const QString &candidate : candidates) {
         const QString path = here.filePath(candidate);
         if (QFileInfo::exists(path))

@@ -24,8 +24,9 @@ QString besideExecutable(const QString &relative) {
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') + relative);
 }
 
+const QString installedNotices = QStringLiteral("../share/korlamipdfpresenter/") + notices;
 const QStringList candidates{QStringLiteral("../Resources/") + notices, QStringLiteral("../") + notices,
-                             notices};
+                             installedNotices, notices};
 
 bool writeFile(const QString &path, const QByteArray &content) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -37,6 +38,7 @@ void removeCandidates() {
     for (const QString &relative : candidates)
         QFile::remove(besideExecutable(relative));
     QDir().rmdir(besideExecutable(QStringLiteral("../Resources")));
+    QDir().rmpath(besideExecutable(QStringLiteral("../share/korlamipdfpresenter")));
 }
 
 // What a notices viewer showed, read while it was open.
@@ -151,6 +153,10 @@ void AboutDialogTest::noticesLookupOrder_data() {
     QTest::newRow("beside only") << QStringList{notices} << notices;
     QTest::newRow("one up wins over beside")
         << QStringList{QStringLiteral("../") + notices, notices} << QStringLiteral("../") + notices;
+    QTest::newRow("installed data folder over beside")
+        << QStringList{installedNotices, notices} << installedNotices;
+    QTest::newRow("one up over installed data folder")
+        << QStringList{QStringLiteral("../") + notices, installedNotices} << QStringLiteral("../") + notices;
     QTest::newRow("bundle resources first") << candidates << candidates.first();
 }
 
