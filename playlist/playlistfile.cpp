@@ -79,10 +79,6 @@ QByteArray readAtMost(QIODevice *device, qint64 limit) {
     return data;
 }
 
-QString tr(const char *text) {
-    return QCoreApplication::translate("PlaylistFile", text);
-}
-
 // Opens path for reading only when it is a regular file; returns the reason when it cannot. Opening
 // a named pipe for reading would wait for a writer forever, so the file is opened without waiting
 // and checked before any read; a folder or a device is refused as well.
@@ -94,7 +90,7 @@ QString openRegularFile(QFile *file, const QString &path) {
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        return tr("not a regular file");
+        return QCoreApplication::translate("PlaylistFile", "not a regular file");
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
@@ -104,7 +100,7 @@ QString openRegularFile(QFile *file, const QString &path) {
     return {};
 #else
     if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
-        return tr("not a regular file");
+        return QCoreApplication::translate("PlaylistFile", "not a regular file");
     file->setFileName(path);
     return file->open(QIODevice::ReadOnly | QIODevice::Unbuffered) ? QString() : file->errorString();
 #endif
@@ -213,7 +209,7 @@ QString safeFolderName(const QString &name) {
 } // namespace
 
 QString packageCancelledText() {
-    return tr("The package work was cancelled.");
+    return QCoreApplication::translate("PlaylistFile", "The package work was cancelled.");
 }
 
 QString defaultImportFolder(const QString &packagePath) {
@@ -225,7 +221,8 @@ QString readPlaylistFile(const QString &path, QList<PlaylistEntry> *entries) {
     entries->clear();
     QFile file;
     if (const QString reason = openRegularFile(&file, path); !reason.isEmpty())
-        return tr("The playlist file could not be read: %1").arg(reason);
+        return QCoreApplication::translate("PlaylistFile", "The playlist file could not be read: %1")
+            .arg(reason);
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(readAtMost(&file, kMaxDocumentBytes), &parseError);
@@ -276,7 +273,8 @@ QString writeToPlaylistFile(const QString &path, const QList<PlaylistEntry> &ent
     const auto writeError = [&file] {
         const QString reason = file.errorString();
         file.cancelWriting();
-        return tr("The playlist file could not be written: %1").arg(reason);
+        return QCoreApplication::translate("PlaylistFile", "The playlist file could not be written: %1")
+            .arg(reason);
     };
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return writeError();
@@ -284,7 +282,8 @@ QString writeToPlaylistFile(const QString &path, const QList<PlaylistEntry> &ent
     if (!writeAll(&file, data))
         return writeError();
     if (!file.commit())
-        return tr("The playlist file could not be written: %1").arg(file.errorString());
+        return QCoreApplication::translate("PlaylistFile", "The playlist file could not be written: %1")
+            .arg(file.errorString());
     return {};
 }
 
@@ -368,7 +367,7 @@ QString unpackPackage(const QString &path, const QString &folder, QList<Playlist
     entries->clear();
     QFile package;
     if (const QString reason = openRegularFile(&package, path); !reason.isEmpty())
-        return tr("The package could not be read: %1").arg(reason);
+        return QCoreApplication::translate("PlaylistFile", "The package could not be read: %1").arg(reason);
 
     const QString notPackage =
         QCoreApplication::translate("PlaylistFile", "This is not an Korlami playlist package.");

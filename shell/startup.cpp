@@ -12,8 +12,11 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +51,36 @@ bool installDiagnosticLog(const QString &folder) {
     return true;
 }
 
+namespace {
+
+bool installCatalogue(QCoreApplication &app, const QLocale &locale, const QString &name,
+                      const QString &folder) {
+    auto *translator = new QTranslator(&app);
+    if (!translator->load(locale, name, QStringLiteral("_"), folder)) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
+} // namespace
+
+bool installTranslations(QCoreApplication &app, const QStringList &languages) {
+    for (const QString &language : languages) {
+        const QLocale locale(language);
+        if (locale.language() == QLocale::English)
+            return false;
+        if (installCatalogue(app, locale, QStringLiteral("korlami"), QStringLiteral(":/translations"))) {
+            // From the system's Qt; without it only the standard dialogs stay in English.
+            installCatalogue(app, locale, QStringLiteral("qtbase"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+            return true;
+        }
+    }
+    return false;
+}
+
 void applyStyle(QApplication &app) {
     QApplication::setStyle(QStringLiteral("Fusion"));
     app.setStyleSheet(applicationStyleSheet());
@@ -57,6 +90,8 @@ namespace {
 
 int runApplication(Application &app) {
     setApplicationIdentity();
+    // Before the command line, whose help texts are translated too.
+    installTranslations(app, QLocale::system().uiLanguages());
 
     QCommandLineParser parser;
     configureCommandLine(parser);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QApplication;
+class QCoreApplication;
 
 namespace shell {
 
@@ -22,6 +24,12 @@ QString diagnosticLogFolder();
 // Creates folder and routes every message into its "presenter.log"; when the folder cannot be
 // created, warns and leaves the toolkit's default output in place. Returns whether the log is on.
 bool installDiagnosticLog(const QString &folder);
+
+// The program's compiled-in catalogue and Qt's own (for its standard dialogs and buttons) for the
+// first of the user's languages, most preferred first, that has one; English, the language the
+// texts are written in, ends the search. The catalogues are owned by app. Returns whether one of
+// the program's own was installed.
+bool installTranslations(QCoreApplication &app, const QStringList &languages);
 
 // The "Fusion" style under the program's own style sheet.
 void applyStyle(QApplication &app);

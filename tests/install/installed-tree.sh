@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # installed-tree.sh BUILD_DIR MAKEDECK: installs the build under a fresh prefix and checks what a
 # desktop gets from it: the program, its desktop entry, icons, file types, software centre entry
-# and notices, each valid and pointing at the others; then runs the installed program's verify.
+# and notices, each valid and pointing at the others; then runs the installed program's verify and
+# its help in German.
 set -euo pipefail
 build=$1
 makedeck=$2
@@ -62,4 +63,10 @@ env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
   XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen \
   "$prefix/bin/KorlamiPDFpresenter" --verify="$work/deck.pdf" >"$work/verify.log" 2>&1 || status=$?
 [ "$status" -eq 0 ] || { cat "$work/verify.log" >&2; fail "installed verify run ended with $status"; }
+
+# It speaks the user's language from its first line on, Qt's own texts included.
+env HOME="$home" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen LANGUAGE=de LANG=de_DE.UTF-8 \
+  "$prefix/bin/KorlamiPDFpresenter" --help >"$work/help.txt" 2>&1 || fail "--help in German"
+grep -q 'Präsentationssystem' "$work/help.txt" || { cat "$work/help.txt" >&2; fail "no German catalogue"; }
+grep -q '^Optionen:' "$work/help.txt" || { cat "$work/help.txt" >&2; fail "no German Qt catalogue"; }
 echo "installed tree OK"

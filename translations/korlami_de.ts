@@ -1,0 +1,869 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de" sourcelanguage="en">
+<context>
+    <name>Application</name>
+    <message>
+        <source>Korlami PDF reader and presentation system</source>
+        <translation>Korlami PDF-Leser und Präsentationssystem</translation>
+    </message>
+    <message>
+        <source>PDF document to open.</source>
+        <translation>Zu öffnendes PDF-Dokument.</translation>
+    </message>
+    <message>
+        <source>Open PDF, render the first live frame and exit (diagnostic check).</source>
+        <translation>PDF öffnen, das erste Live-Bild erzeugen und beenden (Diagnoseprüfung).</translation>
+    </message>
+</context>
+<context>
+    <name>InputRouter</name>
+    <message>
+        <source>Next slide</source>
+        <translation>Nächste Folie</translation>
+    </message>
+    <message>
+        <source>Previous slide</source>
+        <translation>Vorherige Folie</translation>
+    </message>
+    <message>
+        <source>First slide</source>
+        <translation>Erste Folie</translation>
+    </message>
+    <message>
+        <source>Last slide</source>
+        <translation>Letzte Folie</translation>
+    </message>
+    <message>
+        <source>Go to next reader page</source>
+        <translation>Zur nächsten Leseseite</translation>
+    </message>
+    <message>
+        <source>Go to previous reader page</source>
+        <translation>Zur vorherigen Leseseite</translation>
+    </message>
+    <message>
+        <source>Blackout / resume output</source>
+        <translation>Ausgabe abdunkeln / fortsetzen</translation>
+    </message>
+    <message>
+        <source>Start / pause timer</source>
+        <translation>Timer starten / anhalten</translation>
+    </message>
+    <message>
+        <source>Exit presentation</source>
+        <translation>Präsentation beenden</translation>
+    </message>
+    <message>
+        <source>Timer +1 minute</source>
+        <translation>Timer +1 Minute</translation>
+    </message>
+    <message>
+        <source>Timer -1 minute</source>
+        <translation>Timer −1 Minute</translation>
+    </message>
+    <message>
+        <source>Timer +10 seconds</source>
+        <translation>Timer +10 Sekunden</translation>
+    </message>
+    <message>
+        <source>Timer -10 seconds</source>
+        <translation>Timer −10 Sekunden</translation>
+    </message>
+    <message>
+        <source>Reset timer</source>
+        <translation>Timer zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Bindings must be unique, single key combinations: %1</source>
+        <translation>Belegungen müssen eindeutig sein und aus einer einzigen Tastenkombination bestehen: %1</translation>
+    </message>
+    <message>
+        <source>Unassigned</source>
+        <translation>Nicht belegt</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>none</source>
+        <translation>keiner</translation>
+    </message>
+    <message>
+        <source>Display %1</source>
+        <translation>Bildschirm %1</translation>
+    </message>
+    <message>
+        <source>Display %1: %2 (%3 x %4)</source>
+        <translation>Bildschirm %1: %2 (%3 × %4)</translation>
+    </message>
+    <message>
+        <source>%1 (%2 x %3, %4x)</source>
+        <translation>%1 (%2 × %3, %4x)</translation>
+    </message>
+    <message>
+        <source>Open PDF</source>
+        <translation>PDF öffnen</translation>
+    </message>
+    <message>
+        <source>PDF documents (*.pdf);;Korlami playlist (*.kplaylist *.kpack);;All files (*)</source>
+        <translation>PDF-Dokumente (*.pdf);;Korlami-Wiedergabeliste (*.kplaylist *.kpack);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Missing document</source>
+        <translation>Dokument fehlt</translation>
+    </message>
+    <message>
+        <source>The document no longer exists. Use Open to select another file.</source>
+        <translation>Das Dokument existiert nicht mehr. Wählen Sie mit „Öffnen“ eine andere Datei.</translation>
+    </message>
+    <message>
+        <source>Loading PDF...</source>
+        <translation>PDF wird geladen …</translation>
+    </message>
+    <message>
+        <source>KorlamiPDFpresenter</source>
+        <translation>KorlamiPDFpresenter</translation>
+    </message>
+    <message>
+        <source>%1 - KorlamiPDFpresenter</source>
+        <translation>%1 – KorlamiPDFpresenter</translation>
+    </message>
+    <message>
+        <source>Document loaded. Clicker input works while either application window is active.</source>
+        <translation>Dokument geladen. Der Presenter funktioniert, solange eines der beiden Programmfenster aktiv ist.</translation>
+    </message>
+    <message>
+        <source>Encrypted PDF</source>
+        <translation>Verschlüsselte PDF</translation>
+    </message>
+    <message>
+        <source>Cannot open PDF</source>
+        <translation>PDF kann nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>Presentation output</source>
+        <translation>Präsentationsausgabe</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Preferences could not be saved. Check filesystem permissions.</source>
+        <translation>Die Einstellungen konnten nicht gespeichert werden. Prüfen Sie die Zugriffsrechte im Dateisystem.</translation>
+    </message>
+    <message>
+        <source>v%1</source>
+        <translation>v%1</translation>
+    </message>
+    <message>
+        <source>Document</source>
+        <translation>Dokument</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>PDF Reader</source>
+        <translation>PDF-Leser</translation>
+    </message>
+    <message>
+        <source>PRESENTER</source>
+        <translation>PRÄSENTATION</translation>
+    </message>
+    <message>
+        <source>External screen OFF</source>
+        <translation>Externer Bildschirm AUS</translation>
+    </message>
+    <message>
+        <source>Open %1</source>
+        <translation>%1 öffnen</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Open PDF...</source>
+        <translation>PDF ö&amp;ffnen …</translation>
+    </message>
+    <message>
+        <source>Recent documents</source>
+        <translation>Zuletzt geöffnet</translation>
+    </message>
+    <message>
+        <source>Close document</source>
+        <translation>Dokument schließen</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>P&amp;resentation</source>
+        <translation>P&amp;räsentation</translation>
+    </message>
+    <message>
+        <source>Output on external screen</source>
+        <translation>Ausgabe auf externem Bildschirm</translation>
+    </message>
+    <message>
+        <source>Full screen output</source>
+        <translation>Vollbildausgabe</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>First slide</source>
+        <translation>Erste Folie</translation>
+    </message>
+    <message>
+        <source>Last slide</source>
+        <translation>Letzte Folie</translation>
+    </message>
+    <message>
+        <source>Blackout</source>
+        <translation>Abdunkeln</translation>
+    </message>
+    <message>
+        <source>Exit presentation</source>
+        <translation>Präsentation beenden</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Fortsetzen</translation>
+    </message>
+    <message>
+        <source>Open a PDF before starting output.</source>
+        <translation>Öffnen Sie eine PDF, bevor Sie die Ausgabe starten.</translation>
+    </message>
+    <message>
+        <source>Output display</source>
+        <translation>Ausgabebildschirm</translation>
+    </message>
+    <message>
+        <source>No external screen is connected.</source>
+        <translation>Es ist kein externer Bildschirm angeschlossen.</translation>
+    </message>
+    <message>
+        <source>Stop presentation</source>
+        <translation>Präsentation beenden</translation>
+    </message>
+    <message>
+        <source>Do you really want to stop the presentation on the full-screen display?</source>
+        <translation>Möchten Sie die Präsentation auf dem Vollbildschirm wirklich beenden?</translation>
+    </message>
+    <message>
+        <source>Output display disconnected. Output closed safely; select a display and reopen.</source>
+        <translation>Der Ausgabebildschirm wurde getrennt. Die Ausgabe wurde sicher geschlossen; wählen Sie einen Bildschirm und öffnen Sie sie erneut.</translation>
+    </message>
+    <message>
+        <source>Preferred output display unavailable; choose a replacement before opening output.</source>
+        <translation>Der bevorzugte Ausgabebildschirm ist nicht verfügbar; wählen Sie einen anderen, bevor Sie die Ausgabe öffnen.</translation>
+    </message>
+    <message>
+        <source>Display %1: </source>
+        <translation>Bildschirm %1: </translation>
+    </message>
+    <message>
+        <source> - this window</source>
+        <translation> – dieses Fenster</translation>
+    </message>
+    <message>
+        <source>is on</source>
+        <translation>ist auf</translation>
+    </message>
+    <message>
+        <source>opens on</source>
+        <translation>öffnet auf</translation>
+    </message>
+    <message>
+        <source>GUI: %1  |  Output%2: %3</source>
+        <translation>Steuerung: %1  |  Ausgabe%2: %3</translation>
+    </message>
+    <message>
+        <source> (live)</source>
+        <translation> (live)</translation>
+    </message>
+    <message>
+        <source>GUI (control window): %1
+Fullscreen output %2: %3
+Change it in Setup &gt; Display.</source>
+        <translation>Steuerfenster: %1
+Vollbildausgabe %2: %3
+Ändern unter Einrichtung &gt; Bildschirm.</translation>
+    </message>
+    <message>
+        <source>This window (control GUI) is on: &lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Fullscreen output %2: &lt;b&gt;%3&lt;/b&gt;</source>
+        <translation>Dieses Fenster (Steuerung) ist auf: &lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Vollbildausgabe %2: &lt;b&gt;%3&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;&lt;span style=&quot;color:#FF9C45;&quot;&gt;The output is on the same display as this window and would cover it.&lt;/span&gt;</source>
+        <translation>&lt;br&gt;&lt;span style=&quot;color:#FF9C45;&quot;&gt;Die Ausgabe liegt auf demselben Bildschirm wie dieses Fenster und würde es verdecken.&lt;/span&gt;</translation>
+    </message>
+    <message>
+        <source>External screen ON</source>
+        <translation>Externer Bildschirm EIN</translation>
+    </message>
+    <message>
+        <source>Start / stop the presentation on the external screen</source>
+        <translation>Präsentation auf dem externen Bildschirm starten / beenden</translation>
+    </message>
+    <message>
+        <source>No external screen is connected</source>
+        <translation>Kein externer Bildschirm angeschlossen</translation>
+    </message>
+    <message>
+        <source>EXIT FULLSCREEN</source>
+        <translation>VOLLBILD BEENDEN</translation>
+    </message>
+    <message>
+        <source>FULLSCREEN</source>
+        <translation>VOLLBILD</translation>
+    </message>
+</context>
+<context>
+    <name>OutputWindow</name>
+    <message>
+        <source>Korlami - Presentation Output</source>
+        <translation>Korlami – Präsentationsausgabe</translation>
+    </message>
+</context>
+<context>
+    <name>PageCanvas</name>
+    <message>
+        <source>None</source>
+        <translation>Keiner</translation>
+    </message>
+    <message>
+        <source>Fade</source>
+        <translation>Überblenden</translation>
+    </message>
+    <message>
+        <source>Dip to black</source>
+        <translation>Über Schwarz</translation>
+    </message>
+    <message>
+        <source>Slide</source>
+        <translation>Schieben</translation>
+    </message>
+    <message>
+        <source>Wipe</source>
+        <translation>Wischen</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoomen</translation>
+    </message>
+</context>
+<context>
+    <name>PdfService</name>
+    <message>
+        <source>Invalid page requested.</source>
+        <translation>Ungültige Seite angefordert.</translation>
+    </message>
+    <message>
+        <source>Invalid render dimensions.</source>
+        <translation>Ungültige Darstellungsgröße.</translation>
+    </message>
+    <message>
+        <source>Could not render page %1. Previous output retained.</source>
+        <translation>Seite %1 konnte nicht dargestellt werden. Die bisherige Ausgabe bleibt stehen.</translation>
+    </message>
+    <message>
+        <source>The file was not found or cannot be read.</source>
+        <translation>Die Datei wurde nicht gefunden oder kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>PDF requires a valid password.</source>
+        <translation>Die PDF erfordert ein gültiges Passwort.</translation>
+    </message>
+    <message>
+        <source>Unsupported PDF encryption.</source>
+        <translation>Nicht unterstützte PDF-Verschlüsselung.</translation>
+    </message>
+    <message>
+        <source>The PDF is damaged, unsupported, or contains no pages.</source>
+        <translation>Die PDF ist beschädigt, wird nicht unterstützt oder enthält keine Seiten.</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistDelegate</name>
+    <message>
+        <source>add timer</source>
+        <translation>Timer hinzufügen</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistFile</name>
+    <message>
+        <source>This is not an Korlami playlist file.</source>
+        <translation>Dies ist keine Korlami-Wiedergabeliste.</translation>
+    </message>
+    <message>
+        <source>There is no existing PDF in the playlist to export.</source>
+        <translation>Die Wiedergabeliste enthält keine vorhandene PDF zum Exportieren.</translation>
+    </message>
+    <message>
+        <source>The package could not be written: %1</source>
+        <translation>Das Paket konnte nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>A PDF could not be read: %1</source>
+        <translation>Eine PDF konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>This is not an Korlami playlist package.</source>
+        <translation>Dies ist kein Korlami-Wiedergabelistenpaket.</translation>
+    </message>
+    <message>
+        <source>The folder for the unpacked PDFs could not be created: %1</source>
+        <translation>Der Ordner für die entpackten PDFs konnte nicht angelegt werden: %1</translation>
+    </message>
+    <message>
+        <source>A PDF could not be unpacked: %1</source>
+        <translation>Eine PDF konnte nicht entpackt werden: %1</translation>
+    </message>
+    <message>
+        <source>The package is damaged or incomplete.</source>
+        <translation>Das Paket ist beschädigt oder unvollständig.</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>The package work was cancelled.</source>
+        <translation>Die Arbeit am Paket wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The playlist file could not be read: %1</source>
+        <translation>Die Wiedergabeliste konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>The playlist file could not be written: %1</source>
+        <translation>Die Wiedergabeliste konnte nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>The package could not be read: %1</source>
+        <translation>Das Paket konnte nicht gelesen werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistModel</name>
+    <message>
+        <source>Playlist not saved yet</source>
+        <translation>Wiedergabeliste noch nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>Save playlist...</source>
+        <translation>Wiedergabeliste speichern …</translation>
+    </message>
+    <message>
+        <source>Save playlist (%1)</source>
+        <translation>Wiedergabeliste speichern (%1)</translation>
+    </message>
+    <message>
+        <source>Back (nothing to undo)</source>
+        <translation>Zurück (nichts rückgängig zu machen)</translation>
+    </message>
+    <message>
+        <source>Back: undo &quot;%1&quot; (%2 steps)</source>
+        <translation>Zurück: „%1“ rückgängig machen (%2 Schritte)</translation>
+    </message>
+    <message>
+        <source>Presentation time</source>
+        <translation>Präsentationszeit</translation>
+    </message>
+    <message>
+        <source>Add %1</source>
+        <translation>%1 hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add %1 files</source>
+        <translation>%1 Dateien hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove %1</source>
+        <translation>%1 entfernen</translation>
+    </message>
+    <message>
+        <source>Move %1</source>
+        <translation>%1 verschieben</translation>
+    </message>
+    <message>
+        <source>Reorder playlist</source>
+        <translation>Wiedergabeliste umordnen</translation>
+    </message>
+    <message>
+        <source>Clear playlist</source>
+        <translation>Wiedergabeliste leeren</translation>
+    </message>
+    <message>
+        <source>Load playlist</source>
+        <translation>Wiedergabeliste laden</translation>
+    </message>
+    <message>
+        <source>Append playlist</source>
+        <translation>Wiedergabeliste anhängen</translation>
+    </message>
+    <message>
+        <source>Time of %1</source>
+        <translation>Zeit für %1</translation>
+    </message>
+    <message>
+        <source>The playlist is empty.</source>
+        <translation>Die Wiedergabeliste ist leer.</translation>
+    </message>
+    <message>
+        <source>The playlist file contains no files.</source>
+        <translation>Die Wiedergabeliste enthält keine Dateien.</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistNavigator</name>
+    <message>
+        <source>The playlist file is missing:
+%1
+The presentation stays on the current file.</source>
+        <translation>Die Datei der Wiedergabeliste fehlt:
+%1
+Die Präsentation bleibt bei der aktuellen Datei.</translation>
+    </message>
+    <message>
+        <source>Last slide of the file. Use &quot;Next file&quot; to continue.</source>
+        <translation>Letzte Folie der Datei. Weiter mit „Nächste Datei“.</translation>
+    </message>
+    <message>
+        <source>End of presentation. Press Previous to go back.</source>
+        <translation>Ende der Präsentation. Mit „Zurück“ geht es zurück.</translation>
+    </message>
+    <message>
+        <source>Hold Next: switching to file %1 (%2 s)</source>
+        <translation>„Weiter“ gehalten: Wechsel zu Datei %1 (%2 s)</translation>
+    </message>
+    <message>
+        <source>Switched to the next file by holding Next.</source>
+        <translation>Durch Halten von „Weiter“ zur nächsten Datei gewechselt.</translation>
+    </message>
+</context>
+<context>
+    <name>PresenterPage</name>
+    <message>
+        <source>LIVE</source>
+        <translation>LIVE</translation>
+    </message>
+    <message>
+        <source>NEXT</source>
+        <translation>NÄCHSTE</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Previous slide (or the last slide of the previous file)</source>
+        <translation>Vorherige Folie (oder die letzte Folie der vorherigen Datei)</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Next slide (or the next file of the playlist)</source>
+        <translation>Nächste Folie (oder die nächste Datei der Wiedergabeliste)</translation>
+    </message>
+    <message>
+        <source>Next file</source>
+        <translation>Nächste Datei</translation>
+    </message>
+    <message>
+        <source>Switch to the next file of the playlist</source>
+        <translation>Zur nächsten Datei der Wiedergabeliste wechseln</translation>
+    </message>
+    <message>
+        <source>Blackout</source>
+        <translation>Abdunkeln</translation>
+    </message>
+    <message>
+        <source>Toggle blackout on the output</source>
+        <translation>Ausgabe abdunkeln oder wieder zeigen</translation>
+    </message>
+    <message>
+        <source>Hide PAGES</source>
+        <translation>SEITEN ausblenden</translation>
+    </message>
+    <message>
+        <source>PAGES  |  LIVE</source>
+        <translation>SEITEN  |  LIVE</translation>
+    </message>
+    <message>
+        <source>BLACKOUT</source>
+        <translation>ABGEDUNKELT</translation>
+    </message>
+    <message>
+        <source>external display is blank</source>
+        <translation>externer Bildschirm ist schwarz</translation>
+    </message>
+    <message>
+        <source>LIVE  -  BLACKOUT</source>
+        <translation>LIVE  –  ABGEDUNKELT</translation>
+    </message>
+    <message>
+        <source>%1 / %2</source>
+        <translation>%1 / %2</translation>
+    </message>
+    <message>
+        <source>END</source>
+        <translation>ENDE</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>–</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Fortsetzen</translation>
+    </message>
+    <message>
+        <source>Show PAGES</source>
+        <translation>SEITEN zeigen</translation>
+    </message>
+</context>
+<context>
+    <name>ReaderPage</name>
+    <message>
+        <source>PAGES</source>
+        <translation>SEITEN</translation>
+    </message>
+    <message>
+        <source>Previous page</source>
+        <translation>Vorherige Seite</translation>
+    </message>
+    <message>
+        <source>Next page</source>
+        <translation>Nächste Seite</translation>
+    </message>
+    <message>
+        <source>Page </source>
+        <translation>Seite </translation>
+    </message>
+    <message>
+        <source>/ 0</source>
+        <translation>/ 0</translation>
+    </message>
+    <message>
+        <source>Zoom out</source>
+        <translation>Verkleinern</translation>
+    </message>
+    <message>
+        <source>Zoom in</source>
+        <translation>Vergrößern</translation>
+    </message>
+    <message>
+        <source>Fit page</source>
+        <translation>Ganze Seite</translation>
+    </message>
+    <message>
+        <source>Fit width</source>
+        <translation>Seitenbreite</translation>
+    </message>
+    <message>
+        <source>Custom zoom</source>
+        <translation>Eigener Zoom</translation>
+    </message>
+    <message>
+        <source>100%</source>
+        <translation>100 %</translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation>Drehen</translation>
+    </message>
+    <message>
+        <source>Rotate the page</source>
+        <translation>Seite drehen</translation>
+    </message>
+    <message>
+        <source>Two pages</source>
+        <translation>Zwei Seiten</translation>
+    </message>
+    <message>
+        <source>Scroll</source>
+        <translation>Fortlaufend</translation>
+    </message>
+    <message>
+        <source>Scroll through all pages instead of switching them one by one</source>
+        <translation>Durch alle Seiten blättern, statt sie einzeln umzuschalten</translation>
+    </message>
+    <message>
+        <source>Blackout</source>
+        <translation>Abdunkeln</translation>
+    </message>
+    <message>
+        <source>Blank / restore the full-screen output</source>
+        <translation>Vollbildausgabe abdunkeln / wiederherstellen</translation>
+    </message>
+    <message>
+        <source>FULLSCREEN</source>
+        <translation>VOLLBILD</translation>
+    </message>
+    <message>
+        <source>Show the current slide full screen on the output display; navigate with the keys or a clicker</source>
+        <translation>Aktuelle Folie im Vollbild auf dem Ausgabebildschirm zeigen; mit den Tasten oder einem Presenter weiterschalten</translation>
+    </message>
+    <message>
+        <source>EXIT FULLSCREEN</source>
+        <translation>VOLLBILD BEENDEN</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Fortsetzen</translation>
+    </message>
+    <message>
+        <source>/ %1</source>
+        <translation>/ %1</translation>
+    </message>
+</context>
+<context>
+    <name>TimerLabel</name>
+    <message>
+        <source>Add 1 minute</source>
+        <translation>1 Minute hinzufügen</translation>
+    </message>
+    <message>
+        <source>Subtract 1 minute</source>
+        <translation>1 Minute abziehen</translation>
+    </message>
+</context>
+<context>
+    <name>TimerPanel</name>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Set the presentation time to %1 minutes</source>
+        <translation>Präsentationszeit auf %1 Minuten setzen</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateManager</name>
+    <message>
+        <source>the update key is missing</source>
+        <translation>der Aktualisierungsschlüssel fehlt</translation>
+    </message>
+    <message>
+        <source>the update information has an unknown format</source>
+        <translation>die Aktualisierungsinformation hat ein unbekanntes Format</translation>
+    </message>
+    <message>
+        <source>the update signature is malformed</source>
+        <translation>die Signatur der Aktualisierung ist fehlerhaft aufgebaut</translation>
+    </message>
+    <message>
+        <source>the update signature is not valid</source>
+        <translation>die Signatur der Aktualisierung ist ungültig</translation>
+    </message>
+    <message>
+        <source>the update information is malformed</source>
+        <translation>die Aktualisierungsinformation ist fehlerhaft aufgebaut</translation>
+    </message>
+    <message>
+        <source>this system&apos;s package manager installs the updates</source>
+        <translation>auf diesem System installiert die Paketverwaltung die Aktualisierungen</translation>
+    </message>
+    <message>
+        <source>the installation was not found</source>
+        <translation>die Installation wurde nicht gefunden</translation>
+    </message>
+    <message>
+        <source>the application is installed for all users (administrator rights are needed)</source>
+        <translation>das Programm ist für alle Benutzer installiert (Administratorrechte sind nötig)</translation>
+    </message>
+    <message>
+        <source>the offered version is not newer than the installed one</source>
+        <translation>die angebotene Version ist nicht neuer als die installierte</translation>
+    </message>
+    <message>
+        <source>the update address is not secure</source>
+        <translation>die Aktualisierungsadresse ist nicht sicher</translation>
+    </message>
+    <message>
+        <source>the update folder cannot be created</source>
+        <translation>der Aktualisierungsordner kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>Checking the update...</source>
+        <translation>Aktualisierung wird geprüft …</translation>
+    </message>
+    <message>
+        <source>the update information could not be downloaded (%1)</source>
+        <translation>die Aktualisierungsinformation konnte nicht heruntergeladen werden (%1)</translation>
+    </message>
+    <message>
+        <source>the update information does not match the offered version</source>
+        <translation>die Aktualisierungsinformation passt nicht zur angebotenen Version</translation>
+    </message>
+    <message>
+        <source>not enough free disk space for the update</source>
+        <translation>nicht genug freier Speicherplatz für die Aktualisierung</translation>
+    </message>
+    <message>
+        <source>Downloading the update...</source>
+        <translation>Aktualisierung wird heruntergeladen …</translation>
+    </message>
+    <message>
+        <source>the downloaded file is larger than announced</source>
+        <translation>die heruntergeladene Datei ist größer als angekündigt</translation>
+    </message>
+    <message>
+        <source>the download failed (%1)</source>
+        <translation>das Herunterladen ist fehlgeschlagen (%1)</translation>
+    </message>
+    <message>
+        <source>the downloaded file is incomplete</source>
+        <translation>die heruntergeladene Datei ist unvollständig</translation>
+    </message>
+    <message>
+        <source>the downloaded file is damaged (checksum mismatch)</source>
+        <translation>die heruntergeladene Datei ist beschädigt (Prüfsumme stimmt nicht)</translation>
+    </message>
+    <message>
+        <source>the update cannot be saved (%1)</source>
+        <translation>die Aktualisierung kann nicht gespeichert werden (%1)</translation>
+    </message>
+    <message>
+        <source>the update helper is missing</source>
+        <translation>das Aktualisierungsprogramm fehlt</translation>
+    </message>
+    <message>
+        <source>the update helper cannot be saved (%1)</source>
+        <translation>das Aktualisierungsprogramm kann nicht gespeichert werden (%1)</translation>
+    </message>
+    <message>
+        <source>no update is prepared</source>
+        <translation>es ist keine Aktualisierung vorbereitet</translation>
+    </message>
+    <message>
+        <source>the update helper could not be started (%1)</source>
+        <translation>das Aktualisierungsprogramm konnte nicht gestartet werden (%1)</translation>
+    </message>
+</context>
+</TS>
