@@ -17,6 +17,37 @@
     </message>
 </context>
 <context>
+    <name>CountdownDialog</name>
+    <message>
+        <source>Countdown for file</source>
+        <translation>Countdown für die Datei</translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation> min</translation>
+    </message>
+    <message>
+        <source>Start the countdown at once</source>
+        <translation>Countdown sofort starten</translation>
+    </message>
+    <message>
+        <source>Only set the time, I start it manually</source>
+        <translation>Nur die Zeit setzen, ich starte ihn selbst</translation>
+    </message>
+    <message>
+        <source>Start it when I go to the second slide</source>
+        <translation>Starten, wenn ich zur zweiten Folie gehe</translation>
+    </message>
+    <message>
+        <source>&quot;Do not use&quot; removes the countdown: the running timer is then not changed when this file begins.</source>
+        <translation>„Nicht verwenden“ entfernt den Countdown: Der laufende Timer bleibt dann unverändert, wenn diese Datei beginnt.</translation>
+    </message>
+    <message>
+        <source>Do not use</source>
+        <translation>Nicht verwenden</translation>
+    </message>
+</context>
+<context>
     <name>InputRouter</name>
     <message>
         <source>Next slide</source>
@@ -329,6 +360,156 @@ Vollbildausgabe %2: %3
         <source>FULLSCREEN</source>
         <translation>VOLLBILD</translation>
     </message>
+    <message>
+        <source>Invalid key: %1</source>
+        <translation>Ungültige Taste: %1</translation>
+    </message>
+    <message>
+        <source>Clicker and keyboard</source>
+        <translation>Presenter und Tastatur</translation>
+    </message>
+    <message>
+        <source>USB / Bluetooth keyboard clickers require no driver. Input works in both application windows.
+Global input outside this application is not enabled. Separate alternatives with semicolons.</source>
+        <translation>USB- und Bluetooth-Presenter, die wie eine Tastatur arbeiten, brauchen keinen Treiber. Die Eingabe wirkt in beiden Programmfenstern.
+Eingaben außerhalb dieses Programms werden nicht erfasst. Trennen Sie Alternativen durch Semikolons.</translation>
+    </message>
+    <message>
+        <source>Press a key or a clicker button to add it</source>
+        <translation>Drücken Sie eine Taste oder Presenter-Taste, um sie hinzuzufügen</translation>
+    </message>
+    <message>
+        <source>Ignore clicker shortcuts while typing</source>
+        <translation>Presenter-Tasten beim Schreiben ignorieren</translation>
+    </message>
+    <message>
+        <source>Minimum interval for repeated identical key presses (auto-repeat is always blocked):</source>
+        <translation>Mindestabstand zwischen gleichen Tastendrücken (automatische Wiederholung ist immer gesperrt):</translation>
+    </message>
+    <message>
+        <source> ms</source>
+        <translation> ms</translation>
+    </message>
+    <message>
+        <source>Test mode: capture input here without performing actions</source>
+        <translation>Testmodus: Eingaben hier anzeigen, ohne Aktionen auszuführen</translation>
+    </message>
+    <message>
+        <source>Last input: none</source>
+        <translation>Letzte Eingabe: keine</translation>
+    </message>
+    <message>
+        <source>Captured: %1 -&gt; %2</source>
+        <translation>Erfasst: %1 → %2</translation>
+    </message>
+    <message>
+        <source>Key mapping</source>
+        <translation>Tastenbelegung</translation>
+    </message>
+    <message>
+        <source>Third-party notices</source>
+        <translation>Hinweise zu Drittanbietern</translation>
+    </message>
+    <message>
+        <source>The file THIRD-PARTY-NOTICES.txt was not found next to the application.</source>
+        <translation>Die Datei THIRD-PARTY-NOTICES.txt wurde beim Programm nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>About KorlamiPDFpresenter</source>
+        <translation>Über KorlamiPDFpresenter</translation>
+    </message>
+    <message>
+        <source>PDF reader and presentation system with a playlist, a presenter view and a countdown timer.</source>
+        <translation>PDF-Leser und Präsentationssystem mit Wiedergabeliste, Referentenansicht und Countdown-Timer.</translation>
+    </message>
+    <message>
+        <source>Version </source>
+        <translation>Version </translation>
+    </message>
+    <message>
+        <source>Close %1</source>
+        <translation>%1 schließen</translation>
+    </message>
+    <message>
+        <source>Output display reconnected. Output reopened on the live slide.</source>
+        <translation>Ausgabebildschirm wieder verbunden. Die Ausgabe zeigt wieder die Live-Folie.</translation>
+    </message>
+    <message>
+        <source>Setup</source>
+        <translation>Einrichtung</translation>
+    </message>
+    <message>
+        <source>External screen</source>
+        <translation>Externer Bildschirm</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>Bildschirm</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Ausgabe</translation>
+    </message>
+    <message>
+        <source>Fit page (preserve all content)</source>
+        <translation>Ganze Seite (gesamter Inhalt sichtbar)</translation>
+    </message>
+    <message>
+        <source>Fit width (may crop vertically)</source>
+        <translation>Seitenbreite (oben und unten evtl. abgeschnitten)</translation>
+    </message>
+    <message>
+        <source>Scaling</source>
+        <translation>Skalierung</translation>
+    </message>
+    <message>
+        <source>Page transition</source>
+        <translation>Seitenübergang</translation>
+    </message>
+    <message>
+        <source>Effect</source>
+        <translation>Effekt</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Timer</source>
+        <translation>Timer</translation>
+    </message>
+    <message>
+        <source>Start timer when output opens</source>
+        <translation>Timer beim Öffnen der Ausgabe starten</translation>
+    </message>
+    <message>
+        <source>Playlist</source>
+        <translation>Wiedergabeliste</translation>
+    </message>
+    <message>
+        <source>Do not continue with the next file by itself (switch manually)</source>
+        <translation>Nicht von selbst mit der nächsten Datei fortfahren (manuell wechseln)</translation>
+    </message>
+    <message>
+        <source>On the last slide Next stays there; use the Next file button to continue.</source>
+        <translation>Auf der letzten Folie bleibt „Weiter“ stehen; mit „Nächste Datei“ geht es weiter.</translation>
+    </message>
+    <message>
+        <source>Open the playlist on the last slide of a file</source>
+        <translation>Wiedergabeliste auf der letzten Folie einer Datei öffnen</translation>
+    </message>
+    <message>
+        <source>Hold Next (about 3 s) to switch to the next file</source>
+        <translation>„Weiter“ halten (etwa 3 s), um zur nächsten Datei zu wechseln</translation>
+    </message>
+    <message>
+        <source>Holding the Next key, clicker button or on-screen button shows a progress bar; after 3 s the playlist moves to the next file. With this on, a short Next press acts when the key is released.</source>
+        <translation>Wer die Weiter-Taste, die Presenter-Taste oder die Schaltfläche hält, sieht einen Fortschrittsbalken; nach 3 s wechselt die Wiedergabeliste zur nächsten Datei. Ist dies eingeschaltet, wirkt ein kurzer Druck auf „Weiter“ erst beim Loslassen.</translation>
+    </message>
+    <message>
+        <source>Hide the playlist when a file starts</source>
+        <translation>Wiedergabeliste ausblenden, wenn eine Datei beginnt</translation>
+    </message>
 </context>
 <context>
     <name>OutputWindow</name>
@@ -556,6 +737,240 @@ Die Präsentation bleibt bei der aktuellen Datei.</translation>
     </message>
 </context>
 <context>
+    <name>PlaylistPanel</name>
+    <message>
+        <source>Countdown is only set; start it manually.</source>
+        <translation>Der Countdown ist nur gesetzt; starten Sie ihn selbst.</translation>
+    </message>
+    <message>
+        <source>Countdown starts with the second slide.</source>
+        <translation>Der Countdown beginnt mit der zweiten Folie.</translation>
+    </message>
+    <message>
+        <source>Countdown starts at once.</source>
+        <translation>Der Countdown beginnt sofort.</translation>
+    </message>
+    <message>
+        <source>PLAYLIST</source>
+        <translation>WIEDERGABELISTE</translation>
+    </message>
+    <message>
+        <source>Open playlist...</source>
+        <translation>Wiedergabeliste öffnen …</translation>
+    </message>
+    <message>
+        <source>Save playlist</source>
+        <translation>Wiedergabeliste speichern</translation>
+    </message>
+    <message>
+        <source>Save playlist as...</source>
+        <translation>Wiedergabeliste speichern unter …</translation>
+    </message>
+    <message>
+        <source>Export with PDFs...</source>
+        <translation>Mit PDFs exportieren …</translation>
+    </message>
+    <message>
+        <source>Import package...</source>
+        <translation>Paket importieren …</translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>Remove the selected file (Delete)</source>
+        <translation>Ausgewählte Datei entfernen (Entf)</translation>
+    </message>
+    <message>
+        <source>Clear All</source>
+        <translation>Alle entfernen</translation>
+    </message>
+    <message>
+        <source>+ Add PDFs...</source>
+        <translation>+ PDFs hinzufügen …</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Show PLAYLIST</source>
+        <translation>WIEDERGABELISTE zeigen</translation>
+    </message>
+    <message>
+        <source>Hide PLAYLIST</source>
+        <translation>WIEDERGABELISTE ausblenden</translation>
+    </message>
+    <message>
+        <source>  (missing)</source>
+        <translation>  (fehlt)</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>Play this file</source>
+        <translation>Diese Datei abspielen</translation>
+    </message>
+    <message>
+        <source>Countdown</source>
+        <translation>Countdown</translation>
+    </message>
+    <message>
+        <source>Other...</source>
+        <translation>Andere …</translation>
+    </message>
+    <message>
+        <source>No countdown</source>
+        <translation>Kein Countdown</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistRoom</name>
+    <message>
+        <source>Undone: %1</source>
+        <translation>Rückgängig gemacht: %1</translation>
+    </message>
+    <message>
+        <source>Open playlist</source>
+        <translation>Wiedergabeliste öffnen</translation>
+    </message>
+    <message>
+        <source>Korlami playlist (*.kplaylist)</source>
+        <translation>Korlami-Wiedergabeliste (*.kplaylist)</translation>
+    </message>
+    <message>
+        <source>Save playlist as</source>
+        <translation>Wiedergabeliste speichern unter</translation>
+    </message>
+    <message>
+        <source>Export playlist with PDFs</source>
+        <translation>Wiedergabeliste mit PDFs exportieren</translation>
+    </message>
+    <message>
+        <source>Korlami playlist package (*.kpack)</source>
+        <translation>Korlami-Wiedergabelistenpaket (*.kpack)</translation>
+    </message>
+    <message>
+        <source>Import playlist package</source>
+        <translation>Wiedergabelistenpaket importieren</translation>
+    </message>
+    <message>
+        <source>Add PDFs to playlist</source>
+        <translation>PDFs zur Wiedergabeliste hinzufügen</translation>
+    </message>
+    <message>
+        <source>PDF documents (*.pdf)</source>
+        <translation>PDF-Dokumente (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Remove file</source>
+        <translation>Datei entfernen</translation>
+    </message>
+    <message>
+        <source>Remove &quot;%1&quot; from the playlist?</source>
+        <translation>„%1“ aus der Wiedergabeliste entfernen?</translation>
+    </message>
+    <message>
+        <source>Clear All</source>
+        <translation>Alle entfernen</translation>
+    </message>
+    <message>
+        <source>Remove all %1 file(s) from the playlist?</source>
+        <translation>Alle %1 Datei(en) aus der Wiedergabeliste entfernen?</translation>
+    </message>
+    <message>
+        <source>Playlist</source>
+        <translation>Wiedergabeliste</translation>
+    </message>
+    <message>
+        <source>The playlist already contains files.</source>
+        <translation>Die Wiedergabeliste enthält bereits Dateien.</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
+    </message>
+    <message>
+        <source>Append</source>
+        <translation>Anhängen</translation>
+    </message>
+    <message>
+        <source>Playlist loaded: %1</source>
+        <translation>Wiedergabeliste geladen: %1</translation>
+    </message>
+    <message>
+        <source>Open %1</source>
+        <translation>%1 öffnen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>A playlist package is still being copied.</source>
+        <translation>Ein Wiedergabelistenpaket wird noch kopiert.</translation>
+    </message>
+    <message>
+        <source>Importing %1...</source>
+        <translation>%1 wird importiert …</translation>
+    </message>
+    <message>
+        <source>Exporting %1...</source>
+        <translation>%1 wird exportiert …</translation>
+    </message>
+    <message>
+        <source>%1 missing file(s) were not exported.</source>
+        <translation>%1 fehlende Datei(en) wurde(n) nicht exportiert.</translation>
+    </message>
+    <message>
+        <source>Playlist exported: %1</source>
+        <translation>Wiedergabeliste exportiert: %1</translation>
+    </message>
+    <message>
+        <source>Playlist saved: %1</source>
+        <translation>Wiedergabeliste gespeichert: %1</translation>
+    </message>
+    <message>
+        <source>Missing document</source>
+        <translation>Dokument fehlt</translation>
+    </message>
+    <message>
+        <source>The document no longer exists. Use Open to select another file.</source>
+        <translation>Das Dokument existiert nicht mehr. Wählen Sie mit „Öffnen“ eine andere Datei.</translation>
+    </message>
+    <message>
+        <source>Select a file in the playlist first.</source>
+        <translation>Wählen Sie zuerst eine Datei in der Wiedergabeliste.</translation>
+    </message>
+    <message>
+        <source>Countdown of %1 removed</source>
+        <translation>Countdown von %1 entfernt</translation>
+    </message>
+    <message>
+        <source>Countdown of %1: %2 min</source>
+        <translation>Countdown von %1: %2 min</translation>
+    </message>
+    <message>
+        <source>The playlist file is missing:
+%1
+The presentation stays on the current file.</source>
+        <translation>Die Datei der Wiedergabeliste fehlt:
+%1
+Die Präsentation bleibt bei der aktuellen Datei.</translation>
+    </message>
+</context>
+<context>
     <name>PresenterPage</name>
     <message>
         <source>LIVE</source>
@@ -636,6 +1051,14 @@ Die Präsentation bleibt bei der aktuellen Datei.</translation>
     <message>
         <source>Show PAGES</source>
         <translation>SEITEN zeigen</translation>
+    </message>
+    <message>
+        <source>FILE %1</source>
+        <translation>DATEI %1</translation>
+    </message>
+    <message>
+        <source>FILE %1 / %2  -  %3</source>
+        <translation>DATEI %1 / %2  –  %3</translation>
     </message>
 </context>
 <context>
@@ -731,6 +1154,46 @@ Die Präsentation bleibt bei der aktuellen Datei.</translation>
     <message>
         <source>/ %1</source>
         <translation>/ %1</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Search text...</source>
+        <translation>Text suchen …</translation>
+    </message>
+    <message>
+        <source>Previous hit</source>
+        <translation>Vorheriger Treffer</translation>
+    </message>
+    <message>
+        <source>Next hit</source>
+        <translation>Nächster Treffer</translation>
+    </message>
+    <message>
+        <source>Searching...</source>
+        <translation>Suche läuft …</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>Page %1: %2</source>
+        <translation>Seite %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 search results%2</source>
+        <translation>%1 Suchergebnisse%2</translation>
+    </message>
+    <message>
+        <source> (limit reached; refine search)</source>
+        <translation> (Grenze erreicht; Suche verfeinern)</translation>
     </message>
 </context>
 <context>
