@@ -8,8 +8,9 @@
 #include <functional>
 
 // Playlist files (".kplaylist", JSON that points at the PDFs) and playlist packages (".kpack", the
-// PDFs themselves behind a JSON header). Every function returns a translated error text that is
-// empty on success, and clears its output list first.
+// PDFs themselves behind a JSON header). The functions that read or write return their failure as a
+// sentence translated in the context "PlaylistFile", empty on success, and reset their outputs
+// (entries, missing) first, so a failure never leaves an earlier result behind.
 
 // The most items a package may hold; a header announcing more is refused before anything is
 // written, since no real playlist comes near it.

@@ -22,6 +22,13 @@ QString reason(const char *text) {
     return QCoreApplication::translate("UpdateManager", text);
 }
 
+// Failure as every update function reports it: false, and the reason when the caller asked for it.
+bool fail(QString *error, const QString &why) {
+    if (error)
+        *error = why;
+    return false;
+}
+
 bool fullyMatches(const QString &text, const char *pattern) {
     const QRegularExpression expression(QRegularExpression::anchoredPattern(QLatin1String(pattern)));
     return expression.match(text).hasMatch();
@@ -64,25 +71,22 @@ QByteArray updateVerificationKey() {
 bool parseUpdateDescription(const QByteArray &data, const QByteArray &key, UpdateDescription *description,
                             QString *error) {
     if (key.size() != kKeyBytes) {
-        *error = reason(QT_TRANSLATE_NOOP("UpdateManager", "the update key is missing"));
-        return false;
+        return fail(error, reason(QT_TRANSLATE_NOOP("UpdateManager", "the update key is missing")));
     }
     const QByteArray document = data.left(kMaxUpdateDescriptionBytes);
     const qsizetype marker = document.indexOf(kSignatureMarker);
     if (marker < 0 || !document.startsWith(kHeader)) {
-        *error = reason(QT_TRANSLATE_NOOP("UpdateManager", "the update information has an unknown format"));
-        return false;
+        return fail(error, reason(QT_TRANSLATE_NOOP("UpdateManager",
+                                                    "the update information has an unknown format")));
     }
     const QByteArray covered = document.left(marker + 1);
     const QByteArray signature =
         QByteArray::fromBase64(document.mid(marker + qsizetype(sizeof(kSignatureMarker)) - 1).trimmed());
     if (signature.size() != kSignatureBytes) {
-        *error = reason(QT_TRANSLATE_NOOP("UpdateManager", "the update signature is malformed"));
-        return false;
+        return fail(error, reason(QT_TRANSLATE_NOOP("UpdateManager", "the update signature is malformed")));
     }
     if (!signatureValid(signature, covered, key)) {
-        *error = reason(QT_TRANSLATE_NOOP("UpdateManager", "the update signature is not valid"));
-        return false;
+        return fail(error, reason(QT_TRANSLATE_NOOP("UpdateManager", "the update signature is not valid")));
     }
 
     const QString malformed =
@@ -94,8 +98,7 @@ bool parseUpdateDescription(const QByteArray &data, const QByteArray &key, Updat
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         const QString name = line.left(equals);
         if (equals <= 0 || fields.contains(name)) {
-            *error = malformed;
-            return false;
+            return fail(error, malformed);
         }
         fields.insert(name, line.mid(equals + 1));
     }
@@ -109,10 +112,11 @@ bool parseUpdateDescription(const QByteArray &data, const QByteArray &key, Updat
     if (!isVersion(parsed.version) || !fullyMatches(parsed.file, "KorlamiPDFpresenter-[0-9.]+\\.(dmg|exe)") ||
         !fullyMatches(parsed.sha256, "[0-9a-f]{64}") || !sizeIsNumber || parsed.size < 1 ||
         parsed.size > kMaxInstallerBytes) {
-        *error = malformed;
-        return false;
+        return fail(error, malformed);
     }
     *description = parsed;
+    if (error)
+        error->clear();
     return true;
 }
 

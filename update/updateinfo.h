@@ -4,6 +4,10 @@
 #include <QString>
 #include <QUrl>
 
+// The update functions that can fail return false and put the reason into their error argument,
+// which may be null and is emptied on success. Reasons are translated in the context
+// "UpdateManager" and are lower-case fragments without a full stop, for the dialogs to embed.
+
 // What a verified update description states about one installer.
 struct UpdateDescription {
     QString version; // two or three dot-separated numbers
@@ -21,8 +25,8 @@ inline constexpr qint64 kMaxUpdateDescriptionBytes = 16384;
 QByteArray updateVerificationKey();
 
 // Verifies the signature of a downloaded description with key and parses it. On success fills
-// description; on failure leaves it untouched and sets error to a lower-case reason without a full
-// stop. Bytes beyond kMaxUpdateDescriptionBytes are not looked at.
+// description and empties error; on failure leaves description untouched and returns false with the
+// reason in error. Bytes beyond kMaxUpdateDescriptionBytes are not looked at.
 bool parseUpdateDescription(const QByteArray &data, const QByteArray &key, UpdateDescription *description,
                             QString *error);
 // The same with the compiled-in key.

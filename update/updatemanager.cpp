@@ -311,7 +311,8 @@ UpdateResult UpdateManager::readUpdateResult(const QString &folder) {
 bool UpdateManager::launchInstaller(qint64 pid, QString *program, QStringList *arguments, QString *error) {
     QFile resource(QStringLiteral(":/update/") + QLatin1String(kHelperName));
     if (!resource.open(QIODevice::ReadOnly)) {
-        *error = tr("the update helper is missing");
+        if (error)
+            *error = tr("the update helper is missing");
         return false;
     }
     const QString helperPath = m_environment.updatesDir + QLatin1Char('/') + QLatin1String(kHelperName);
@@ -319,7 +320,8 @@ bool UpdateManager::launchInstaller(qint64 pid, QString *program, QStringList *a
     QFile helper(helperPath);
     if (!helper.open(QIODevice::WriteOnly) || helper.write(resource.readAll()) != resource.size() ||
         !helper.flush()) {
-        *error = tr("the update helper cannot be saved (%1)").arg(helper.errorString());
+        if (error)
+            *error = tr("the update helper cannot be saved (%1)").arg(helper.errorString());
         return false;
     }
     helper.close();
@@ -344,6 +346,8 @@ bool UpdateManager::launchInstaller(qint64 pid, QString *program, QStringList *a
                   m_description.version,
                   QStringLiteral("-UpdatesDir"),
                   QDir::toNativeSeparators(m_environment.updatesDir)};
+    if (error)
+        error->clear();
     return true;
 }
 

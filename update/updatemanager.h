@@ -66,8 +66,9 @@ public:
 
     // Starts the helper detached, for the verified installer; error gets the reason on failure.
     bool install(QString *error = nullptr);
-    // Writes the helper into the updates folder and builds its command line for the process pid.
-    bool launchInstaller(qint64 pid, QString *program, QStringList *arguments, QString *error);
+    // Writes the helper into the updates folder and builds its command line for the process pid;
+    // error gets the reason on failure.
+    bool launchInstaller(qint64 pid, QString *program, QStringList *arguments, QString *error = nullptr);
 
     const UpdateDescription &description() const { return m_description; }
 

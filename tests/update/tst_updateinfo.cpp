@@ -156,8 +156,13 @@ void TestUpdateInfo::parsesOnlySignedWellFormedDescriptions() {
     UpdateDescription description = before;
     QString message = "untouched";
     const bool parsed = parseUpdateDescription(document, key, &description, &message);
+    // The reason is optional.
+    UpdateDescription again = before;
+    QCOMPARE(parseUpdateDescription(document, key, &again, nullptr), parsed);
+    QCOMPARE(again.version, description.version);
     if (error.isEmpty()) {
         QVERIFY2(parsed, qPrintable(message));
+        QVERIFY(message.isEmpty());
         QCOMPARE(description.version, version);
         QVERIFY(description.file.startsWith("KorlamiPDFpresenter-" + version + '.'));
         QCOMPARE(description.sha256, QString::fromLatin1(kSha));
