@@ -1,6 +1,7 @@
 #include "input/clickerdialog.h"
 #include "input/inputrouter.h"
 #include "testpdf.h"
+#include "windowtesting.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,33 +16,10 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
 namespace {
-
-// Answers every message box that opens with OK and remembers what it said.
-class BoxReader final : public QObject {
-public:
-    BoxReader() {
-        m_timer.setInterval(5);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            titles.append(box->windowTitle());
-            texts.append(box->text());
-            box->accept();
-        });
-        m_timer.start();
-    }
-    QStringList titles;
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
 
 QKeySequenceEdit *captureOf(ClickerDialog &dialog, Action action) {
     return dialog.bindingsField(action)->parentWidget()->findChild<QKeySequenceEdit *>();
@@ -246,7 +224,7 @@ void ClickerDialogTest::saveRefusesABadTable() {
     m_dialog->bindingsField(Action::NextSlide)->setText(QStringLiteral("Ctrl+B"));
     m_dialog->bindingsField(Action::PreviousSlide)->setText(QStringLiteral("Ctrl+B"));
     m_dialog->debounceBox()->setValue(300);
-    BoxReader boxes;
+    windowtesting::DialogAnswerer boxes;
     button(*m_dialog, QDialogButtonBox::Save)->click();
     QCOMPARE(boxes.titles, QStringList{QStringLiteral("Key mapping")});
     QCOMPARE(boxes.texts,
@@ -358,7 +336,7 @@ void ClickerDialogTest::testModeRefusesABadTable() {
     m_dialog->open();
     m_dialog->bindingsField(Action::NextSlide)->setText(QStringLiteral("N"));
     m_dialog->bindingsField(Action::LastSlide)->setText(QStringLiteral("End; Nowhere"));
-    BoxReader boxes;
+    windowtesting::DialogAnswerer boxes;
     m_dialog->testModeBox()->setChecked(true);
     QCOMPARE(boxes.titles, QStringList{QStringLiteral("Key mapping")});
     QCOMPARE(boxes.texts, QStringList{QStringLiteral("Invalid key:  Nowhere")});

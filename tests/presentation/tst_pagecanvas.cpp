@@ -1,6 +1,7 @@
 #include "presentation/canvasgeometry.h"
 #include "presentation/pagecanvas.h"
 
+#include "pixels.h"
 #include "testpdf.h"
 
 #include <QAbstractAnimation>
@@ -33,20 +34,9 @@ QImage grabbed(PageCanvas &canvas) {
     return canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-bool near(QRgb actual, const QColor &expected, int tolerance = 6) {
-    return std::abs(qRed(actual) - expected.red()) <= tolerance &&
-           std::abs(qGreen(actual) - expected.green()) <= tolerance &&
-           std::abs(qBlue(actual) - expected.blue()) <= tolerance;
-}
-
 // Bounding box of the pixels within tolerance of color.
 QRect colorBounds(const QImage &image, const QColor &color, int tolerance = 6) {
-    QRect bounds;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (near(image.pixel(x, y), color, tolerance))
-                bounds |= QRect(x, y, 1, 1);
-    return bounds;
+    return pixels::inkBox(image, color, tolerance);
 }
 
 QString describe(QRgb pixel) {
@@ -54,7 +44,7 @@ QString describe(QRgb pixel) {
 }
 
 #define COMPARE_PIXEL(image, point, color)                                                                   \
-    QVERIFY2(near((image).pixel(point), (color)),                                                            \
+    QVERIFY2(pixels::near((image).pixel(point), (color), 6),                                                 \
              qPrintable(QStringLiteral("pixel at (%1, %2) is %3, expected %4")                               \
                             .arg((point).x())                                                                \
                             .arg((point).y())                                                                \
