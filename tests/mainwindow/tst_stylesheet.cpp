@@ -163,12 +163,12 @@ private Q_SLOTS:
         window.resize(60, 40);
         window.ensurePolished();
         QCOMPARE(window.font().pixelSize(), 13);
-        QVERIFY(pixels::near(backgroundAt(window, {30, 20}), QColor(0x1B, 0x2C, 0x3D), 2));
+        QVERIFY(pixels::near(backgroundAt(window, {30, 20}), colour(theme::window), 2));
 
         QPushButton button;
         button.resize(80, 40);
-        QVERIFY(pixels::near(backgroundAt(button, {40, 20}), QColor(0x29, 0x3F, 0x54), 2));
-        QVERIFY(pixels::near(backgroundAt(button, {40, 0}), QColor(0x48, 0x60, 0x75), 2));
+        QVERIFY(pixels::near(backgroundAt(button, {40, 20}), colour(theme::control), 2));
+        QVERIFY(pixels::near(backgroundAt(button, {40, 0}), colour(theme::border), 2));
     }
 
     void namedLabels_data() {
@@ -176,16 +176,16 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("colour");
         QTest::addColumn<int>("pixelSize");
         QTest::addColumn<bool>("bold");
-        QTest::newRow("live") << "liveLabel" << QColor(0xFF, 0x9C, 0x45) << 46 << true;
-        QTest::newRow("prepared") << "preparedLabel" << QColor(0x56, 0xD6, 0xC9) << 46 << true;
-        QTest::newRow("file") << "fileLabel" << QColor(0x9F, 0xB3, 0xC8) << 13 << false;
-        QTest::newRow("next caption") << "nextCaption" << QColor(0x56, 0xD6, 0xC9) << 13 << true;
+        QTest::newRow("live") << "liveLabel" << colour(theme::accent) << 46 << true;
+        QTest::newRow("prepared") << "preparedLabel" << colour(theme::next) << 46 << true;
+        QTest::newRow("file") << "fileLabel" << colour(theme::muted) << 13 << false;
+        QTest::newRow("next caption") << "nextCaption" << colour(theme::next) << 13 << true;
         QTest::newRow("live caption") << "liveCaption" << colour(theme::accent) << 13 << true;
         QTest::newRow("playlist title") << "playlistTitle" << colour(theme::accent) << 13 << true;
         QTest::newRow("playlist name") << "playlistName" << colour(theme::muted) << 13 << false;
-        QTest::newRow("version") << "versionLabel" << QColor(0x6F, 0x86, 0x9C) << 13 << false;
-        QTest::newRow("hint") << "shortcutHint" << QColor(0x15, 0x23, 0x31) << 12 << true;
-        QTest::newRow("unnamed") << "" << QColor(Qt::white) << 13 << false;
+        QTest::newRow("version") << "versionLabel" << colour(theme::faint) << 13 << false;
+        QTest::newRow("hint") << "shortcutHint" << colour(theme::bar) << 12 << true;
+        QTest::newRow("unnamed") << "" << colour(theme::text) << 13 << false;
     }
     void namedLabels() {
         QFETCH(QString, name);
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QLabel hint;
         hint.setObjectName(QStringLiteral("shortcutHint"));
         hint.resize(40, 24);
-        QVERIFY(pixels::near(backgroundAt(hint, {20, 12}), QColor(0xFF, 0x9C, 0x45), 2));
+        QVERIFY(pixels::near(backgroundAt(hint, {20, 12}), colour(theme::accent), 2));
     }
 
     void controlButtonsAreLargeAndBold() {
@@ -220,8 +220,8 @@ private Q_SLOTS:
         button.setProperty("iconOnly", true);
         button.setEnabled(false);
         button.resize(30, 30);
-        QVERIFY(pixels::near(backgroundAt(button, {15, 15}), QColor(0x1F, 0x31, 0x44), 2));
-        QVERIFY(pixels::near(backgroundAt(button, {15, 0}), QColor(0x2F, 0x42, 0x56), 2));
+        QVERIFY(pixels::near(backgroundAt(button, {15, 15}), colour(theme::sunken), 2));
+        QVERIFY(pixels::near(backgroundAt(button, {15, 0}), colour(theme::frame), 2));
     }
 
     void listViewsAreDarker() {
@@ -229,7 +229,7 @@ private Q_SLOTS:
         list.resize(100, 60);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QVERIFY(pixels::near(backgroundAt(list, {50, 30}), QColor(0x15, 0x23, 0x31), 2));
+        QVERIFY(pixels::near(backgroundAt(list, {50, 30}), colour(theme::bar), 2));
     }
 
     void barsHandlesAndScrollBars() {
@@ -268,19 +268,19 @@ private Q_SLOTS:
         panel.setAttribute(Qt::WA_StyledBackground);
         panel.resize(100, 80);
         const QImage image = panel.grab().toImage();
-        QVERIFY(pixels::near(image.pixelColor(0, 40), QColor(0xFF, 0x9C, 0x45), 2));
-        QVERIFY(pixels::near(image.pixelColor(50, 40), QColor(0x1B, 0x2C, 0x3D), 2));
+        QVERIFY(pixels::near(image.pixelColor(0, 40), colour(theme::accent), 2));
+        QVERIFY(pixels::near(image.pixelColor(50, 40), colour(theme::window), 2));
     }
 
     void dynamicPropertiesTakeEffectOnRepolish() {
         QPushButton button;
         button.setObjectName(QStringLiteral("nextFileButton"));
         button.resize(80, 40);
-        QVERIFY(pixels::near(backgroundAt(button, {40, 20}), QColor(0x29, 0x3F, 0x54), 2));
+        QVERIFY(pixels::near(backgroundAt(button, {40, 20}), colour(theme::control), 2));
         button.setProperty("attention", true);
-        QVERIFY(pixels::near(backgroundAt(button, {40, 20}), QColor(0x29, 0x3F, 0x54), 2));
+        QVERIFY(pixels::near(backgroundAt(button, {40, 20}), colour(theme::control), 2));
         repolish(&button);
-        QVERIFY(pixels::near(backgroundAt(button, {40, 20}), QColor(0xFF, 0x9C, 0x45), 2));
+        QVERIFY(pixels::near(backgroundAt(button, {40, 20}), colour(theme::accent), 2));
     }
 
     void timerBarStates() {
@@ -297,8 +297,8 @@ private Q_SLOTS:
         bar.resize(200, 120);
         bar.ensurePolished();
         timer->ensurePolished();
-        QVERIFY(pixels::near(backgroundAt(bar, {3, 60}), QColor(0x15, 0x23, 0x31), 2));
-        QCOMPARE(timer->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QVERIFY(pixels::near(backgroundAt(bar, {3, 60}), colour(theme::bar), 2));
+        QCOMPARE(timer->palette().color(QPalette::WindowText), colour(theme::text));
         QVERIFY(timer->font().bold());
 
         const auto setState = [&](bool overtime, const QString &warning) {
@@ -309,9 +309,9 @@ private Q_SLOTS:
             repolish(&bar);
         };
         const QList<std::pair<QString, QColor>> warnings = {
-            {QStringLiteral("90"), QColor(0xFF, 0xD5, 0x4F)},
-            {QStringLiteral("60"), QColor(0xFF, 0x9C, 0x45)},
-            {QStringLiteral("30"), QColor(0xFF, 0x52, 0x52)},
+            {QStringLiteral("90"), colour(theme::warningSoon)},
+            {QStringLiteral("60"), colour(theme::accent)},
+            {QStringLiteral("30"), colour(theme::warningUrgent)},
         };
         for (const auto &[warning, colour] : warnings) {
             setState(false, warning);
@@ -319,10 +319,10 @@ private Q_SLOTS:
         }
 
         setState(true, QString());
-        QCOMPARE(timer->palette().color(QPalette::WindowText), QColor(0xFF, 0xEB, 0x3B));
-        QVERIFY(pixels::near(backgroundAt(bar, {3, 60}), QColor(0xC6, 0x28, 0x28), 2));
+        QCOMPARE(timer->palette().color(QPalette::WindowText), colour(theme::warningText));
+        QVERIFY(pixels::near(backgroundAt(bar, {3, 60}), colour(theme::danger), 2));
         start->resize(120, 40);
-        QVERIFY(pixels::near(backgroundAt(*start, {60, 20}), QColor(0x8E, 0x1B, 0x1B), 2));
+        QVERIFY(pixels::near(backgroundAt(*start, {60, 20}), colour(theme::dangerControl), 2));
     }
 };
 
