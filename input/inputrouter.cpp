@@ -29,11 +29,19 @@ bool isKeyCaptureField(const QWidget *focus) {
                      qobject_cast<const QKeySequenceEdit *>(focus->parentWidget()));
 }
 
-bool isTextEntry(const QWidget *focus) {
+bool isSpinBox(const QWidget *focus) {
+    return qobject_cast<const QAbstractSpinBox *>(focus) ||
+           (qobject_cast<const QLineEdit *>(focus) &&
+            qobject_cast<const QAbstractSpinBox *>(focus->parentWidget()));
+}
+
+bool isTextEntry(const QWidget *focus, bool showRunning) {
     if (!focus)
         return false;
+    if (isSpinBox(focus))
+        return !showRunning;
     if (qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QTextEdit *>(focus) ||
-        qobject_cast<const QPlainTextEdit *>(focus) || qobject_cast<const QAbstractSpinBox *>(focus))
+        qobject_cast<const QPlainTextEdit *>(focus))
         return true;
     const auto *combo = qobject_cast<const QComboBox *>(focus);
     return combo && combo->isEditable();
@@ -254,7 +262,7 @@ bool InputRouter::eventFilter(QObject *watched, QEvent *event) {
     if (isKeyCaptureField(focus))
         return false;
     if (!m_testMode) {
-        if (m_ignoreText && isTextEntry(focus))
+        if (m_ignoreText && isTextEntry(focus, m_showPredicate && m_showPredicate()))
             return false;
         if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
             return false;

@@ -62,6 +62,10 @@ public:
     // Asked on every accepted Next press; when it answers true the press starts a hold instead
     // of triggering NextSlide.
     void setHoldPredicate(std::function<bool()> predicate) { m_holdPredicate = std::move(predicate); }
+    // Asked on every bound press: while it answers true the audience is watching, and a spin box
+    // that happens to hold the focus (after setting a page, say) must not turn the clicker's Page
+    // Down into "ten back". Only fields that take typed text keep their keys then.
+    void setShowPredicate(std::function<bool()> predicate) { m_showPredicate = std::move(predicate); }
 
     // The key code of the press that last triggered an action; Qt::Key_unknown before any.
     int lastKey() const { return m_lastKey; }
@@ -89,6 +93,7 @@ private:
     bool m_readerArrowStep = false;
     int m_lastKey;
     std::function<bool()> m_holdPredicate;
+    std::function<bool()> m_showPredicate;
     Clock m_clock;
     bool m_pressClockStarted = false;
     qint64 m_lastPressAt = 0;

@@ -66,13 +66,21 @@ void MainWindow::dispatchAction(Action action) {
             m_reader->goToEdge(action == Action::LastSlide);
         break;
     }
+    // In presenter mode the reader's page is out of sight and may be far from the live one; a page
+    // step there means the show's next page, within the file.
     case Action::NextReaderPage:
         flashButton(toolBarButton(this, m_reader->nextPageAction()));
-        m_reader->goToPage(m_reader->currentPage() + 1, true);
+        if (presenter)
+            m_presentation->next();
+        else
+            m_reader->goToPage(m_reader->currentPage() + 1, true);
         break;
     case Action::PreviousReaderPage:
         flashButton(toolBarButton(this, m_reader->previousPageAction()));
-        m_reader->goToPage(m_reader->currentPage() - 1, true);
+        if (presenter)
+            m_presentation->previous();
+        else
+            m_reader->goToPage(m_reader->currentPage() - 1, true);
         break;
     case Action::ToggleBlackout:
         toggleBlackout();

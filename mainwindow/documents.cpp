@@ -4,6 +4,7 @@
 #include "mainwindow/presenterpage.h"
 #include "mainwindow/readerpage.h"
 #include "playlist/playlistmodel.h"
+#include "playlist/playlistnavigator.h"
 #include "settings/preferences.h"
 
 #include "mainwindow/outputcontroller.h"
@@ -149,18 +150,33 @@ void MainWindow::onLoaded(int pages) {
 }
 
 void MainWindow::onFailed(const QString &message, bool passwordRequired) {
+    const QString name = QFileInfo(m_documentPath).fileName();
     if (passwordRequired) {
         bool ok = false;
         const QString password =
             QInputDialog::getText(this, tr("Encrypted PDF"), message, QLineEdit::Password, QString(), &ok);
-        if (ok)
+        if (ok) {
             m_service->load(m_documentPath, password);
-        else
-            m_playlist->documentFailed();
+            return;
+        }
+        statusBar()->showMessage(tr("%1 was not opened: no password given.").arg(name), 10000);
+        m_playlist->documentFailed();
         return;
     }
+    // Set before the box, which waits for the operator, so that "Loading PDF..." is gone behind it.
+    statusBar()->showMessage(tr("Cannot open %1: %2").arg(name, message), 15000);
     QMessageBox::critical(this, tr("Cannot open PDF"), message);
     m_playlist->documentFailed();
+}
+
+// The engine cannot be interrupted and holds one lock for all documents: until this load ends
+// nothing else can be loaded or rendered. The operator must know, without a box that blocks the
+// clicker.
+void MainWindow::onLoadTakingLong(const QString &path) {
+    statusBar()->showMessage(tr("%1 is taking unusually long to open. The output keeps its last slide; "
+                                "blackout and quit still work.")
+                                 .arg(QFileInfo(path).fileName()));
+    m_playlist->navigator()->onLoadStalled();
 }
 
 void MainWindow::rebuildRecentMenu() {

@@ -13,6 +13,7 @@
 #include "presentation/presentation.h"
 #include "reader/thumbnailmodel.h"
 #include "settings/preferences.h"
+#include "settings/preferencesstore.h"
 #include "timer/countdown.h"
 #include "widgets/controlbuttons.h"
 
@@ -61,6 +62,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_outputControl->refreshDisplayChoice();
     rebuildRecentMenu();
     m_output->setFitWidth(prefs::outputFitWidth.read(*m_settings));
+    m_presentation->setFitWidth(m_output->fitWidth());
     applyStoredTransition();
     m_presenter->restoreLayout();
 
@@ -86,11 +88,13 @@ void MainWindow::connectSignals() {
     connect(m_service.get(), &PdfService::failed, this, &MainWindow::onFailed);
     connect(m_service.get(), &PdfService::rendered, this, &MainWindow::onRendered);
     connect(m_service.get(), &PdfService::renderFailed, this, &MainWindow::onRenderFailed);
+    connect(m_service.get(), &PdfService::loadTakingLong, this, &MainWindow::onLoadTakingLong);
 
     connect(m_presentation.get(), &Presentation::changed, this, &MainWindow::refreshLiveStatus);
     connect(m_presentation.get(), &Presentation::frameReady, this, &MainWindow::showFrame);
     connect(m_presentation.get(), &Presentation::error, this, &MainWindow::onPresentationError);
 
+    m_router->setShowPredicate([this] { return m_output->isVisible(); });
     // The arrow keys scroll the scroll reader by lines where other keys page.
     connect(m_router, &InputRouter::triggered, this, [this](Action action) {
         m_arrowTriggered = m_router->lastKey() == Qt::Key_Up || m_router->lastKey() == Qt::Key_Down;
@@ -191,6 +195,7 @@ LiveStatus MainWindow::liveStatus() const {
     status.live = m_presentation->shownPage();
     status.current = m_presentation->currentPage();
     status.pending = m_presentation->pendingPage();
+    status.failed = m_presentation->failedPage();
     status.documentPath = m_documentPath;
     m_playlist->fillStatus(&status);
     return status;
@@ -216,8 +221,13 @@ void MainWindow::showFrame(const QImage &image) {
         Q_EMIT documentReady();
 }
 
+// In front of an audience a modal box would block the clicker until someone clicks it away; the
+// message goes to the status bar and the LIVE caption instead (the service has logged it).
 void MainWindow::onPresentationError(const QString &message) {
-    QMessageBox::warning(this, tr("Presentation output"), message);
+    if (m_output->isVisible())
+        statusBar()->showMessage(message, 15000);
+    else
+        QMessageBox::warning(this, tr("Presentation output"), message);
 }
 
 void MainWindow::toggleBlackout() {
@@ -279,8 +289,7 @@ void MainWindow::closeEvent(QCloseEvent *event) {
     m_presenter->saveLayout();
     m_reader->savePosition();
     m_router->saveBindings(*m_settings);
-    m_settings->sync();
-    if (m_settings->status() != QSettings::NoError)
+    if (!prefs::save(*m_settings))
         QMessageBox::warning(this, tr("Settings"),
                              tr("Preferences could not be saved. Check filesystem permissions."));
     m_output->close();

@@ -83,6 +83,7 @@ private:
     void onLoaded(int pages);
     void onClosed();
     void onFailed(const QString &message, bool passwordRequired);
+    void onLoadTakingLong(const QString &path);
     void rebuildRecentMenu();
 
     void onRendered(const QString &channel, int page, const QImage &image);

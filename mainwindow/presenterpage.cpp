@@ -223,8 +223,11 @@ void PresenterPage::refresh(const LiveStatus &status) {
     m_liveCanvas->setLogo(loaded ? QPixmap() : m_logo);
     m_liveCanvas->setBannerText(status.blackout ? tr("BLACKOUT") + u'\n' + tr("external display is blank")
                                                 : QString());
-    m_liveLabel->setText(statusText(status.blackout ? tr("LIVE  -  BLACKOUT") : tr("LIVE")) +
-                         tr("%1 / %2").arg(status.live + 1).arg(status.pages));
+    QString liveText = statusText(status.blackout ? tr("LIVE  -  BLACKOUT") : tr("LIVE")) +
+                       tr("%1 / %2").arg(status.live + 1).arg(status.pages);
+    if (status.failed != -1)
+        liveText += tr("  -  page %1 could not be shown").arg(status.failed + 1);
+    m_liveLabel->setText(liveText);
 
     const int base = status.current != -1 ? status.current : status.live;
     QString nextText;

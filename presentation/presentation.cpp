@@ -20,6 +20,10 @@ int Presentation::livePage() const {
     return m_pendingPage != -1 ? m_pendingPage : m_shownPage;
 }
 
+int Presentation::stepBase() const {
+    return m_failedPage != -1 ? m_failedPage : livePage();
+}
+
 bool Presentation::hasFollowingPage() const {
     return m_pendingPage + 1 < m_service->pageCount();
 }
@@ -47,11 +51,11 @@ void Presentation::goToPage(int page) {
 
 void Presentation::next() {
     // Counting from the page being prepared lets quick presses add up before any frame arrives.
-    goToPage(livePage() + 1);
+    goToPage(stepBase() + 1);
 }
 
 void Presentation::previous() {
-    goToPage(livePage() - 1);
+    goToPage(stepBase() - 1);
 }
 
 void Presentation::setBlackout(bool blackout) {
@@ -85,6 +89,7 @@ void Presentation::setFitWidth(bool fitWidth) {
 
 void Presentation::show(int page) {
     m_pendingPage = page;
+    m_failedPage = -1;
     m_primaryReady = false;
     m_secondaryReady = false;
     m_primaryImage = QImage();
@@ -127,6 +132,7 @@ void Presentation::onRenderFailed(const QString &channel, int page, const QStrin
         compose();
     } else if (channel == channels::output.name) {
         // The previous frame stays on the output; only the preparation is abandoned.
+        m_failedPage = m_pendingPage;
         m_pendingPage = -1;
         Q_EMIT error(message);
         Q_EMIT changed();
@@ -169,6 +175,7 @@ void Presentation::onLoaded() {
 }
 
 void Presentation::onClosed() {
+    m_failedPage = -1;
     m_shownPage = -1;
     m_currentPage = -1;
     m_pendingPage = -1;

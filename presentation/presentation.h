@@ -32,6 +32,9 @@ public:
     int shownPage() const { return m_shownPage; }
     int currentPage() const { return m_currentPage; }
     int pendingPage() const { return m_pendingPage; }
+    // The page whose frame could not be rendered, while the previous frame stands in for it; -1
+    // otherwise. Next and Previous count from it, so the show moves past a broken page.
+    int failedPage() const { return m_failedPage; }
     bool blackout() const { return m_blackout; }
     bool keepFrameOnClose() const { return m_keepFrameOnClose; }
     bool dualPage() const { return m_dualPage; }
@@ -46,6 +49,7 @@ Q_SIGNALS:
 
 private:
     int livePage() const;
+    int stepBase() const;
     bool hasFollowingPage() const;
     QSize targetSize() const;
     void show(int page);
@@ -59,6 +63,7 @@ private:
     int m_shownPage = -1;
     int m_currentPage = -1;
     int m_pendingPage = -1;
+    int m_failedPage = -1;
     bool m_blackout = false;
     bool m_keepFrameOnClose = false;
     bool m_dualPage = false;

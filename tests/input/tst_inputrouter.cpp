@@ -277,18 +277,27 @@ void InputRouterTest::lastKeyIsSetBeforeTriggering() {
 
 void InputRouterTest::textFields_data() {
     QTest::addColumn<QString>("widget");
+    QTest::addColumn<bool>("showRunning");
     QTest::addColumn<bool>("ignored");
-    QTest::newRow("line edit") << QStringLiteral("line") << true;
-    QTest::newRow("plain text edit") << QStringLiteral("plain") << true;
-    QTest::newRow("spin box") << QStringLiteral("spin") << true;
-    QTest::newRow("editable combo box") << QStringLiteral("editableCombo") << true;
-    QTest::newRow("fixed combo box") << QStringLiteral("combo") << false;
-    QTest::newRow("button") << QStringLiteral("button") << false;
+    for (const bool show : {false, true}) {
+        const auto row = [show](const char *name) -> QTestData & {
+            return QTest::addRow("%s%s", name, show ? ", output shown" : "");
+        };
+        row("line edit") << QStringLiteral("line") << show << true;
+        row("plain text edit") << QStringLiteral("plain") << show << true;
+        // Clicker keys in front of an audience must move the show, not the page number.
+        row("spin box") << QStringLiteral("spin") << show << !show;
+        row("editable combo box") << QStringLiteral("editableCombo") << show << true;
+        row("fixed combo box") << QStringLiteral("combo") << show << false;
+        row("button") << QStringLiteral("button") << show << false;
+    }
 }
 
 void InputRouterTest::textFields() {
     QFETCH(QString, widget);
+    QFETCH(bool, showRunning);
     QFETCH(bool, ignored);
+    m_router->setShowPredicate([showRunning] { return showRunning; });
     const QHash<QString, QWidget *> widgets{
         {QStringLiteral("line"), m_line},   {QStringLiteral("plain"), m_plain},
         {QStringLiteral("spin"), m_spin},   {QStringLiteral("editableCombo"), m_editableCombo},

@@ -33,9 +33,10 @@ class TestPresentation : public QObject {
 
 private:
     QTemporaryDir m_dir;
-    QString m_deck;      // six width-coded pages, 300 points high
-    QString m_fourThree; // three pages of 800 x 600 points
-    QString m_lying;     // claims two pages, the second of which cannot be sized
+    QString m_deck;       // six width-coded pages, 300 points high
+    QString m_fourThree;  // three pages of 800 x 600 points
+    QString m_lying;      // claims two pages, the second of which cannot be sized
+    QString m_lyingThree; // claims three pages, of which only the first can be sized
 
     // A service and a presentation on it with the given document loaded and its first frame shown.
     struct Fixture {
@@ -62,6 +63,8 @@ private Q_SLOTS:
         QVERIFY(testpdf::write(m_deck, widthCodedPages(6, 300)));
         QVERIFY(testpdf::writePages(m_fourThree, 3, QSizeF(800, 600)));
         QVERIFY(rawpdf::writeChain(m_lying, 1, 2));
+        m_lyingThree = m_dir.filePath(QStringLiteral("lyingthree.pdf"));
+        QVERIFY(rawpdf::writeChain(m_lyingThree, 1, 3));
     }
 
     void loadShowsTheFirstPage() {
@@ -245,6 +248,26 @@ private Q_SLOTS:
         f.presentation.previous();
         QVERIFY(frames.wait());
         QCOMPARE(f.presentation.shownPage(), 0);
+    }
+
+    // Counting from the last good page would retry the broken one on every press.
+    void stepsMovePastAFailedPage() {
+        Fixture f;
+        QVERIFY(start(f, m_lyingThree));
+        QSignalSpy frames(&f.presentation, &Presentation::frameReady);
+        f.presentation.next();
+        QCOMPARE(f.presentation.failedPage(), 1);
+        f.presentation.next();
+        QCOMPARE(f.presentation.currentPage(), 2);
+        QCOMPARE(f.presentation.failedPage(), 2);
+        f.presentation.previous();
+        QCOMPARE(f.presentation.failedPage(), 1);
+        QCOMPARE(f.presentation.shownPage(), 0);
+        f.presentation.previous();
+        QCOMPARE(f.presentation.failedPage(), -1);
+        QVERIFY(frames.wait());
+        QCOMPARE(f.presentation.shownPage(), 0);
+        QCOMPARE(frames.count(), 1);
     }
 
     // Switching files with the flag set: the load's own close keeps the last slide and the

@@ -1,0 +1,236 @@
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/playlistroom.h"
+#include "pdf/pdfservice.h"
+#include "playlist/playlistmodel.h"
+#include "playlist/playlistnavigator.h"
+#include "presentation/outputwindow.h"
+#include "presentation/pagecanvas.h"
+#include "presentation/presentation.h"
+
+#include "rawpdf.h"
+#include "testpdf.h"
+#include "windowtesting.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+using windowtesting::child;
+using windowtesting::DialogAnswerer;
+using windowtesting::plain;
+
+// What the operator meets in front of an audience: the clicker always moves the show by one
+// slide, nothing modal blocks it, and what the status bar says matches what happened.
+class TestShowSafety : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_deck;
+    QString m_broken; // page 1 renders, pages 2 and 3 cannot be sized
+    std::unique_ptr<MainWindow> m_window;
+
+    MainWindow *open(const QString &path) {
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        QSignalSpy ready(m_window.get(), &MainWindow::documentReady);
+        m_window->openFile(path);
+        if (!ready.wait(10000))
+            return nullptr;
+        QApplication::setActiveWindow(m_window.get());
+        return m_window.get();
+    }
+
+    static bool live(MainWindow *window, int page) {
+        return QTest::qWaitFor([&] { return window->presentation()->shownPage() == page; }, 10000);
+    }
+
+    static QSpinBox *pageSpin(MainWindow *window) {
+        const QList<QSpinBox *> boxes = window->findChildren<QSpinBox *>();
+        for (QSpinBox *box : boxes)
+            if (box->prefix() == QStringLiteral("Page "))
+                return box;
+        return nullptr;
+    }
+
+    static QString status(MainWindow *window) { return window->statusBar()->currentMessage(); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        windowtesting::isolateAsTheProgram();
+        m_deck = m_dir.filePath(QStringLiteral("deck.pdf"));
+        QVERIFY(testpdf::writePages(m_deck, 20, {800, 450}));
+        m_broken = m_dir.filePath(QStringLiteral("broken.pdf"));
+        QVERIFY(rawpdf::writeChain(m_broken, 1, 3));
+    }
+
+    void init() { QSettings().clear(); }
+    void cleanup() { m_window.reset(); }
+
+    void readerPageKeysInPresenterModeCountFromTheLivePage() {
+        MainWindow *window = open(m_deck);
+        QVERIFY(window);
+        window->startOutput(true);
+        QVERIFY(window->outputWindow()->isVisible());
+        window->presentation()->goToPage(4);
+        QVERIFY(live(window, 4));
+        QTest::keyClick(window, Qt::Key_Right, Qt::ControlModifier);
+        QVERIFY(live(window, 5));
+        QTest::keyClick(window, Qt::Key_Left, Qt::ControlModifier);
+        QVERIFY(live(window, 4));
+    }
+
+    void clickerKeysPassTheSpinBoxWhileTheOutputIsShown() {
+        MainWindow *window = open(m_deck);
+        QVERIFY(window);
+        window->findChild<QPushButton *>(QStringLiteral("modeReader"))->click();
+        window->startOutput(true);
+        QApplication::setActiveWindow(window);
+        QSpinBox *spin = pageSpin(window);
+        QVERIFY(spin);
+        QTRY_VERIFY(spin->isVisible());
+        spin->setValue(15);
+        QVERIFY(live(window, 14));
+        // The output window took the activation when it opened; the operator clicks back.
+        QTRY_VERIFY([&] {
+            QApplication::setActiveWindow(window);
+            spin->setFocus();
+            return spin->hasFocus();
+        }());
+        QTest::keyClick(spin, Qt::Key_PageDown);
+        QVERIFY(live(window, 15));
+        QTest::keyClick(spin, Qt::Key_PageUp);
+        QVERIFY(live(window, 14));
+    }
+
+    void brokenPageWhileTheOutputIsShown() {
+        DialogAnswerer answers;
+        MainWindow *window = open(m_broken);
+        QVERIFY(window);
+        window->startOutput(true);
+        QApplication::setActiveWindow(window);
+        const QImage good = window->outputWindow()->image();
+        QVERIFY(!good.isNull());
+
+        QTest::keyClick(window, Qt::Key_Right);
+        QCOMPARE(window->presentation()->failedPage(), 1);
+        QVERIFY(status(window).contains(QStringLiteral("Invalid render dimensions.")));
+        QCOMPARE(plain(child<QLabel>(window, "liveLabel")->text()),
+                 QStringLiteral("LIVE1 / 3  -  page 2 could not be shown"));
+        // The next press moves on instead of retrying the broken page.
+        QTest::keyClick(window, Qt::Key_PageDown);
+        QCOMPARE(window->presentation()->currentPage(), 2);
+        QCOMPARE(window->outputWindow()->image(), good);
+        QTest::qWait(50); // let a box, if any, come up and be seen
+        QCOMPARE(answers.titles, QStringList());
+
+        // Without an audience the operator is told in a box, as before.
+        window->outputWindow()->close();
+        QTest::keyClick(window, Qt::Key_Home);
+        QVERIFY(live(window, 0));
+        QTest::keyClick(window, Qt::Key_Right);
+        QTRY_COMPARE(answers.titles, QStringList{QStringLiteral("Presentation output")});
+    }
+
+    void endedLoadReplacesTheLoadingMessage() {
+        MainWindow *window = open(m_deck);
+        QVERIFY(window);
+        const QString junk = m_dir.filePath(QStringLiteral("junk.pdf"));
+        {
+            QFile file(junk);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a PDF at all");
+        }
+        {
+            DialogAnswerer answers;
+            window->openFile(junk);
+            QCOMPARE(status(window), QStringLiteral("Loading PDF..."));
+            QTRY_COMPARE(answers.titles, QStringList{QStringLiteral("Cannot open PDF")});
+            QTRY_VERIFY(status(window).startsWith(QStringLiteral("Cannot open junk.pdf")));
+        }
+        {
+            DialogAnswerer answers; // rejects the password prompt
+            window->openFile(testpdf::encryptedPdf());
+            QTRY_COMPARE(answers.titles, QStringList{QStringLiteral("Encrypted PDF")});
+            QTRY_VERIFY(status(window).contains(QStringLiteral("was not opened")));
+        }
+    }
+
+    void damagedPreferencesFileIsNoSaveFailure() {
+        const QString file = QSettings().fileName();
+        QByteArray noise(4096, Qt::Uninitialized);
+        QRandomGenerator generator(14);
+        for (char &byte : noise)
+            byte = char(generator.bounded(256));
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(noise);
+        }
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        DialogAnswerer answers;
+        window->close();
+        QCOMPARE(answers.titles, QStringList());
+        QVERIFY(QSettings().contains(QStringLiteral("window/geometry")));
+    }
+
+    // Last: once the engine is stuck, nothing in this process can load or render again.
+    void stuckEngineIsReportedAndDoesNotHoldTheClose() {
+        const QString stuck = m_dir.filePath(QStringLiteral("stuck.pdf"));
+        QVERIFY(rawpdf::writeSelfKid(stuck));
+        MainWindow *window = open(m_deck);
+        QVERIFY(window);
+        window->startOutput(true);
+        const QImage shown = window->outputWindow()->image();
+        auto *playlist = window->findChild<PlaylistRoom *>();
+        QVERIFY(playlist);
+        QVERIFY(playlist->model()->addFiles({m_deck, stuck}));
+        QCOMPARE(playlist->model()->currentIndex(), 0);
+        playlist->navigator()->nextFile();
+        QVERIFY(playlist->navigator()->switching());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            status(window).contains(QStringLiteral("stuck.pdf is taking unusually long")),
+            3 * PdfService::SlowLoadMs);
+        // The switch stops waiting: the operator is not locked out of the show.
+        QVERIFY(!playlist->navigator()->switching());
+        // The audience keeps the last slide, and blackout still works.
+        QCOMPARE(window->outputWindow()->image(), shown);
+        QTest::keyClick(window, Qt::Key_B);
+        QVERIFY(window->outputWindow()->isBlackedOut());
+
+        QSettings().remove(QStringLiteral("window/geometry"));
+        QSettings().sync();
+        window->close();
+        QVERIFY(QSettings().contains(QStringLiteral("window/geometry")));
+        m_window.reset();
+        QVERIFY(PdfService::workerAbandoned());
+    }
+};
+
+// The program ends like this when its engine was left stuck: no teardown under a running engine.
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    TestShowSafety test;
+    const int status = QTest::qExec(&test, argc, argv);
+    if (PdfService::workerAbandoned()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
+}
+
+#include "tst_showsafety.moc"
