@@ -17,18 +17,14 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
-
 // The tool bar shows actions through tool buttons; flashing the button shows the key's effect.
-QWidget *toolBarButton(QMainWindow *window, QAction *action) {
-    const QList<QToolBar *> bars = window->findChildren<QToolBar *>();
+QWidget *MainWindow::toolBarButton(QAction *action) const {
+    const QList<QToolBar *> bars = findChildren<QToolBar *>();
     for (QToolBar *bar : bars)
         if (QWidget *button = bar->widgetForAction(action))
             return button;
     return nullptr;
 }
-
-} // namespace
 
 void MainWindow::presenterNext() {
     m_playlist->navigator()->presenterNext();
@@ -43,7 +39,7 @@ void MainWindow::dispatchAction(Action action) {
     switch (action) {
     case Action::NextSlide:
         flashButton(m_presenter->nextButton());
-        flashButton(toolBarButton(this, m_reader->nextPageAction()));
+        flashButton(toolBarButton(m_reader->nextPageAction()));
         if (presenter)
             presenterNext();
         else
@@ -51,7 +47,7 @@ void MainWindow::dispatchAction(Action action) {
         break;
     case Action::PreviousSlide:
         flashButton(m_presenter->previousButton());
-        flashButton(toolBarButton(this, m_reader->previousPageAction()));
+        flashButton(toolBarButton(m_reader->previousPageAction()));
         if (presenter)
             presenterPrevious();
         else
@@ -69,14 +65,14 @@ void MainWindow::dispatchAction(Action action) {
     // In presenter mode the reader's page is out of sight and may be far from the live one; a page
     // step there means the show's next page, within the file.
     case Action::NextReaderPage:
-        flashButton(toolBarButton(this, m_reader->nextPageAction()));
+        flashButton(toolBarButton(m_reader->nextPageAction()));
         if (presenter)
             m_presentation->next();
         else
             m_reader->goToPage(m_reader->currentPage() + 1, true);
         break;
     case Action::PreviousReaderPage:
-        flashButton(toolBarButton(this, m_reader->previousPageAction()));
+        flashButton(toolBarButton(m_reader->previousPageAction()));
         if (presenter)
             m_presentation->previous();
         else

@@ -1,11 +1,13 @@
 #include "mainwindow/mainwindow.h"
 
 #include "input/inputrouter.h"
+#include "mainwindow/aboutdialog.h"
 #include "mainwindow/livestatus.h"
 #include "mainwindow/outputcontroller.h"
 #include "mainwindow/playlistroom.h"
 #include "mainwindow/presenterpage.h"
 #include "mainwindow/readerpage.h"
+#include "mainwindow/setupdialog.h"
 #include "pdf/pdfservice.h"
 #include "presentation/displaymanager.h"
 #include "presentation/outputwindow.h"
@@ -63,7 +65,8 @@ MainWindow::MainWindow(QWidget *parent)
     rebuildRecentMenu();
     m_output->setFitWidth(prefs::outputFitWidth.read(*m_settings));
     m_presentation->setFitWidth(m_output->fitWidth());
-    applyStoredTransition();
+    // The LIVE canvas and the output start with the stored effect.
+    m_setup->applyTransition();
     m_presenter->restoreLayout();
 
     // The mode switch runs from the button's toggled signal, wired above.
@@ -74,13 +77,6 @@ MainWindow::MainWindow(QWidget *parent)
 // The presentation and the thumbnail model hold references into the service; the members go in
 // reverse order, so they are gone before it.
 MainWindow::~MainWindow() = default;
-
-void MainWindow::applyStoredTransition() {
-    const auto effect = PageCanvas::Transition(prefs::transitionEffect.read(*m_settings));
-    const int duration = prefs::transitionMs.read(*m_settings);
-    m_output->setTransition(effect, duration);
-    m_presenter->liveCanvas()->setTransition(effect, duration);
-}
 
 void MainWindow::connectSignals() {
     connect(m_service.get(), &PdfService::loaded, this, &MainWindow::onLoaded);
@@ -150,6 +146,7 @@ void MainWindow::connectSignals() {
             [this] { m_presentation->setBlackout(!m_presentation->blackout()); });
     connect(m_presenter, &PresenterPage::stripPageClicked, this, &MainWindow::onStripClicked);
     connect(m_presenter, &PresenterPage::layoutChanged, m_layoutTimer, qOverload<>(&QTimer::start));
+    connectDialogs();
 }
 
 bool MainWindow::presenterMode() const {
@@ -239,7 +236,7 @@ void MainWindow::toggleBlackout() {
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_headerLogo && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        QDesktopServices::openUrl(QUrl(makerSite()));
+        QDesktopServices::openUrl(QUrl(publisher::site()));
         return true;
     }
     return QMainWindow::eventFilter(watched, event);

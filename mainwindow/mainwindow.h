@@ -11,6 +11,8 @@
 class Countdown;
 class DisplayManager;
 class InputRouter;
+class KeyHints;
+class Menus;
 class OutputController;
 class OutputWindow;
 class PdfService;
@@ -26,6 +28,7 @@ class QSplitter;
 class QStackedWidget;
 class QTimer;
 class ReaderPage;
+class SetupDialog;
 class ThumbnailModel;
 struct LiveStatus;
 
@@ -69,7 +72,15 @@ private:
     void buildToolBar();
     void buildMenus();
     void connectSignals();
-    void applyStoredTransition();
+    // The setup dialog, the key hints and the dialogs the menus open (settingsdialogs.cpp).
+    void buildDialogs();
+    void connectDialogs();
+    void buildKeyHints();
+    void showSetupDialog();
+    void showClickerDialog();
+    void showAboutDialog();
+    // The button that shows a tool bar action, null when no tool bar shows it.
+    QWidget *toolBarButton(QAction *action) const;
 
     bool presenterMode() const;
     void setPresenterMode(bool presenter);
@@ -102,8 +113,6 @@ private:
     void presentFromScrollEdge(int delta);
     void buildPlaylist();
 
-    static QString makerSite();
-
     // Services, in the order they must be torn down in reverse: the presentation and the
     // thumbnail model hold references into the service.
     std::unique_ptr<PdfService> m_service;
@@ -120,6 +129,9 @@ private:
     PresenterPage *m_presenter = nullptr;
     OutputController *m_outputControl = nullptr;
     PlaylistRoom *m_playlist = nullptr;
+    SetupDialog *m_setup = nullptr;
+    KeyHints *m_keyHints = nullptr;
+    Menus *m_menus = nullptr;
     RenderRoutes m_routes;
 
     // The window's own frame: tool bar, status bar and the central stack of the two pages.

@@ -1,5 +1,6 @@
 #include "mainwindow/mainwindow.h"
 
+#include "mainwindow/aboutdialog.h"
 #include "mainwindow/presenterpage.h"
 #include "mainwindow/readerpage.h"
 #include "presentation/outputwindow.h"
@@ -28,9 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const char *const kMakerDomain = "korlami.example";
-const char *const kMakerSite = "https://korlami.example";
 
 QPushButton *makeCheckableButton(QWidget *parent, const char *objectName, const QString &text) {
     auto *button = new QPushButton(text, parent);
@@ -101,6 +99,7 @@ void MainWindow::buildUi() {
     m_rootSplitter->setSizes({205, 1075});
 
     buildMenus();
+    buildDialogs();
 }
 
 void MainWindow::buildToolBar() {
@@ -151,41 +150,7 @@ void MainWindow::buildToolBar() {
     m_headerLogo->setPixmap(logo);
     m_headerLogo->setContentsMargins(0, 0, 6, 0);
     m_headerLogo->setCursor(Qt::PointingHandCursor);
-    m_headerLogo->setToolTip(tr("Open %1").arg(QLatin1String(kMakerDomain)));
+    m_headerLogo->setToolTip(tr("Open %1").arg(publisher::domain()));
     m_headerLogo->installEventFilter(this);
     bar->addWidget(m_headerLogo);
-}
-
-void MainWindow::buildMenus() {
-    QMenu *file = menuBar()->addMenu(tr("&File"));
-    file->addAction(tr("&Open PDF..."), QKeySequence::Open, this, &MainWindow::showOpenDialog);
-    m_recentMenu = file->addMenu(tr("Recent documents"));
-    file->addAction(tr("Close document"), QKeySequence::Close, this, &MainWindow::closeDocument);
-    file->addSeparator();
-    file->addAction(tr("Quit"), QKeySequence::Quit, this, &QWidget::close);
-
-    // Items click the window's own buttons, so a button and its menu item never behave differently.
-    QMenu *show = menuBar()->addMenu(tr("P&resentation"));
-    QAction *external =
-        show->addAction(tr("Output on external screen"), m_outputHeaderButton, &QPushButton::click);
-    external->setCheckable(true);
-    QAction *fullscreen =
-        show->addAction(tr("Full screen output"), m_reader->fullscreenButton(), &QPushButton::click);
-    fullscreen->setCheckable(true);
-    show->addSeparator();
-    show->addAction(tr("Previous"), this, [this] { dispatchAction(Action::PreviousSlide); });
-    show->addAction(tr("Next"), this, [this] { dispatchAction(Action::NextSlide); });
-    show->addAction(tr("First slide"), this, [this] { dispatchAction(Action::FirstSlide); });
-    show->addAction(tr("Last slide"), this, [this] { dispatchAction(Action::LastSlide); });
-    QAction *blackout = show->addAction(tr("Blackout"), this, &MainWindow::toggleBlackout);
-    show->addAction(tr("Exit presentation"), this, [this] { dispatchAction(Action::ExitPresentation); });
-    connect(show, &QMenu::aboutToShow, this, [this, external, fullscreen, blackout] {
-        external->setChecked(m_outputHeaderButton->isChecked());
-        fullscreen->setChecked(m_reader->fullscreenButton()->isChecked());
-        blackout->setText(m_presentation->blackout() ? tr("Resume") : tr("Blackout"));
-    });
-}
-
-QString MainWindow::makerSite() {
-    return QLatin1String(kMakerSite);
 }

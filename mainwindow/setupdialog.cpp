@@ -119,11 +119,6 @@ SetupDialog::SetupDialog(QSettings *settings, QWidget *parent)
     layout->addStretch(1);
 
     // Connected only now, so that setting the stored values above wrote nothing back.
-    connect(m_displayChoice, &QComboBox::activated, this, [this] {
-        prefs::outputDisplay.write(*m_settings, m_displayChoice->currentData().toString());
-        Q_EMIT displayChosen();
-    });
-    connect(m_outputToggle, &QPushButton::clicked, this, &SetupDialog::outputToggled);
     connect(m_scaling, &QComboBox::currentIndexChanged, this, [this](int index) {
         const bool on = index == 1;
         prefs::outputFitWidth.write(*m_settings, on);
@@ -131,52 +126,27 @@ SetupDialog::SetupDialog(QSettings *settings, QWidget *parent)
     });
     connect(m_effect, &QComboBox::currentIndexChanged, this, &SetupDialog::applyTransition);
     connect(m_duration, &QSpinBox::valueChanged, this, &SetupDialog::applyTransition);
-    const auto store = [this](QCheckBox *box, const Preference<bool> &preference,
-                              void (SetupDialog::*changed)(bool)) {
-        connect(box, &QCheckBox::toggled, this, [this, &preference, changed](bool on) {
-            preference.write(*m_settings, on);
-            Q_EMIT(this->*changed)(on);
-        });
+    const auto store = [this](QCheckBox *box, const Preference<bool> &preference) {
+        connect(box, &QCheckBox::toggled, this,
+                [this, &preference](bool on) { preference.write(*m_settings, on); });
     };
-    store(m_autoStart, prefs::timerAutoStart, &SetupDialog::autoStartTimerChanged);
-    store(m_manualAdvance, prefs::playlistManualAdvance, &SetupDialog::manualAdvanceChanged);
-    store(m_openAtEnd, prefs::playlistOpenAtEnd, &SetupDialog::openPlaylistAtEndChanged);
-    store(m_holdNext, prefs::playlistHoldNext, &SetupDialog::holdNextChanged);
-    store(m_hideOnStart, prefs::playlistHideOnStart, &SetupDialog::hidePlaylistOnStartChanged);
+    store(m_autoStart, prefs::timerAutoStart);
+    store(m_manualAdvance, prefs::playlistManualAdvance);
+    store(m_openAtEnd, prefs::playlistOpenAtEnd);
+    store(m_holdNext, prefs::playlistHoldNext);
+    store(m_hideOnStart, prefs::playlistHideOnStart);
+    // Connected after the store, so that a reaction reads the new value.
+    connect(m_manualAdvance, &QCheckBox::toggled, this, &SetupDialog::manualAdvanceChanged);
 }
 
 SetupDialog::~SetupDialog() = default;
 
-bool SetupDialog::fitWidth() const {
-    return m_scaling->currentIndex() == 1;
-}
-
-int SetupDialog::transitionEffect() const {
-    return m_effect->currentIndex();
+PageCanvas::Transition SetupDialog::transitionEffect() const {
+    return PageCanvas::Transition(m_effect->currentIndex());
 }
 
 int SetupDialog::transitionMs() const {
     return m_duration->value();
-}
-
-bool SetupDialog::autoStartTimer() const {
-    return m_autoStart->isChecked();
-}
-
-bool SetupDialog::manualAdvance() const {
-    return m_manualAdvance->isChecked();
-}
-
-bool SetupDialog::openPlaylistAtEnd() const {
-    return m_openAtEnd->isChecked();
-}
-
-bool SetupDialog::holdNext() const {
-    return m_holdNext->isChecked();
-}
-
-bool SetupDialog::hidePlaylistOnStart() const {
-    return m_hideOnStart->isChecked();
 }
 
 void SetupDialog::applyTransition() {

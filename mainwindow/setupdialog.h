@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/pagecanvas.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -11,8 +13,8 @@ class QSpinBox;
 
 // The settings an operator adjusts before or during an event: the output display, the scaling on
 // it, the page transition, the countdown start and the playlist options. There is no OK step:
-// every control stores its preference the moment it changes and announces the change, so a
-// visible output follows at once. Built once and only shown and hidden afterwards.
+// every control stores its preference the moment it changes, and the changes that a visible
+// output must follow at once are announced. Built once and only shown and hidden afterwards.
 class SetupDialog final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SetupDialog)
@@ -21,36 +23,25 @@ public:
     SetupDialog(QSettings *settings, QWidget *parent = nullptr);
     ~SetupDialog() override;
 
-    // Filled and relabelled by the owner from the screens; picking an item stores its data, the
-    // screen identity, as the preferred output display.
+    // The display chooser, the output button and the display summary belong to the output
+    // controls, which fill them from the screens, store the chosen display and run the output.
     QComboBox *displayChoice() const { return m_displayChoice; }
     QPushButton *outputToggle() const { return m_outputToggle; }
     QLabel *screenInfo() const { return m_screenInfo; }
 
-    bool fitWidth() const;
-    int transitionEffect() const;
+    PageCanvas::Transition transitionEffect() const;
     int transitionMs() const;
-    bool autoStartTimer() const;
-    bool manualAdvance() const;
-    bool openPlaylistAtEnd() const;
-    bool holdNext() const;
-    bool hidePlaylistOnStart() const;
 
     // Stores the shown transition (a stored value out of range comes back clamped) and announces
     // it, so the canvases start with the stored effect. Called once after the owner has connected.
     void applyTransition();
 
 Q_SIGNALS:
-    // "output/display" has just been set from the chooser.
-    void displayChosen();
-    void outputToggled(bool on);
     void fitWidthChanged(bool on);
-    void transitionChanged(int effect, int milliseconds);
-    void autoStartTimerChanged(bool on);
+    void transitionChanged(PageCanvas::Transition effect, int milliseconds);
+    // The other options are read from the preferences where they act; this one also changes what
+    // the presenter view shows at the end of a file.
     void manualAdvanceChanged(bool on);
-    void openPlaylistAtEndChanged(bool on);
-    void holdNextChanged(bool on);
-    void hidePlaylistOnStartChanged(bool on);
 
 private:
     QSettings *m_settings;

@@ -2,6 +2,7 @@
 #include "presentation/displaymanager.h"
 #include "presentation/outputwindow.h"
 
+#include "screens.h"
 #include "testpdf.h"
 #include "windowtesting.h"
 
@@ -21,11 +22,10 @@
 #include <QTest>
 #include <QWindow>
 
-#include <qpa/qplatformnativeinterface.h>
-
 #include <algorithm>
 #include <memory>
 
+using namespace screens;
 using windowtesting::DialogAnswerer;
 using windowtesting::press;
 
@@ -33,48 +33,9 @@ namespace {
 
 QString settingsPath;
 
-QJsonObject screen(const QString &name, int x, int width, int height, double dpr = 1.0, int dpi = 96) {
-    return {{QStringLiteral("name"), name},
-            {QStringLiteral("x"), x},
-            {QStringLiteral("y"), 0},
-            {QStringLiteral("width"), width},
-            {QStringLiteral("height"), height},
-            {QStringLiteral("logicalDpi"), dpi},
-            {QStringLiteral("logicalBaseDpi"), 96},
-            {QStringLiteral("dpr"), dpr}};
-}
-
 const QJsonObject screenA = screen(QStringLiteral("A"), 0, 1280, 800);
 const QJsonObject screenB = screen(QStringLiteral("B"), 1280, 1920, 1080, 1.5);
 const QJsonObject screenC = screen(QStringLiteral("C"), 3200, 1024, 768);
-
-// Plugs screens in and out: the offscreen platform replaces its screens by the given list, keeping
-// the ones whose names stay, and the application sees the usual added, removed and changed signals.
-void setScreens(const QJsonArray &screens) {
-    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
-    using SetConfiguration = void (*)(const QJsonObject &, QPlatformNativeInterface *);
-    const auto set =
-        reinterpret_cast<SetConfiguration>(native->nativeResourceForIntegration("setConfiguration"));
-    QVERIFY(set);
-    set(QJsonObject{{QStringLiteral("screens"), screens}}, native);
-    QCoreApplication::processEvents();
-}
-
-QScreen *screenNamed(const QString &name) {
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    for (QScreen *s : screens)
-        if (s->name() == name)
-            return s;
-    return nullptr;
-}
-
-QStringList screenNames() {
-    QStringList names;
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    for (QScreen *s : screens)
-        names << s->name();
-    return names;
-}
 
 // The control window's share of the output: the objects the main window owns, wired to one
 // controller.

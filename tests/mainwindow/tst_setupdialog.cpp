@@ -52,8 +52,8 @@ private Q_SLOTS:
     void checkBoxesStoreAtOnce();
     void scalingStoresAndAnnounces();
     void transitionControlsStoreAndAnnounce();
-    void onlyAPickedDisplayIsStored();
-    void outputToggleAnnouncesItsState();
+    void manualAdvanceIsAnnouncedAfterItIsStored();
+    void outputControlsAreLeftToTheirOwner();
 };
 
 void SetupDialogTest::firstStartShowsTheDefaultsAndStoresNothing() {
@@ -152,53 +152,57 @@ void SetupDialogTest::transitionIsAppliedAndWrittenBackOnce() {
     QSignalSpy applied(&dialog, &SetupDialog::transitionChanged);
     dialog.applyTransition();
     QCOMPARE(applied.size(), 1);
-    QCOMPARE(applied.at(0).at(0).toInt(), 3);
+    QCOMPARE(applied.at(0).at(0).value<PageCanvas::Transition>(), PageCanvas::Slide);
     QCOMPARE(applied.at(0).at(1).toInt(), 100);
     QCOMPARE(settings.value(QStringLiteral("transition/ms")).toInt(), 100);
     QCOMPARE(settings.value(QStringLiteral("transition/effect")).toInt(), 3);
-    QCOMPARE(dialog.transitionEffect(), 3);
+    QCOMPARE(dialog.transitionEffect(), PageCanvas::Slide);
     QCOMPARE(dialog.transitionMs(), 100);
 }
 
 void SetupDialogTest::checkBoxesStoreAtOnce_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("key");
-    QTest::addColumn<QByteArray>("signal");
     QTest::newRow("auto start") << "Start timer when output opens"
-                                << "timer/autoStart" << QByteArray(SIGNAL(autoStartTimerChanged(bool)));
+                                << "timer/autoStart";
     QTest::newRow("manual advance") << "manualNextFileOption"
-                                    << "playlist/manualAdvance"
-                                    << QByteArray(SIGNAL(manualAdvanceChanged(bool)));
+                                    << "playlist/manualAdvance";
     QTest::newRow("open at end") << "openPlaylistAtEndOption"
-                                 << "playlist/openAtEnd"
-                                 << QByteArray(SIGNAL(openPlaylistAtEndChanged(bool)));
+                                 << "playlist/openAtEnd";
     QTest::newRow("hold next") << "holdNextOption"
-                               << "playlist/holdNext" << QByteArray(SIGNAL(holdNextChanged(bool)));
+                               << "playlist/holdNext";
     QTest::newRow("hide on start") << "hidePlaylistOnStartOption"
-                                   << "playlist/hideOnStart"
-                                   << QByteArray(SIGNAL(hidePlaylistOnStartChanged(bool)));
+                                   << "playlist/hideOnStart";
 }
 
 void SetupDialogTest::checkBoxesStoreAtOnce() {
     QFETCH(QString, control);
     QFETCH(QString, key);
-    QFETCH(QByteArray, signal);
     QSettings settings;
     SetupDialog dialog(&settings);
     QCheckBox *check = dialog.findChild<QCheckBox *>(control);
     if (!check)
         check = box(dialog, control);
     QVERIFY(check);
-    QSignalSpy changed(&dialog, signal.constData());
+    QSignalSpy manual(&dialog, &SetupDialog::manualAdvanceChanged);
     check->click();
     QCOMPARE(settings.value(key).toBool(), true);
-    QCOMPARE(changed.size(), 1);
-    QCOMPARE(changed.at(0).at(0).toBool(), true);
     check->click();
     QCOMPARE(settings.value(key).toBool(), false);
-    QCOMPARE(changed.size(), 2);
     // Only its own key.
     QCOMPARE(settings.allKeys(), QStringList{key});
+    QCOMPARE(manual.size(), control == QLatin1String("manualNextFileOption") ? 2 : 0);
+}
+
+void SetupDialogTest::manualAdvanceIsAnnouncedAfterItIsStored() {
+    QSettings settings;
+    SetupDialog dialog(&settings);
+    QList<bool> seen;
+    connect(&dialog, &SetupDialog::manualAdvanceChanged, this, [&](bool on) {
+        seen << on << settings.value(QStringLiteral("playlist/manualAdvance")).toBool();
+    });
+    dialog.findChild<QCheckBox *>(QStringLiteral("manualNextFileOption"))->click();
+    QCOMPARE(seen, (QList<bool>{true, true}));
 }
 
 void SetupDialogTest::scalingStoresAndAnnounces() {
@@ -209,7 +213,6 @@ void SetupDialogTest::scalingStoresAndAnnounces() {
     QCOMPARE(settings.value(QStringLiteral("output/fitWidth")).toBool(), true);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.at(0).at(0).toBool(), true);
-    QVERIFY(dialog.fitWidth());
     row<QComboBox>(dialog, QStringLiteral("Scaling"))->setCurrentIndex(0);
     QCOMPARE(settings.value(QStringLiteral("output/fitWidth")).toBool(), false);
     QCOMPARE(changed.at(1).at(0).toBool(), false);
@@ -221,44 +224,28 @@ void SetupDialogTest::transitionControlsStoreAndAnnounce() {
     QSignalSpy changed(&dialog, &SetupDialog::transitionChanged);
     row<QComboBox>(dialog, QStringLiteral("Effect"))->setCurrentIndex(5);
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(changed.at(0), (QList<QVariant>{5, 400}));
+    QCOMPARE(changed.at(0).at(0).value<PageCanvas::Transition>(), PageCanvas::Zoom);
+    QCOMPARE(changed.at(0).at(1).toInt(), 400);
     QCOMPARE(settings.value(QStringLiteral("transition/effect")).toInt(), 5);
     QCOMPARE(settings.value(QStringLiteral("transition/ms")).toInt(), 400);
     row<QSpinBox>(dialog, QStringLiteral("Duration"))->setValue(750);
     QCOMPARE(changed.size(), 2);
-    QCOMPARE(changed.at(1), (QList<QVariant>{5, 750}));
+    QCOMPARE(changed.at(1).at(0).value<PageCanvas::Transition>(), PageCanvas::Zoom);
+    QCOMPARE(changed.at(1).at(1).toInt(), 750);
     QCOMPARE(settings.value(QStringLiteral("transition/ms")).toInt(), 750);
 }
 
-void SetupDialogTest::onlyAPickedDisplayIsStored() {
+void SetupDialogTest::outputControlsAreLeftToTheirOwner() {
     QSettings settings;
     SetupDialog dialog(&settings);
-    QSignalSpy chosen(&dialog, &SetupDialog::displayChosen);
     QComboBox *choice = dialog.displayChoice();
     choice->addItem(QStringLiteral("one"), QStringLiteral("A|||"));
-    choice->addItem(QStringLiteral("two"), QStringLiteral("B|Maker|Model|42"));
-    choice->addItem(QStringLiteral("three"), QStringLiteral("C|||"));
-    // Filling and selecting is the owner's work and says nothing about the operator's choice.
+    choice->addItem(QStringLiteral("two"), QStringLiteral("B|||"));
     choice->setCurrentIndex(1);
-    QVERIFY(!settings.contains(QStringLiteral("output/display")));
-    QCOMPARE(chosen.size(), 0);
-
-    choice->setCurrentIndex(2);
-    Q_EMIT choice->activated(2);
-    QCOMPARE(settings.value(QStringLiteral("output/display")).toString(), QStringLiteral("C|||"));
-    QCOMPARE(chosen.size(), 1);
-}
-
-void SetupDialogTest::outputToggleAnnouncesItsState() {
-    QSettings settings;
-    SetupDialog dialog(&settings);
-    QSignalSpy toggled(&dialog, &SetupDialog::outputToggled);
+    Q_EMIT choice->activated(1);
     QCOMPARE(dialog.outputToggle()->text(), QStringLiteral("External screen OFF"));
     dialog.outputToggle()->click();
-    QCOMPARE(toggled.size(), 1);
-    QCOMPARE(toggled.at(0).at(0).toBool(), true);
-    dialog.outputToggle()->click();
-    QCOMPARE(toggled.at(1).at(0).toBool(), false);
+    // The output controls store the display and run the output; the dialog adds nothing of its own.
     QCOMPARE(settings.allKeys(), QStringList());
 }
 

@@ -1,0 +1,116 @@
+// The menus, the dialogs they open and the key hints: how the window hands them its services and
+// buttons, and what their changes do to the output.
+
+#include "mainwindow/mainwindow.h"
+
+#include "input/clickerdialog.h"
+#include "input/inputrouter.h"
+#include "input/keyhints.h"
+#include "mainwindow/aboutdialog.h"
+#include "mainwindow/menus.h"
+#include "mainwindow/outputcontroller.h"
+#include "mainwindow/presenterpage.h"
+#include "mainwindow/readerpage.h"
+#include "mainwindow/setupdialog.h"
+#include "presentation/outputwindow.h"
+#include "presentation/pagecanvas.h"
+#include "presentation/presentation.h"
+#include "timer/countdown.h"
+#include "timer/timerlabel.h"
+#include "timer/timerpanel.h"
+#include "widgets/arrowbutton.h"
+
+#include <QPushButton>
+
+void MainWindow::buildMenus() {
+    Menus::Operations operations;
+    operations.openDocument = [this] { showOpenDialog(); };
+    operations.closeDocument = [this] { closeDocument(); };
+    operations.search = [this] { m_reader->openSearch(); };
+    operations.showSetup = [this] { showSetupDialog(); };
+    operations.showClicker = [this] { showClickerDialog(); };
+    operations.showAbout = [this] { showAboutDialog(); };
+    operations.dispatch = [this](Action action) { dispatchAction(action); };
+    operations.blackout = [this] { return m_presentation->blackout(); };
+    operations.timerRunning = [this] { return m_countdown->running(); };
+    Menus::ReaderControls reader;
+    reader.zoomIn = m_reader->zoomInAction();
+    reader.zoomOut = m_reader->zoomOutAction();
+    reader.rotate = m_reader->rotateAction();
+    reader.fitMode = m_reader->fitModeBox();
+    reader.twoPages = m_reader->twoPagesBox();
+    reader.scroll = m_reader->scrollBox();
+    m_menus = new Menus(this, std::move(operations), reader);
+    m_recentMenu = m_menus->recentMenu();
+}
+
+void MainWindow::buildDialogs() {
+    m_setup = new SetupDialog(m_settings, this);
+    buildKeyHints();
+}
+
+void MainWindow::connectDialogs() {
+    m_outputControl->setDisplayChoice(m_setup->displayChoice());
+    m_outputControl->addOutputButton(m_setup->outputToggle());
+    m_outputControl->setScreenInfoLabel(m_setup->screenInfo());
+    connect(m_setup, &SetupDialog::fitWidthChanged, this, [this](bool on) {
+        m_output->setFitWidth(on);
+        m_presentation->setFitWidth(on);
+    });
+    // The operator sees on LIVE what the audience sees.
+    connect(m_setup, &SetupDialog::transitionChanged, this, [this](PageCanvas::Transition effect, int milliseconds) {
+        m_output->setTransition(effect, milliseconds);
+        m_presenter->liveCanvas()->setTransition(effect, milliseconds);
+    });
+    connect(m_setup, &SetupDialog::manualAdvanceChanged, this, &MainWindow::refreshLiveStatus);
+}
+
+void MainWindow::showSetupDialog() {
+    m_setup->show();
+    m_setup->raise();
+    m_setup->activateWindow();
+}
+
+void MainWindow::showClickerDialog() {
+    ClickerDialog dialog(m_router, m_settings, this);
+    dialog.exec();
+}
+
+void MainWindow::showAboutDialog() {
+    AboutDialog dialog(this);
+    dialog.exec();
+}
+
+void MainWindow::buildKeyHints() {
+    m_keyHints = new KeyHints(this);
+    using Placement = KeyHints::Placement;
+    const auto key = [this](Action action) {
+        return [this, action] { return m_router->preferredKeyText(action); };
+    };
+    const auto captioned = [this](Action action, const QString &caption) {
+        return [this, action, caption] {
+            const QString text = m_router->preferredKeyText(action);
+            return text.isEmpty() ? text : text + QLatin1Char(' ') + caption;
+        };
+    };
+    TimerPanel *timer = m_presenter->timerPanel();
+    m_keyHints->addKeyHint(m_presenter->previousButton(), key(Action::PreviousSlide), Placement::Above);
+    m_keyHints->addKeyHint(m_presenter->nextButton(), key(Action::NextSlide), Placement::Above);
+    m_keyHints->addKeyHint(toolBarButton(m_reader->previousPageAction()), key(Action::PreviousSlide),
+                           Placement::Above);
+    m_keyHints->addKeyHint(toolBarButton(m_reader->nextPageAction()), key(Action::NextSlide),
+                           Placement::Above);
+    m_keyHints->addKeyHint(m_presenter->blackoutButton(), key(Action::ToggleBlackout), Placement::Above);
+    m_keyHints->addKeyHint(m_reader->blackoutButton(), key(Action::ToggleBlackout), Placement::Above);
+    m_keyHints->addKeyHint(timer->startButton(), key(Action::ToggleTimer), Placement::Above);
+    m_keyHints->addKeyHint(timer->resetButton(), key(Action::ResetTimer), Placement::Above);
+    m_keyHints->addKeyHint(m_outputHeaderButton, key(Action::ExitPresentation), Placement::Above);
+    m_keyHints->addKeyHint(timer->clock()->upButton(), captioned(Action::TimerPlusMinute, tr("+1 min")),
+                           Placement::Right);
+    m_keyHints->addKeyHint(timer->clock()->downButton(),
+                           captioned(Action::TimerMinusMinute, tr("\u22121 min")), Placement::Right);
+    m_keyHints->addKeyHint(timer->clock(), captioned(Action::TimerMinusTenSeconds, tr("\u221210 s")),
+                           Placement::InsideTopLeft);
+    m_keyHints->addKeyHint(timer->clock(), captioned(Action::TimerPlusTenSeconds, tr("+10 s")),
+                           Placement::InsideTopRight);
+}
