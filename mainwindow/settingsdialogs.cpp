@@ -9,6 +9,7 @@
 #include "mainwindow/aboutdialog.h"
 #include "mainwindow/menus.h"
 #include "mainwindow/outputcontroller.h"
+#include "mainwindow/playlistroom.h"
 #include "mainwindow/presenterpage.h"
 #include "mainwindow/readerpage.h"
 #include "mainwindow/setupdialog.h"
@@ -27,6 +28,8 @@ void MainWindow::buildMenus() {
     operations.openDocument = [this] { showOpenDialog(); };
     operations.closeDocument = [this] { closeDocument(); };
     operations.search = [this] { m_reader->openSearch(); };
+    // The playlist room is built after the menus; it exists by the time an item is used.
+    operations.togglePlaylist = [this] { m_playlist->setPanelShown(!m_playlist->panelShown()); };
     operations.showSetup = [this] { showSetupDialog(); };
     operations.showClicker = [this] { showClickerDialog(); };
     operations.showAbout = [this] { showAboutDialog(); };
@@ -58,11 +61,14 @@ void MainWindow::connectDialogs() {
         m_presentation->setFitWidth(on);
     });
     // The operator sees on LIVE what the audience sees.
-    connect(m_setup, &SetupDialog::transitionChanged, this, [this](PageCanvas::Transition effect, int milliseconds) {
-        m_output->setTransition(effect, milliseconds);
-        m_presenter->liveCanvas()->setTransition(effect, milliseconds);
-    });
+    connect(m_setup, &SetupDialog::transitionChanged, this,
+            [this](PageCanvas::Transition effect, int milliseconds) {
+                m_output->setTransition(effect, milliseconds);
+                m_presenter->liveCanvas()->setTransition(effect, milliseconds);
+            });
     connect(m_setup, &SetupDialog::manualAdvanceChanged, this, &MainWindow::refreshLiveStatus);
+    // A hold of Next must not outlive the window's activation: its release may never arrive.
+    connect(m_keyHints, &KeyHints::deactivated, m_playlist, &PlaylistRoom::cancelHold);
 }
 
 void MainWindow::showSetupDialog() {
