@@ -133,7 +133,7 @@ void MainWindow::buildToolBar() {
     m_outputHeaderButton->setFocusPolicy(Qt::NoFocus);
     bar->addWidget(m_outputHeaderButton);
 
-    m_reader->addToolBarControls(bar);
+    m_reader->addToolBarControls(this, bar);
 
     auto *spacer = new QWidget(bar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -10,6 +10,7 @@
 #include "reader/thumbnailmodel.h"
 #include "reader/thumbnailview.h"
 #include "settings/preferences.h"
+#include "widgets/theme.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
@@ -28,6 +31,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -95,6 +99,48 @@ ReaderPage::ReaderPage(PdfService *service, Presentation *presentation, Thumbnai
 
 namespace {
 
+enum class ReaderGlyph { Previous, Next, ZoomOut, ZoomIn, Rotate };
+
+// The reader's tool bar would not fit a window of the default width with every control spelled
+// out, so the page, zoom and rotate actions show these small line icons; their texts stay as tool
+// tips and for screen readers.
+QIcon readerIcon(ReaderGlyph glyph) {
+    QPixmap pixmap(QSize(48, 48));
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(theme::color(theme::text), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    switch (glyph) {
+    case ReaderGlyph::Previous:
+        p.drawPolyline(QPolygonF({QPointF(15, 5), QPointF(8, 12), QPointF(15, 19)}));
+        break;
+    case ReaderGlyph::Next:
+        p.drawPolyline(QPolygonF({QPointF(9, 5), QPointF(16, 12), QPointF(9, 19)}));
+        break;
+    case ReaderGlyph::ZoomOut:
+    case ReaderGlyph::ZoomIn:
+        p.drawEllipse(QPointF(10, 10), 6.5, 6.5);
+        p.drawLine(QPointF(15, 15), QPointF(21, 21));
+        p.drawLine(QPointF(7, 10), QPointF(13, 10));
+        if (glyph == ReaderGlyph::ZoomIn)
+            p.drawLine(QPointF(10, 7), QPointF(10, 13));
+        break;
+    case ReaderGlyph::Rotate:
+        p.drawArc(QRectF(5, 5, 14, 14), 90 * 16, -270 * 16);
+        p.drawPolyline(QPolygonF({QPointF(9, 2.5), QPointF(12.5, 5), QPointF(9, 8)}));
+        break;
+    }
+    p.end();
+    return QIcon(pixmap);
+}
+
+void showAsIcon(QToolBar *bar, QAction *action, ReaderGlyph glyph) {
+    action->setIcon(readerIcon(glyph));
+    if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action)))
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
 QPushButton *makeCheckableButton(QWidget *parent, const char *objectName, const QString &text) {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(QLatin1String(objectName));
@@ -104,46 +150,63 @@ QPushButton *makeCheckableButton(QWidget *parent, const char *objectName, const 
 
 } // namespace
 
-void ReaderPage::addToolBarControls(QToolBar *bar) {
-    m_toolBarActions.append(bar->addSeparator());
+// The output buttons join the window's tool bar; the reader's own controls get a second row below
+// it, shown in reader mode only. In one row they need far more than the default window width,
+// and the overflow menu would hide the very controls a new reader tries first.
+void ReaderPage::addToolBarControls(QMainWindow *window, QToolBar *documentBar) {
+    m_toolBarActions.append(documentBar->addSeparator());
+    m_blackout = makeCheckableButton(documentBar, "readerBlackout", tr("Blackout"));
+    m_blackout->setToolTip(tr("Blank / restore the full-screen output"));
+    m_toolBarActions.append(documentBar->addWidget(m_blackout));
+    m_fullscreen = makeCheckableButton(documentBar, "fullscreenButton", tr("FULLSCREEN"));
+    m_fullscreen->setFocusPolicy(Qt::NoFocus);
+    m_fullscreen->setToolTip(
+        tr("Show the current slide full screen on the output display; navigate with the keys or a clicker"));
+    m_toolBarActions.append(documentBar->addWidget(m_fullscreen));
+
+    window->addToolBarBreak();
+    m_bar = window->addToolBar(tr("Reader"));
+    m_bar->setObjectName(QStringLiteral("readerToolBar"));
+    m_bar->setMovable(false);
+    QToolBar *bar = m_bar;
     m_previousPage = bar->addAction(tr("Previous page"));
     m_previousPage->setToolTip(tr("Previous page"));
     m_nextPage = bar->addAction(tr("Next page"));
     m_nextPage->setToolTip(tr("Next page"));
-    m_toolBarActions << m_previousPage << m_nextPage;
+    showAsIcon(bar, m_previousPage, ReaderGlyph::Previous);
+    showAsIcon(bar, m_nextPage, ReaderGlyph::Next);
 
     m_pageSpin = new QSpinBox(bar);
     m_pageSpin->setPrefix(tr("Page "));
     m_pageSpin->setRange(1, 1);
-    m_toolBarActions.append(bar->addWidget(m_pageSpin));
+    bar->addWidget(m_pageSpin);
     m_pageCount = new QLabel(tr("/ 0"), bar);
-    m_toolBarActions.append(bar->addWidget(m_pageCount));
+    bar->addWidget(m_pageCount);
 
     m_zoomOut = bar->addAction(tr("Zoom out"));
     m_zoomIn = bar->addAction(tr("Zoom in"));
-    m_toolBarActions << m_zoomOut << m_zoomIn;
+    showAsIcon(bar, m_zoomOut, ReaderGlyph::ZoomOut);
+    showAsIcon(bar, m_zoomIn, ReaderGlyph::ZoomIn);
     m_fitMode = new QComboBox(bar);
     m_fitMode->addItems({tr("Fit page"), tr("Fit width"), tr("Custom zoom")});
-    m_toolBarActions.append(bar->addWidget(m_fitMode));
+    bar->addWidget(m_fitMode);
     m_zoomLabel = new QLabel(tr("100%"), bar);
-    m_toolBarActions.append(bar->addWidget(m_zoomLabel));
+    // Wide enough for any zoom, so the controls after it do not shift while zooming.
+    m_zoomLabel->setMinimumWidth(m_zoomLabel->fontMetrics().horizontalAdvance(QStringLiteral("8888%")));
+    m_zoomLabel->setAlignment(Qt::AlignCenter);
+    bar->addWidget(m_zoomLabel);
     m_rotate = bar->addAction(tr("Rotate"));
     m_rotate->setToolTip(tr("Rotate the page"));
-    m_toolBarActions.append(m_rotate);
+    showAsIcon(bar, m_rotate, ReaderGlyph::Rotate);
     m_twoPages = new QCheckBox(tr("Two pages"), bar);
-    m_toolBarActions.append(bar->addWidget(m_twoPages));
+    bar->addWidget(m_twoPages);
     m_scrollMode = new QCheckBox(tr("Scroll"), bar);
     m_scrollMode->setToolTip(tr("Scroll through all pages instead of switching them one by one"));
-    m_toolBarActions.append(bar->addWidget(m_scrollMode));
-
-    m_blackout = makeCheckableButton(bar, "readerBlackout", tr("Blackout"));
-    m_blackout->setToolTip(tr("Blank / restore the full-screen output"));
-    m_toolBarActions.append(bar->addWidget(m_blackout));
-    m_fullscreen = makeCheckableButton(bar, "fullscreenButton", tr("FULLSCREEN"));
-    m_fullscreen->setFocusPolicy(Qt::NoFocus);
-    m_fullscreen->setToolTip(
-        tr("Show the current slide full screen on the output display; navigate with the keys or a clicker"));
-    m_toolBarActions.append(bar->addWidget(m_fullscreen));
+    bar->addWidget(m_scrollMode);
+    bar->addSeparator();
+    m_search = bar->addAction(tr("Search"));
+    m_search->setToolTip(tr("Search the document"));
+    connect(m_search, &QAction::triggered, this, &ReaderPage::openSearch);
 
     connect(m_previousPage, &QAction::triggered, this, [this] { step(-1); });
     connect(m_nextPage, &QAction::triggered, this, [this] { step(+1); });
@@ -203,6 +266,7 @@ void ReaderPage::setActive(bool active) {
     m_active = active;
     for (QAction *action : std::as_const(m_toolBarActions))
         action->setVisible(active);
+    m_bar->setVisible(active);
     m_panel->setVisible(active);
     if (!active) {
         const QSignalBlocker block(m_pageSpin);

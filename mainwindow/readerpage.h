@@ -19,6 +19,7 @@ class QDialog;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMainWindow;
 class QPushButton;
 class QScrollArea;
 class QSettings;
@@ -49,8 +50,8 @@ public:
     // The page for the central stack and the PAGES panel for the root splitter.
     QWidget *page() const;
     QWidget *thumbnailPanel() const { return m_panel; }
-    // Adds the reader's controls to the tool bar; they show only in reader mode.
-    void addToolBarControls(QToolBar *bar);
+    // Adds the reader's controls to the window's tool bars; they show only in reader mode.
+    void addToolBarControls(QMainWindow *window, QToolBar *documentBar);
     void addRenderRoutes(RenderRoutes &routes);
 
     int currentPage() const { return m_page; }
@@ -86,6 +87,7 @@ public:
     QAction *zoomInAction() const { return m_zoomIn; }
     QAction *zoomOutAction() const { return m_zoomOut; }
     QAction *rotateAction() const { return m_rotate; }
+    QAction *searchAction() const { return m_search; }
     QComboBox *fitModeBox() const { return m_fitMode; }
     QCheckBox *twoPagesBox() const { return m_twoPages; }
     QCheckBox *scrollBox() const { return m_scrollMode; }
@@ -157,7 +159,9 @@ private:
     QTimer *m_searchTimer = nullptr;
     QList<SearchHit> m_hits;
 
+    QToolBar *m_bar = nullptr;
     QList<QAction *> m_toolBarActions;
+    QAction *m_search = nullptr;
     QAction *m_previousPage = nullptr;
     QAction *m_nextPage = nullptr;
     QAction *m_zoomIn = nullptr;

@@ -62,6 +62,22 @@ QList<QRectF> joinCharacterRectangles(const QList<QRectF> &characters) {
     return lines;
 }
 
+// The engine marks line breaks in its context text with a return symbol (U+23CE); the context is
+// one line of running text. Only the last few words before the hit are kept, so that a result row
+// of a narrow list shows the hit itself and not a sentence leading up to it.
+QString hitContext(const QPdfLink &link, const QString &text) {
+    constexpr int BeforeChars = 24;
+    const auto plain = [](QString part) { return part.replace(QChar(0x23CE), QLatin1Char(' ')); };
+    QString before = plain(link.contextBefore());
+    if (before.size() > BeforeChars) {
+        before = before.right(BeforeChars);
+        const qsizetype space = before.indexOf(QLatin1Char(' '));
+        if (space >= 0)
+            before = before.mid(space + 1);
+    }
+    return before + text + plain(link.contextAfter());
+}
+
 } // namespace
 
 struct PdfWorker::Search {
@@ -171,8 +187,8 @@ void PdfWorker::searchStep(const std::weak_ptr<Search> &weak, int page) {
     for (const QPdfLink &link : links) {
         if (search->hits.size() >= HitLimit)
             break;
-        search->hits.append({page, joinCharacterRectangles(link.rectangles()),
-                             link.contextBefore() + search->text + link.contextAfter()});
+        search->hits.append(
+            {page, joinCharacterRectangles(link.rectangles()), hitContext(link, search->text)});
     }
     if (page + 1 < m_document->pageCount() && search->hits.size() < HitLimit) {
         QTimer::singleShot(0, this, [this, weak, page] { searchStep(weak, page + 1); });

@@ -574,4 +574,119 @@ bool writeSampleDeck(const QString &path, int pages) {
     return p.end();
 }
 
+namespace {
+
+constexpr double A4Width = 595;
+constexpr double A4Height = 842;
+
+// Sentences are strung together from these phrases by a fixed rule, so every run writes the same
+// document and every page reads differently.
+const std::array<const char *, 16> Phrases{"the harbour line carries commuters from the pier to the summit",
+                                           "each station keeps its platforms clear of the tidal flood level",
+                                           "ridership grew faster than planned in the second year",
+                                           "the signalling upgrade shortens the interval between trains",
+                                           "bus feeders meet every train at the park interchange",
+                                           "noise barriers protect the houses along the cutting",
+                                           "the viaduct reuses the piers of the old freight bridge",
+                                           "night works keep the existing service running by day",
+                                           "a survey of riders asked for shelter and clear timetables",
+                                           "the depot stores twelve trains and services four at once",
+                                           "fares are integrated with the ferries across the bay",
+                                           "solar canopies cover a third of the energy of the stations",
+                                           "the tunnel portal sits inside the landscaped slope",
+                                           "step-free access reaches every platform by lift or ramp",
+                                           "the timetable adds late trains on concert evenings",
+                                           "maintenance windows are planned a year in advance"};
+
+QString paragraph(int seed, int sentences) {
+    QStringList out;
+    for (int i = 0; i < sentences; ++i) {
+        const int a = (seed * 7 + i * 5) % int(Phrases.size());
+        const int b = (seed * 3 + i * 11 + 4) % int(Phrases.size());
+        QString sentence = QLatin1String(Phrases[size_t(a)]) + QStringLiteral(", while ") +
+                           QLatin1String(Phrases[size_t(b)]) + QLatin1Char('.');
+        sentence[0] = sentence[0].toUpper();
+        out.append(sentence);
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+void reportFigure(QPainter &p, const QRectF &box, int page, Photos &photos) {
+    if (page % 5 == 4) {
+        drawPhoto(p, box, photos.at(page / 5),
+                  QStringLiteral("Figure %1: the line near station %2").arg(page + 1).arg(page % 9 + 1));
+        return;
+    }
+    p.setPen(QPen(QColor(0xdd, 0xd8, 0xcc), 0.8));
+    for (int g = 0; g <= 4; ++g) {
+        const double y = box.bottom() - box.height() * g / 4.0;
+        p.drawLine(QPointF(box.left(), y), QPointF(box.right(), y));
+    }
+    const int bars = 6 + page % 5;
+    const double slot = box.width() / bars;
+    for (int i = 0; i < bars; ++i) {
+        const double value = 0.25 + 0.7 * ((page * 13 + i * 29) % 100) / 100.0;
+        p.setPen(Qt::NoPen);
+        p.setBrush(Palette[size_t((i + page) % int(Palette.size()))]);
+        p.drawRect(QRectF(box.left() + slot * i + slot * 0.15, box.bottom() - box.height() * value,
+                          slot * 0.7, box.height() * value));
+    }
+    drawText(p, QRectF(box.left(), box.bottom() + 4, box.width(), 16),
+             QStringLiteral("Figure %1: trips per weekday by station").arg(page + 1), 9, Muted,
+             Qt::AlignLeft | Qt::AlignTop);
+}
+
+} // namespace
+
+bool writeReport(const QString &path, int pages) {
+    if (pages < 1)
+        return false;
+    Photos photos;
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setTitle(DeckTitle + QStringLiteral(": report"));
+    writer.setCreator(QStringLiteral("makedeck"));
+    QPainter p;
+    if (!p.begin(&writer))
+        return false;
+    p.setRenderHint(QPainter::Antialiasing);
+    const double left = 64;
+    const double width = A4Width - 2 * left;
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0 && !writer.newPage())
+            return false;
+        drawText(p, QRectF(left, 30, width, 14), DeckTitle, 8, Muted, Qt::AlignLeft | Qt::AlignVCenter);
+        p.setPen(QPen(QColor(0xd5, 0xd0, 0xc4), 0.8));
+        p.drawLine(QPointF(left, 48), QPointF(A4Width - left, 48));
+        double y = 66;
+        if (page % 4 == 0) {
+            drawText(p, QRectF(left, y, width, 30), QStringLiteral("%1. Section %1").arg(page / 4 + 1), 18,
+                     Ink, Qt::AlignLeft | Qt::AlignVCenter, true);
+            y += 40;
+        }
+        const bool figureFirst = page % 2 == 1;
+        const auto figure = [&] {
+            reportFigure(p, QRectF(left, y, width, 200), page, photos);
+            y += 236;
+        };
+        if (figureFirst)
+            figure();
+        for (int k = 0; k < 3; ++k) {
+            p.setFont(font(10));
+            p.setPen(Ink);
+            QRectF used;
+            p.drawText(QRectF(left, y, width, A4Height - 70 - y), Qt::AlignJustify | Qt::TextWordWrap,
+                       paragraph(page * 3 + k, 4), &used);
+            y += used.height() + 10;
+            if (k == 0 && !figureFirst)
+                figure();
+        }
+        drawText(p, QRectF(left, A4Height - 40, width, 14), QString::number(page + 1), 9, Muted,
+                 Qt::AlignCenter);
+    }
+    return p.end();
+}
+
 } // namespace deck

@@ -12,4 +12,8 @@ constexpr int SampleSlides = 12;
 // QGuiApplication for the fonts. Returns false when pages is below 1 or the file cannot be written.
 bool writeSampleDeck(const QString &path, int pages = SampleSlides);
 
+// Writes a long A4 report with pages pages: running text, bar charts and photographs, the word
+// "harbour" on every page. The long-document benchmarks read it.
+bool writeReport(const QString &path, int pages);
+
 } // namespace deck

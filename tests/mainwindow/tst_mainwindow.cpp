@@ -128,17 +128,17 @@ private Q_SLOTS:
     // toggle and the logo (with the spacer that pushes it to the right).
     void toolBarHoldsItsEntriesInOrder() {
         MainWindow *window = freshWindow();
-        auto *bar = window->findChild<QToolBar *>();
+        auto *bar = child<QToolBar>(window, "documentToolBar");
         QVERIFY(bar);
         QCOMPARE(bar->windowTitle(), QStringLiteral("Document"));
         QVERIFY(!bar->isMovable());
-        const auto describe = [bar](bool visibleOnly) {
+        const auto describe = [](QToolBar *toolBar, bool visibleOnly) {
             QStringList entries;
-            const QList<QAction *> actions = bar->actions();
+            const QList<QAction *> actions = toolBar->actions();
             for (QAction *action : actions) {
                 if (visibleOnly && !action->isVisible())
                     continue;
-                QWidget *widget = bar->widgetForAction(action);
+                QWidget *widget = toolBar->widgetForAction(action);
                 if (action->isSeparator())
                     entries << QStringLiteral("|");
                 else if (!qobject_cast<QWidgetAction *>(action))
@@ -165,15 +165,22 @@ private Q_SLOTS:
         const QStringList presenter{QStringLiteral("Open/Open"), QStringLiteral("modeSwitch"),
                                     QStringLiteral("|"),         QStringLiteral("outputHeaderButton"),
                                     QStringLiteral("spacer"),    QStringLiteral("headerLogo")};
-        QCOMPARE(describe(true), presenter);
+        QCOMPARE(describe(bar, true), presenter);
 
         child<QPushButton>(window, "modeReader")->click();
-        const QStringList all{
-            QStringLiteral("Open/Open"),
-            QStringLiteral("modeSwitch"),
-            QStringLiteral("|"),
-            QStringLiteral("outputHeaderButton"),
-            QStringLiteral("|"),
+        const QStringList all{QStringLiteral("Open/Open"),
+                              QStringLiteral("modeSwitch"),
+                              QStringLiteral("|"),
+                              QStringLiteral("outputHeaderButton"),
+                              QStringLiteral("|"),
+                              QStringLiteral("readerBlackout"),
+                              QStringLiteral("fullscreenButton"),
+                              QStringLiteral("spacer"),
+                              QStringLiteral("headerLogo")};
+        QCOMPARE(describe(bar, true), all);
+        // The reader's own controls take a second row, shown in reader mode only.
+        auto *readerBar = child<QToolBar>(window, "readerToolBar");
+        const QStringList reader{
             QStringLiteral("Previous page/Previous page"),
             QStringLiteral("Next page/Next page"),
             QStringLiteral("Page 1-1"),
@@ -185,14 +192,21 @@ private Q_SLOTS:
             QStringLiteral("Rotate/Rotate the page"),
             QStringLiteral("Two pages/"),
             QStringLiteral("Scroll/Scroll through all pages instead of switching them one by one"),
-            QStringLiteral("readerBlackout"),
-            QStringLiteral("fullscreenButton"),
-            QStringLiteral("spacer"),
-            QStringLiteral("headerLogo")};
-        QCOMPARE(describe(true), all);
+            QStringLiteral("|"),
+            QStringLiteral("Search/Search the document")};
+        QVERIFY(readerBar->isVisible());
+        QCOMPARE(describe(readerBar, true), reader);
+        // Every control fits the default window: nothing goes to an overflow menu.
+        for (QToolBar *b : {bar, readerBar}) {
+            const QList<QAction *> actions = b->actions();
+            for (QAction *action : actions)
+                if (!action->isSeparator() && action->isVisible())
+                    QTRY_VERIFY2(b->widgetForAction(action)->isVisible(), qPrintable(action->text()));
+        }
         child<QPushButton>(window, "modePresenter")->click();
-        QCOMPARE(describe(true), presenter);
-        QCOMPARE(describe(false), all);
+        QCOMPARE(describe(bar, true), presenter);
+        QVERIFY(!readerBar->isVisible());
+        QCOMPARE(describe(bar, false), all);
 
         auto *modeSwitch = child<QWidget>(window, "modeSwitch");
         QCOMPARE(modeSwitch->layout()->contentsMargins(), QMargins(3, 3, 3, 3));
@@ -508,7 +522,7 @@ private Q_SLOTS:
         QCOMPARE(spin->value(), 3);
         QTRY_COMPARE(child<PageCanvas>(window, "readerCanvas")->image().isNull(), false);
 
-        auto *bar = window->findChild<QToolBar *>();
+        auto *bar = child<QToolBar>(window, "readerToolBar");
         QAction *next = nullptr;
         for (QAction *action : bar->actions())
             if (action->text() == QLatin1String("Next page"))

@@ -60,7 +60,7 @@ private:
         return m_window.get();
     }
     QAction *toolBarAction(const QString &text) const {
-        const QList<QAction *> actions = child<QToolBar>(m_window.get(), "documentToolBar")->actions();
+        const QList<QAction *> actions = child<QToolBar>(m_window.get(), "readerToolBar")->actions();
         for (QAction *action : actions)
             if (action->text() == text)
                 return action;
@@ -68,7 +68,7 @@ private:
     }
     QLabel *zoomLabel() const {
         const QList<QLabel *> labels =
-            child<QToolBar>(m_window.get(), "documentToolBar")->findChildren<QLabel *>();
+            child<QToolBar>(m_window.get(), "readerToolBar")->findChildren<QLabel *>();
         for (QLabel *label : labels)
             if (label->text().endsWith(u'%'))
                 return label;
@@ -88,7 +88,7 @@ private:
         return m_window->outputWindow()->findChild<ScrollView *>(QStringLiteral("outputMirror"));
     }
     QSpinBox *pageSpin() const {
-        return child<QToolBar>(m_window.get(), "documentToolBar")->findChild<QSpinBox *>();
+        return child<QToolBar>(m_window.get(), "readerToolBar")->findChild<QSpinBox *>();
     }
 
 private Q_SLOTS:
@@ -105,7 +105,7 @@ private Q_SLOTS:
 
     void zoomStepsHaveAFloorAndACeiling() {
         QVERIFY(openInReader(m_doc));
-        auto *fit = child<QToolBar>(m_window.get(), "documentToolBar")->findChild<QComboBox *>();
+        auto *fit = child<QToolBar>(m_window.get(), "readerToolBar")->findChild<QComboBox *>();
         QCOMPARE(fit->currentText(), QStringLiteral("Fit page"));
         toolBarAction(QStringLiteral("Zoom in"))->trigger();
         QCOMPARE(fit->currentIndex(), 2);
@@ -187,7 +187,7 @@ private Q_SLOTS:
         view->verticalScrollBar()->setValue(int(view->layout().rowStart(3)) + 200);
         QVERIFY(qAbs(mirror()->positionState().fractionalRow - view->positionState().fractionalRow) < 1e-3);
         // Fitting the width, the audience sees the pages across the whole output.
-        child<QToolBar>(m_window.get(), "documentToolBar")->findChild<QComboBox *>()->setCurrentIndex(1);
+        child<QToolBar>(m_window.get(), "readerToolBar")->findChild<QComboBox *>()->setCurrentIndex(1);
         QCOMPARE(mirror()->layout().pageRects.at(0).width(), output->width());
         QVERIFY(qAbs(mirror()->positionState().fractionalRow - view->positionState().fractionalRow) < 1e-3);
         // Paging moves the reader by the part of the page the output shows.
@@ -249,7 +249,8 @@ private Q_SLOTS:
         auto *field = dialog->findChild<QLineEdit *>();
         auto *results = dialog->findChild<QListWidget *>();
         QSignalSpy finished(m_window->pdfService(), &PdfService::searchFinished);
-        dialog->show();
+        toolBarAction(QStringLiteral("Search"))->trigger();
+        QVERIFY(dialog->isVisible());
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral("Page"));
         QVERIFY(finished.wait(5000));

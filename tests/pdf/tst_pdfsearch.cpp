@@ -98,6 +98,27 @@ private Q_SLOTS:
         }
     }
 
+    // A result row shows the hit with a few words around it on one line.
+    void contextIsOneShortLineAroundTheHit() {
+        const QString path = m_dir.filePath(QStringLiteral("prose.pdf"));
+        QVERIFY(testpdf::write(path,
+                               {{QSizeF(595, 842), QStringLiteral("alpha beta gamma delta epsilon zeta eta "
+                                                                  "theta iota kappa lambda target omega")}}));
+        PdfService service;
+        QVERIFY(loadAndWait(service, path));
+        QSignalSpy finished(&service, &PdfService::searchFinished);
+        service.search(QStringLiteral("target"));
+        QVERIFY(finished.wait(20000));
+        const QList<SearchHit> hits = hitsOf(finished, 0);
+        QCOMPARE(hits.size(), 1);
+        const QString context = hits.first().context;
+        QVERIFY2(!context.contains(QChar(0x23CE)), qPrintable(context));
+        const qsizetype at = context.indexOf(QStringLiteral("target"));
+        QVERIFY2(at > 0 && at <= 24, qPrintable(context));
+        QVERIFY2(context.contains(QStringLiteral("lambda target omega")), qPrintable(context));
+        QVERIFY2(!context.startsWith(QStringLiteral("alpha")), qPrintable(context));
+    }
+
     // The search leaves the worker between pages, so a render asked for meanwhile does not wait for
     // the whole document.
     void renderPostedDuringSearchIsServedBeforeItEnds() {
