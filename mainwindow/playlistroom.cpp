@@ -60,7 +60,8 @@ PlaylistRoom::PlaylistRoom(QMainWindow *window, PdfService *service, Presentatio
 
     m_panel = new PlaylistPanel(settings, workArea);
     connectPanel();
-    presenter->pagesPanel()->installEventFilter(this);
+    m_pagesPanel = presenter->pagesPanel();
+    m_pagesPanel->installEventFilter(this);
 
     m_holdIndicator = new QFrame(workArea);
     m_holdIndicator->setObjectName(QStringLiteral("holdIndicator"));
@@ -459,7 +460,7 @@ void PlaylistRoom::refresh() {
 
 bool PlaylistRoom::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
-    if (watched == m_presenter->pagesPanel() && !m_relayoutPending &&
+    if (watched == m_pagesPanel && !m_relayoutPending &&
         (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide)) {
         // The strip moves in steps while its splitter or its animation runs: one relayout after them.
         m_relayoutPending = true;

@@ -130,5 +130,8 @@ private:
     PackageJob *m_job = nullptr;
     QPointer<QProgressDialog> m_progress;
     QWidget *m_workArea;
+    // Watched for moves; kept apart from the presenter page, which the window deletes before the
+    // widgets whose teardown events still pass the filter.
+    QWidget *m_pagesPanel = nullptr;
     bool m_relayoutPending = false;
 };
