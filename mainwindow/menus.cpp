@@ -157,7 +157,7 @@ void Menus::buildPresentation() {
     QMenu *show = m_window->menuBar()->addMenu(tr("P&resentation"));
     QAction *external = addClick(show, tr("Output on external screen"), "outputHeaderButton");
     external->setCheckable(true);
-    QAction *fullscreen = addClick(show, tr("Full screen output"), "fullscreenButton");
+    QAction *fullscreen = addItem(show, tr("Full screen output"), m_operations.toggleFullscreen);
     fullscreen->setCheckable(true);
     show->addSeparator();
     addDispatch(show, tr("Previous"), Action::PreviousSlide);
@@ -183,6 +183,8 @@ void Menus::buildPresentation() {
         const QAbstractButton *header = button(m_window, "outputHeaderButton");
         const QAbstractButton *full = button(m_window, "fullscreenButton");
         external->setChecked(header && header->isChecked());
+        // Without an external screen the button is disabled, and so is its item.
+        external->setEnabled(header && header->isEnabled());
         fullscreen->setChecked(full && full->isChecked());
         blackout->setText(m_operations.blackout() ? tr("Resume") : tr("Blackout"));
         startTimer->setText(m_operations.timerRunning() ? tr("Pause timer") : tr("Start timer"));

@@ -32,6 +32,9 @@ public:
         std::function<void()> closeDocument;
         std::function<void()> search;
         std::function<void()> togglePlaylist;
+        // What the FULLSCREEN button does; the item runs it itself, because the button is a reader
+        // control and cannot be clicked in presenter mode.
+        std::function<void()> toggleFullscreen;
         std::function<void()> showSetup;
         std::function<void()> showClicker;
         std::function<void()> showAbout;

@@ -30,6 +30,7 @@ void MainWindow::buildMenus() {
     operations.search = [this] { m_reader->openSearch(); };
     // The playlist room is built after the menus; it exists by the time an item is used.
     operations.togglePlaylist = [this] { m_playlist->setPanelShown(!m_playlist->panelShown()); };
+    operations.toggleFullscreen = [this] { m_outputControl->toggleFullscreen(!m_output->isVisible()); };
     operations.showSetup = [this] { showSetupDialog(); };
     operations.showClicker = [this] { showClickerDialog(); };
     operations.showAbout = [this] { showAboutDialog(); };
