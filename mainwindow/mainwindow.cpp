@@ -26,12 +26,15 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -59,6 +62,7 @@ MainWindow::MainWindow(QWidget *parent)
     buildUi();
     buildPlaylist();
     restoreGeometry(prefs::windowGeometry.read(*m_settings));
+    fitIntoScreen();
     connectSignals();
 
     m_outputControl->refreshDisplayChoice();
@@ -72,6 +76,28 @@ MainWindow::MainWindow(QWidget *parent)
     // The mode switch runs from the button's toggled signal, wired above.
     m_modePresenter->setChecked(true);
     refreshLiveStatus();
+}
+
+// The first size and a stored geometry come from a larger screen than this one may be; a window
+// taller than the screen hides its status bar and the bottom of the page strip.
+void MainWindow::fitIntoScreen() {
+    QScreen *at = QGuiApplication::screenAt(geometry().center());
+    if (!at)
+        at = screen();
+    if (!at)
+        return;
+    const QRect area = at->availableGeometry();
+    // Without a native frame yet, the frame's margins are unknown; they are small beside the area.
+    QRect frame = frameGeometry();
+    frame.setSize(frame.size().boundedTo(area.size()).expandedTo(minimumSizeHint()));
+    frame.moveLeft(
+        std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width() + 1)));
+    frame.moveTop(
+        std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height() + 1)));
+    const QMargins margins(
+        geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+        frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    setGeometry(frame.marginsRemoved(margins));
 }
 
 // The presentation and the thumbnail model hold references into the service; the members go in
@@ -278,6 +304,11 @@ void MainWindow::moveEvent(QMoveEvent *event) {
 
 void MainWindow::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
+    // Now the window frame is known, which the first fit could only guess.
+    if (!event->spontaneous() && !m_fittedWithFrame) {
+        m_fittedWithFrame = true;
+        fitIntoScreen();
+    }
     m_outputControl->refreshDisplayInfo();
 }
 

@@ -81,6 +81,7 @@ private:
     void showAboutDialog();
     // The button that shows a tool bar action, null when no tool bar shows it.
     QWidget *toolBarButton(QAction *action) const;
+    void fitIntoScreen();
 
     bool presenterMode() const;
     void setPresenterMode(bool presenter);
@@ -150,4 +151,5 @@ private:
     QString m_documentPath;
     // Set while a key action from an arrow key is dispatched.
     bool m_arrowTriggered = false;
+    bool m_fittedWithFrame = false;
 };

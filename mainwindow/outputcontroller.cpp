@@ -83,7 +83,7 @@ bool OutputController::isOutputVisible() const {
 
 QScreen *OutputController::chooseOutputScreen() const {
     const int index = m_choice ? m_choice->currentIndex() : -1;
-    return DisplayManager::chooseOutputScreen(index, m_controlWindow ? m_controlWindow->screen() : nullptr);
+    return DisplayManager::chooseOutputScreen(index, controlScreen());
 }
 
 QSize OutputController::outputPixelSize() const {
@@ -104,7 +104,7 @@ void OutputController::startOutput(bool onOwnScreen) {
     }
     QScreen *screen = nullptr;
     if (onOwnScreen) {
-        screen = m_controlWindow->screen();
+        screen = controlScreen();
         if (!screen)
             screen = QGuiApplication::primaryScreen();
     } else {
@@ -211,7 +211,28 @@ void OutputController::chooseDisplay() {
         startOutput(false);
 }
 
+// The screen the control window is on, by where it is. The toolkit moves a window to another
+// screen when its own is unplugged, but nothing moves it back when that screen returns under the
+// window (no window manager moves it, the window does not move): the window's own record then
+// names the wrong screen, in the display texts, for the output's placement and in the stored
+// geometry.
+QScreen *OutputController::controlScreen() const {
+    if (!m_controlWindow)
+        return nullptr;
+    const QRect frame = m_controlWindow->frameGeometry();
+    if (QScreen *at = QGuiApplication::screenAt(frame.center()))
+        return at;
+    return m_controlWindow->screen();
+}
+
+void OutputController::followControlWindow() {
+    QScreen *at = controlScreen();
+    if (at && m_controlWindow->windowHandle() && m_controlWindow->windowHandle()->screen() != at)
+        m_controlWindow->windowHandle()->setScreen(at);
+}
+
 void OutputController::refreshDisplayChoice() {
+    followControlWindow();
     if (m_choice) {
         const QString preferred = m_settings ? prefs::outputDisplay.read(*m_settings) : QString();
         const QList<QScreen *> screens = QGuiApplication::screens();
@@ -241,7 +262,7 @@ void OutputController::refreshDisplayChoice() {
 void OutputController::refreshDisplayInfo() {
     updateOutputButtons();
 
-    QScreen *gui = m_controlWindow ? m_controlWindow->screen() : nullptr;
+    QScreen *gui = controlScreen();
     const bool visible = isOutputVisible();
     QScreen *out = visible ? m_output->screen() : chooseOutputScreen();
     const QList<QScreen *> screens = QGuiApplication::screens();

@@ -86,6 +86,8 @@ private:
     void chooseDisplay();
     void closeOnDisplayLoss();
     void reopenOnReturn(QScreen *screen);
+    QScreen *controlScreen() const;
+    void followControlWindow();
     void showOn(QScreen *screen);
     void followDisplay(QScreen *screen);
     void updateOutputButtons();

@@ -74,6 +74,8 @@ void PresenterPage::build(Countdown *countdown) {
 
     m_liveCanvas = new PageCanvas;
     m_liveCanvas->setObjectName(QStringLiteral("liveCanvas"));
+    // However small the window, the controls beside LIVE must not squeeze it below NEXT.
+    m_liveCanvas->setMinimumWidth(160);
     m_liveCanvas->setTopAligned(true);
     m_liveNextSplitter->addWidget(column(m_liveNextSplitter, "liveCaption", tr("LIVE"), m_liveCanvas));
 
@@ -124,7 +126,8 @@ void PresenterPage::build(Countdown *countdown) {
     m_nextTimerSplitter->addWidget(control);
     m_nextTimerSplitter->setStretchFactor(0, 1);
     m_nextTimerSplitter->setStretchFactor(1, 0);
-    m_nextTimerSplitter->setSizes({300, 420});
+    // NEXT must be readable at a glance; the controls below it take what they need.
+    m_nextTimerSplitter->setSizes({420, 300});
 
     m_liveNextSplitter->addWidget(m_nextTimerSplitter);
     m_liveNextSplitter->setStretchFactor(0, 3);

@@ -595,5 +595,11 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+// A screen with room for the window's first size.
+int main(int argc, char **argv) {
+    windowtesting::useOneScreen(1920, 1080);
+    QApplication app(argc, argv);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_mainwindow.moc"

@@ -122,6 +122,7 @@ private Q_SLOTS:
     void choosingAnotherDisplayMovesOutput();
     void startWhileVisibleMoves();
     void twinScreensAreToldApart();
+    void controlWindowScreenFollowsAReplug();
     void returningDisplayGetsTheOutputBack_data();
     void returningDisplayGetsTheOutputBack();
 };
@@ -647,6 +648,27 @@ void TestOutput::twinScreensAreToldApart() {
     QVERIFY(!rig.output.isVisible());
     QCOMPARE(rig.displays.knownScreens(), QStringList{QStringLiteral("A|||")});
     setScreens({screenA, screenB});
+}
+
+// The control window's screen is unplugged and comes back under the window, which never moved.
+void TestOutput::controlWindowScreenFollowsAReplug() {
+    Rig rig;
+    rig.start();
+    rig.controller.refreshDisplayChoice();
+    QCOMPARE(rig.control.screen(), screenNamed(QStringLiteral("A")));
+    const QRect placed = rig.control.geometry();
+
+    // A comes back behind B in the screen list.
+    setScreens({screenB});
+    QCOMPARE(rig.control.screen(), screenNamed(QStringLiteral("B")));
+    setScreens({screenA, screenB});
+    QCOMPARE(rig.control.geometry(), placed);
+    QCOMPARE(rig.control.screen(), screenNamed(QStringLiteral("A")));
+    QCOMPARE(rig.info.text(), QStringLiteral("GUI: Display 2  |  Output: Display 1"));
+    rig.controller.startOutput(true);
+    QCOMPARE(rig.output.screen(), screenNamed(QStringLiteral("A")));
+    rig.controller.startOutput(false);
+    QCOMPARE(rig.output.screen(), screenNamed(QStringLiteral("B")));
 }
 
 void TestOutput::returningDisplayGetsTheOutputBack_data() {

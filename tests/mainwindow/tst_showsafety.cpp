@@ -22,7 +22,9 @@
 #include <QTest>
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QRandomGenerator>
+#include <QScreen>
 
 #include <cstdio>
 #include <cstdlib>
@@ -188,6 +190,44 @@ private Q_SLOTS:
         QVERIFY(QSettings().contains(QStringLiteral("window/geometry")));
     }
 
+    void firstSizeAndStoredGeometryFitTheScreen() {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        {
+            MainWindow window;
+            window.show();
+            QVERIFY(area.contains(window.frameGeometry()));
+            window.setGeometry(QRect(area.topLeft() + QPoint(40, 40), area.size() + QSize(300, 300)));
+            window.close();
+        }
+        MainWindow window;
+        window.show();
+        QVERIFY(area.contains(window.frameGeometry()));
+    }
+
+    // The size a page of the deck is shown at in a canvas.
+    static QSize shownPage(QWidget *canvas) {
+        return QSize(800, 450).scaled(canvas->size(), Qt::KeepAspectRatio);
+    }
+
+    void nextIsReadableAndNeverOutgrowsLive() {
+        MainWindow *window = open(m_deck);
+        QVERIFY(window);
+        auto *liveCanvas = child<QWidget>(window, "liveCanvas");
+        auto *nextCanvas = child<QWidget>(window, "preparedCanvas");
+        window->resize(1280, 800);
+        QTRY_COMPARE(window->size(), QSize(1280, 800));
+        QTRY_VERIFY2(3 * shownPage(nextCanvas).width() >= shownPage(liveCanvas).width(),
+                     qPrintable(QStringLiteral("NEXT %1 wide, LIVE %2")
+                                    .arg(shownPage(nextCanvas).width())
+                                    .arg(shownPage(liveCanvas).width())));
+        window->resize(window->minimumSizeHint());
+        QTRY_COMPARE(window->size(), window->minimumSizeHint());
+        QTRY_VERIFY2(shownPage(liveCanvas).width() >= shownPage(nextCanvas).width(),
+                     qPrintable(QStringLiteral("NEXT %1 wide, LIVE %2")
+                                    .arg(shownPage(nextCanvas).width())
+                                    .arg(shownPage(liveCanvas).width())));
+    }
+
     // Last: once the engine is stuck, nothing in this process can load or render again.
     void stuckEngineIsReportedAndDoesNotHoldTheClose() {
         const QString stuck = m_dir.filePath(QStringLiteral("stuck.pdf"));
@@ -223,6 +263,8 @@ private Q_SLOTS:
 
 // The program ends like this when its engine was left stuck: no teardown under a running engine.
 int main(int argc, char **argv) {
+    // A laptop screen of 800 pixels' height, lower than the window's first size.
+    windowtesting::useOneScreen(1280, 800);
     QApplication app(argc, argv);
     TestShowSafety test;
     const int status = QTest::qExec(&test, argc, argv);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -25,6 +26,23 @@ inline void isolateAsTheProgram() {
     testpdf::isolateUserFolders();
     QCoreApplication::setOrganizationName(QStringLiteral("Korlami"));
     QCoreApplication::setApplicationName(QStringLiteral("KorlamiPDFpresenter"));
+}
+
+// Gives the offscreen platform one screen of that size, instead of its default square of 800: call
+// it in main before the application object is made. Uses the isolated folders for the file.
+inline void useOneScreen(int width, int height) {
+    const QString config = testpdf::isolateUserFolders() + QStringLiteral("/screens.json");
+    QFile file(config);
+    // The path ends at the first colon of the platform argument.
+    if (config.contains(QLatin1Char(':')) || !file.open(QIODevice::WriteOnly))
+        qFatal("cannot write the screen configuration");
+    file.write(QStringLiteral(R"({"screens":[{"name":"A","x":0,"y":0,"width":%1,"height":%2,"logicalDpi":96,)"
+                              R"("logicalBaseDpi":96,"dpr":1}]})")
+                   .arg(width)
+                   .arg(height)
+                   .toUtf8());
+    file.close();
+    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen:configfile=") + QFile::encodeName(config));
 }
 
 // Answers the modal dialogs a test provokes: each one is recorded (title, text and, for a message
