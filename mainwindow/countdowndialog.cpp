@@ -20,6 +20,8 @@ CountdownDialog::CountdownDialog(const QString &fileName, int minutes, int mode,
     setObjectName(QStringLiteral("playlistTimeDialog"));
     setWindowTitle(tr("Countdown for file"));
     setModal(true);
+    // Wide enough for the note to wrap into two lines instead of four.
+    setMinimumWidth(420);
     auto *layout = new QVBoxLayout(this);
 
     auto *name = new QLabel(fileName, this);

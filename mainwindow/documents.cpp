@@ -86,6 +86,10 @@ void MainWindow::dropEvent(QDropEvent *event) {
     openFiles(files);
 }
 
+void MainWindow::resumePlaylist() {
+    m_playlist->resumeCurrentFile();
+}
+
 void MainWindow::openFile(const QString &path) {
     if (PlaylistModel::isPlaylistPath(path)) {
         m_playlist->openPlaylist(path);

@@ -46,6 +46,9 @@ public:
     ~MainWindow() override;
 
     void openFile(const QString &path);
+    // Opens the playlist file that was shown when the last run ended, if there is one: after a
+    // crash the show goes on where it was.
+    void resumePlaylist();
     void loadDocument(const QString &path, bool resetSession);
 
     void startOutput(bool onOwnScreen);

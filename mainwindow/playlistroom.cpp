@@ -268,6 +268,12 @@ void PlaylistRoom::addFilesAndOpen(const QStringList &paths) {
     }
 }
 
+void PlaylistRoom::resumeCurrentFile() {
+    const QString path = m_model->storedCurrentFile();
+    if (!path.isEmpty() && !documentLoaded() && QFileInfo(path).isFile())
+        m_hooks.loadDocument(path, true);
+}
+
 void PlaylistRoom::startJob(const QString &label) {
     m_job = new PackageJob(this);
     m_progress = new QProgressDialog(label, tr("Cancel"), 0, 1000, m_window);

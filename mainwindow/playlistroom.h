@@ -59,6 +59,7 @@ public:
     QString takeIncoming(const QStringList &paths);
     void openPlaylist(const QString &path);
     void addFilesAndOpen(const QStringList &paths);
+    void resumeCurrentFile();
     void openPlaylistEntry(int index, int startPage) { m_navigator->openPlaylistEntry(index, startPage); }
 
     // Starts the import or export on its own thread; the result is reported when it ends.

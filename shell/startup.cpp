@@ -121,6 +121,8 @@ int runApplication(Application &app) {
     const QString path = documentToOpen(options, app.takePendingOpenPath());
     if (!path.isEmpty())
         QTimer::singleShot(0, &window, [&window, path] { window.openFile(path); });
+    else if (!options.verify)
+        QTimer::singleShot(0, &window, [&window] { window.resumePlaylist(); });
 
     const int status = QCoreApplication::exec();
     app.setMainWindow(nullptr);

@@ -61,7 +61,11 @@ void PlaylistDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     }
     painter->drawRoundedRect(QRectF(pill).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     painter->setPen(badge.isEmpty() ? theme::color(theme::muted) : orange);
-    painter->drawText(pill, Qt::AlignCenter, badgeText(badge));
+    // Common desktop fonts (DejaVu among them) have no stopwatch; a box in its place reads as a fault.
+    QString pillText = badgeText(badge);
+    if (pillText.startsWith(QChar(0x23F1)) && !QFontMetrics(painter->font()).inFontUcs4(0x23F1))
+        pillText = pillText.mid(1).trimmed();
+    painter->drawText(pill, Qt::AlignCenter, pillText);
 
     textArea.setRight(pill.left() - 8);
     const bool selected = opt.state & QStyle::State_Selected;

@@ -131,6 +131,41 @@ private Q_SLOTS:
             QVERIFY(!frame.isNull());
     }
 
+    // Cancelling the password of an encrypted file in the middle of a show goes back to where it was.
+    void cancelledPasswordGoesBack() {
+        MainWindow *window = freshWindow();
+        QVERIFY(frameAfter([&] {
+            window->openFile(writePlaylist("enc.kplaylist", {{m_a, 0, 0}, {testpdf::encryptedPdf(), 0, 0}}));
+        }));
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+        m_frames.clear();
+        DialogAnswerer answers;
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+        QCOMPARE(answers.titles, QStringList{"Encrypted PDF"});
+        QCOMPARE(openPath(), m_a);
+        QTRY_COMPARE(window->presentation()->shownPage(), 1);
+        for (const QImage &frame : std::as_const(m_frames))
+            QVERIFY(!frame.isNull());
+    }
+
+    // After a crash the list comes back from the preferences and the file shown last opens again.
+    void restartResumesTheCurrentFile() {
+        {
+            MainWindow *window = freshWindow();
+            QVERIFY(frameAfter([&] {
+                window->openFile(writePlaylist("r.kplaylist", {{m_a, 0, 0}, {m_b, 0, 0}}));
+            }));
+            QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+            QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+            QCOMPARE(openPath(), m_b);
+        }
+        MainWindow *window = freshWindow();
+        QCOMPARE(model()->files(), (QStringList{m_a, m_b}));
+        QVERIFY(frameAfter([&] { window->resumePlaylist(); }));
+        QCOMPARE(openPath(), m_b);
+        QCOMPARE(model()->currentIndex(), 1);
+    }
+
     void packageOpensFromTheImportsFolder() {
         MainWindow *window = freshWindow();
         int missing = 0;

@@ -1,0 +1,158 @@
+// Next on the last slide of file A until the first frame of file B is on the output window, against
+// a bare process's own load of B and render of its first page at the same size, timed inside that
+// process: the switch is a load and a render, and the difference is what the playlist adds.
+
+#include "mainwindow/mainwindow.h"
+#include "pdf/pdfservice.h"
+#include "playlist/playlistfile.h"
+#include "presentation/outputwindow.h"
+#include "presentation/presentation.h"
+#include "tools/deck.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPdfDocument>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int Pages = 12;
+constexpr int Switches = 9;
+const QSize OutputSize(1920, 1080);
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    const qsizetype mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+bool spinUntil(const std::function<bool()> &done, int timeoutMs = 30000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+// The reference process: load the PDF and render its first page as the output would, and print the
+// milliseconds that took.
+int runReference(const QString &path) {
+    QElapsedTimer timer;
+    timer.start();
+    QPdfDocument document;
+    if (document.load(path) != QPdfDocument::Error::None)
+        return 1;
+    const QSize size = document.pagePointSize(0).scaled(QSizeF(OutputSize), Qt::KeepAspectRatio).toSize();
+    const QImage image = document.render(0, size);
+    if (image.isNull())
+        return 1;
+    std::printf("%.3f\n", timer.nsecsElapsed() / 1e6);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc == 3 && qstrcmp(argv[1], "--reference") == 0) {
+        QGuiApplication app(argc, argv);
+        return runReference(QString::fromLocal8Bit(argv[2]));
+    }
+    QTemporaryDir dir;
+    const QString screens = dir.filePath(QStringLiteral("screens.json"));
+    {
+        QFile file(screens);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        file.write(R"({"screens":[{"name":"A","x":0,"y":0,"width":1920,"height":1080,)"
+                   R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Korlami"));
+    QCoreApplication::setApplicationName(QStringLiteral("KorlamiBench"));
+
+    const QString a = dir.filePath(QStringLiteral("a.pdf"));
+    const QString b = dir.filePath(QStringLiteral("b.pdf"));
+    const QString playlist = dir.filePath(QStringLiteral("talk.kplaylist"));
+    if (!deck::writeSampleDeck(a, Pages) || !deck::writeSampleDeck(b, Pages) ||
+        !writeToPlaylistFile(playlist, {{a, 0, 0}, {b, 0, 0}}).isEmpty())
+        return 1;
+
+    MainWindow window;
+    window.show();
+    PdfService *service = window.pdfService();
+    Presentation *presentation = window.presentation();
+    int frames = 0;
+    QObject::connect(presentation, &Presentation::frameReady, &window,
+                     [&](const QImage &image) { frames += image.isNull() ? 0 : 1; });
+    window.openFile(playlist);
+    if (!spinUntil([&] { return frames > 0; }))
+        return 1;
+    window.startOutput(true);
+    if (!window.outputWindow()->isVisible()) {
+        std::fprintf(stderr, "output did not open\n");
+        return 1;
+    }
+
+    // Back on A's last slide, with nothing left on the queues and the key debounce passed.
+    auto toEndOfA = [&] {
+        if (service->filePath() != a) {
+            const int before = frames;
+            QTest::keyClick(&window, Qt::Key_Left);
+            spinUntil([&] { return service->filePath() == a && frames > before; });
+        }
+        presentation->goToPage(Pages - 1);
+        spinUntil(
+            [&] { return presentation->shownPage() == Pages - 1 && presentation->pendingPage() == -1; });
+        QTest::qWait(300);
+    };
+
+    // Alternating with the reference, so both meet the same load on a shared machine.
+    QList<double> switches, reference;
+    for (int i = 0; i < Switches; ++i) {
+        QProcess bare;
+        bare.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--reference"), b});
+        if (!bare.waitForFinished(30000) || bare.exitCode() != 0)
+            return 1;
+        reference.append(bare.readAllStandardOutput().trimmed().toDouble());
+
+        toEndOfA();
+        const int before = frames;
+        const qint64 key = window.outputWindow()->image().cacheKey();
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(&window, Qt::Key_Right);
+        if (!spinUntil([&] {
+                return service->filePath() == b && frames > before &&
+                       window.outputWindow()->image().cacheKey() != key;
+            })) {
+            std::fprintf(stderr, "the switch to B did not reach the output\n");
+            return 1;
+        }
+        switches.append(timer.nsecsElapsed() / 1e6);
+    }
+
+    const double s = median(switches);
+    const double r = median(reference);
+    std::printf(
+        "cross-file Next to B's first frame on the output: %.3f ms, reference (bare process: load B + render "
+        "page 1 at 1920x1080): %.3f ms, ratio %.2f (target <= 1.3)\n",
+        s, r, s / r);
+    QSettings().clear();
+    return 0;
+}
