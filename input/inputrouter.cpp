@@ -135,7 +135,8 @@ KeyBindings InputRouter::defaultBindings() {
     table.insert(Action::LastSlide, keys({Qt::Key_End}));
     table.insert(Action::NextReaderPage, keys({Qt::ControlModifier | Qt::Key_Right}));
     table.insert(Action::PreviousReaderPage, keys({Qt::ControlModifier | Qt::Key_Left}));
-    table.insert(Action::ToggleBlackout, keys({Qt::Key_B}));
+    // Presentation remotes blank the screen with B or with the full stop.
+    table.insert(Action::ToggleBlackout, keys({Qt::Key_B, Qt::Key_Period}));
     table.insert(Action::ToggleTimer, keys({Qt::Key_T}));
     table.insert(Action::ExitPresentation, keys({Qt::Key_Escape}));
     table.insert(Action::TimerPlusMinute, keys({Qt::ShiftModifier | Qt::Key_Up}));

@@ -193,7 +193,7 @@ void ClickerDialogTest::applyChangesTheRouterUpToTheError() {
     QCOMPARE(applyDialogBindings(*m_router, edits), QStringLiteral("Invalid key: nonsense"));
     QCOMPARE(m_router->bindings().value(Action::NextSlide), QList<QKeySequence>{QKeySequence(Qt::Key_N)});
     QCOMPARE(m_router->bindings().value(Action::ToggleBlackout),
-             QList<QKeySequence>{QKeySequence(Qt::Key_B)});
+             InputRouter::defaultBindings().value(Action::ToggleBlackout));
     QCOMPARE(m_router->bindings().value(Action::ResetTimer), QList<QKeySequence>{QKeySequence(Qt::Key_R)});
 }
 

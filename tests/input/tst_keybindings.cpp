@@ -60,6 +60,9 @@ void KeyBindingsTest::defaultsWithoutStoredKeys() {
                    QStringLiteral("Space")}));
     QCOMPARE(router.bindings().value(Action::TimerMinusTenSeconds), keys({QStringLiteral("Shift+Left")}));
     QCOMPARE(router.bindings().value(Action::NextReaderPage), keys({QStringLiteral("Ctrl+Right")}));
+    // The blank-screen button of common remotes sends the full stop.
+    QCOMPARE(router.bindings().value(Action::ToggleBlackout),
+             keys({QStringLiteral("B"), QStringLiteral(".")}));
     QVERIFY(router.validateBindings().isEmpty());
 }
 
