@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 // The dialog is opened by the control window, so its texts are translated in that context.
@@ -37,6 +39,22 @@ QString joined(const QList<QKeySequence> &sequences) {
 class SingleKeyCapture final : public QKeySequenceEdit {
 public:
     using QKeySequenceEdit::QKeySequenceEdit;
+
+    // A line edit asks for the width of 17 "x"; the prompt that Qt's catalogue puts in the field is
+    // longer than that in several languages (German among them) and would be cut off. The field's
+    // own frame from the style sheet comes around the prompt's.
+    QSize sizeHint() const override {
+        const auto *prompt = findChild<QLineEdit *>();
+        if (!prompt)
+            return QKeySequenceEdit::sizeHint();
+        const QFontMetrics metrics = prompt->fontMetrics();
+        QSize inner = prompt->sizeHint();
+        inner.rwidth() += qMax(0, metrics.horizontalAdvance(prompt->placeholderText()) -
+                                      17 * metrics.horizontalAdvance(QLatin1Char('x')));
+        QStyleOptionFrame option;
+        option.initFrom(this);
+        return style()->sizeFromContents(QStyle::CT_LineEdit, &option, inner, this);
+    }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override {

@@ -114,9 +114,10 @@ void MainWindow::buildKeyHints() {
     m_keyHints->addKeyHint(m_outputHeaderButton, key(Action::ExitPresentation), Placement::Above);
     m_keyHints->addKeyHint(timer->clock()->upButton(), captioned(Action::TimerPlusMinute, tr("+1 min")),
                            Placement::Right);
-    m_keyHints->addKeyHint(timer->clock()->downButton(),
-                           captioned(Action::TimerMinusMinute, tr("\u22121 min")), Placement::Right);
-    m_keyHints->addKeyHint(timer->clock(), captioned(Action::TimerMinusTenSeconds, tr("\u221210 s")),
+    // The minus signs are written out: lupdate reads a \u escape followed by digits as a longer one.
+    m_keyHints->addKeyHint(timer->clock()->downButton(), captioned(Action::TimerMinusMinute, tr("−1 min")),
+                           Placement::Right);
+    m_keyHints->addKeyHint(timer->clock(), captioned(Action::TimerMinusTenSeconds, tr("−10 s")),
                            Placement::InsideTopLeft);
     m_keyHints->addKeyHint(timer->clock(), captioned(Action::TimerPlusTenSeconds, tr("+10 s")),
                            Placement::InsideTopRight);

@@ -510,6 +510,178 @@ Eingaben außerhalb dieses Programms werden nicht erfasst. Trennen Sie Alternati
         <source>Hide the playlist when a file starts</source>
         <translation>Wiedergabeliste ausblenden, wenn eine Datei beginnt</translation>
     </message>
+    <message>
+        <source>%1 was not opened: no password given.</source>
+        <translation>%1 wurde nicht geöffnet: kein Passwort angegeben.</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: %2</source>
+        <translation>%1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 is taking unusually long to open. The output keeps its last slide; blackout and quit still work.</source>
+        <translation>Das Öffnen von %1 dauert ungewöhnlich lange. Die Ausgabe behält ihre letzte Folie; Abdunkeln und Beenden funktionieren weiterhin.</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Search...</source>
+        <translation>Suchen …</translation>
+    </message>
+    <message>
+        <source>Back (undo last change)</source>
+        <translation>Zurück (letzte Änderung rückgängig)</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>Presenter</source>
+        <translation>Präsentation</translation>
+    </message>
+    <message>
+        <source>Show / hide playlist</source>
+        <translation>Wiedergabeliste zeigen / ausblenden</translation>
+    </message>
+    <message>
+        <source>Show / hide PAGES</source>
+        <translation>SEITEN zeigen / ausblenden</translation>
+    </message>
+    <message>
+        <source>Zoom in</source>
+        <translation>Vergrößern</translation>
+    </message>
+    <message>
+        <source>Zoom out</source>
+        <translation>Verkleinern</translation>
+    </message>
+    <message>
+        <source>Fit page</source>
+        <translation>Ganze Seite</translation>
+    </message>
+    <message>
+        <source>Fit width</source>
+        <translation>Seitenbreite</translation>
+    </message>
+    <message>
+        <source>Rotate page</source>
+        <translation>Seite drehen</translation>
+    </message>
+    <message>
+        <source>Two pages</source>
+        <translation>Zwei Seiten</translation>
+    </message>
+    <message>
+        <source>Scroll mode</source>
+        <translation>Fortlaufend blättern</translation>
+    </message>
+    <message>
+        <source>&amp;Playlist</source>
+        <translation>&amp;Wiedergabeliste</translation>
+    </message>
+    <message>
+        <source>Add PDFs...</source>
+        <translation>PDFs hinzufügen …</translation>
+    </message>
+    <message>
+        <source>Open playlist...</source>
+        <translation>Wiedergabeliste öffnen …</translation>
+    </message>
+    <message>
+        <source>Save playlist...</source>
+        <translation>Wiedergabeliste speichern …</translation>
+    </message>
+    <message>
+        <source>Export with PDFs...</source>
+        <translation>Mit PDFs exportieren …</translation>
+    </message>
+    <message>
+        <source>Import package...</source>
+        <translation>Paket importieren …</translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Clear All</source>
+        <translation>Alle entfernen</translation>
+    </message>
+    <message>
+        <source>Start timer</source>
+        <translation>Timer starten</translation>
+    </message>
+    <message>
+        <source>Reset timer</source>
+        <translation>Timer zurücksetzen</translation>
+    </message>
+    <message>
+        <source>+1 minute</source>
+        <translation>+1 Minute</translation>
+    </message>
+    <message>
+        <source>-1 minute</source>
+        <translation>−1 Minute</translation>
+    </message>
+    <message>
+        <source>+10 seconds</source>
+        <translation>+10 Sekunden</translation>
+    </message>
+    <message>
+        <source>-10 seconds</source>
+        <translation>−10 Sekunden</translation>
+    </message>
+    <message>
+        <source>Pause timer</source>
+        <translation>Timer anhalten</translation>
+    </message>
+    <message>
+        <source>&amp;Settings</source>
+        <translation>E&amp;instellungen</translation>
+    </message>
+    <message>
+        <source>Setup...</source>
+        <translation>Einrichtung …</translation>
+    </message>
+    <message>
+        <source>Clicker and keyboard...</source>
+        <translation>Presenter und Tastatur …</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>Check for new version...</source>
+        <translation>Nach neuer Version suchen …</translation>
+    </message>
+    <message>
+        <source>+1 min</source>
+        <translation>+1 min</translation>
+    </message>
+    <message>
+        <source>+10 s</source>
+        <translation>+10 s</translation>
+    </message>
+    <message>
+        <source>−1 min</source>
+        <translation>−1 min</translation>
+    </message>
+    <message>
+        <source>−10 s</source>
+        <translation>−10 s</translation>
+    </message>
 </context>
 <context>
     <name>OutputWindow</name>
@@ -1060,6 +1232,10 @@ Die Präsentation bleibt bei der aktuellen Datei.</translation>
         <source>FILE %1 / %2  -  %3</source>
         <translation>DATEI %1 / %2  –  %3</translation>
     </message>
+    <message>
+        <source>  -  page %1 could not be shown</source>
+        <translation>  –  Seite %1 konnte nicht gezeigt werden</translation>
+    </message>
 </context>
 <context>
     <name>ReaderPage</name>
@@ -1194,6 +1370,14 @@ Die Präsentation bleibt bei der aktuellen Datei.</translation>
     <message>
         <source> (limit reached; refine search)</source>
         <translation> (Grenze erreicht; Suche verfeinern)</translation>
+    </message>
+    <message>
+        <source>Reader</source>
+        <translation>Leser</translation>
+    </message>
+    <message>
+        <source>Search the document</source>
+        <translation>Im Dokument suchen</translation>
     </message>
 </context>
 <context>
