@@ -8,6 +8,7 @@
 #include "mainwindow/presenterpage.h"
 #include "mainwindow/readerpage.h"
 #include "mainwindow/setupdialog.h"
+#include "mainwindow/updatecontroller.h"
 #include "pdf/pdfservice.h"
 #include "presentation/displaymanager.h"
 #include "presentation/outputwindow.h"
@@ -61,6 +62,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     buildUi();
     buildPlaylist();
+    m_updates = new UpdateController(this, m_settings, m_outputHeaderButton);
     restoreGeometry(prefs::windowGeometry.read(*m_settings));
     fitIntoScreen();
     connectSignals();

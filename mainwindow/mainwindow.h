@@ -30,6 +30,7 @@ class QTimer;
 class ReaderPage;
 class SetupDialog;
 class ThumbnailModel;
+class UpdateController;
 struct LiveStatus;
 
 // The control window, a host: it owns the long-lived services of the program (the PDF service,
@@ -58,6 +59,7 @@ public:
     PdfService *pdfService() const { return m_service.get(); }
     Presentation *presentation() const { return m_presentation.get(); }
     OutputWindow *outputWindow() const { return m_output.get(); }
+    UpdateController *updates() const { return m_updates; }
 
 Q_SIGNALS:
     void documentReady();
@@ -136,6 +138,7 @@ private:
     SetupDialog *m_setup = nullptr;
     KeyHints *m_keyHints = nullptr;
     Menus *m_menus = nullptr;
+    UpdateController *m_updates = nullptr;
     RenderRoutes m_routes;
 
     // The window's own frame: tool bar, status bar and the central stack of the two pages.

@@ -13,6 +13,7 @@
 #include "mainwindow/presenterpage.h"
 #include "mainwindow/readerpage.h"
 #include "mainwindow/setupdialog.h"
+#include "mainwindow/updatecontroller.h"
 #include "presentation/outputwindow.h"
 #include "presentation/pagecanvas.h"
 #include "presentation/presentation.h"
@@ -34,6 +35,8 @@ void MainWindow::buildMenus() {
     operations.showSetup = [this] { showSetupDialog(); };
     operations.showClicker = [this] { showClickerDialog(); };
     operations.showAbout = [this] { showAboutDialog(); };
+    // The update room is built after the menus as well.
+    operations.checkForUpdates = [this] { m_updates->checkForUpdates(false); };
     operations.dispatch = [this](Action action) { dispatchAction(action); };
     operations.blackout = [this] { return m_presentation->blackout(); };
     operations.timerRunning = [this] { return m_countdown->running(); };

@@ -62,4 +62,8 @@ inline const Preference<QString> playlistRectVersion{"playlist/rectVersion", {}}
 // Empty means the user's documents folder.
 inline const Preference<QString> playlistDir{"playlist/dir", {}};
 
+// Updates
+// The version whose update failed last; the automatic check does not offer it again.
+inline const Preference<QString> updateFailedVersion{"update/failedVersion", {}};
+
 } // namespace prefs

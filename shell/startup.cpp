@@ -2,6 +2,7 @@
 
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/stylesheet.h"
+#include "mainwindow/updatecontroller.h"
 #include "pdf/pdfservice.h"
 #include "shell/application.h"
 #include "shell/commandline.h"
@@ -116,6 +117,15 @@ int runApplication(Application &app) {
             qCCritical(lcShell, "Diagnostic PDF rendering timed out");
             QCoreApplication::exit(2);
         });
+    }
+
+    if (!options.verify) {
+        QTimer::singleShot(1500, &window, [&window] { window.updates()->checkForUpdates(true); });
+        UpdateManager::cleanUpdatesFolder(UpdateManager::updatesFolder());
+        QTimer::singleShot(2000, &window, [&window] { window.updates()->reportUpdateResult(); });
+        // A waiting update helper takes this as the sign that the new version started.
+        QTimer::singleShot(5000, &app,
+                           [] { UpdateManager::writeStartMarker(UpdateManager::updatesFolder()); });
     }
 
     const QString path = documentToOpen(options, app.takePendingOpenPath());

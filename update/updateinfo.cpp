@@ -1,5 +1,7 @@
 #include "update/updateinfo.h"
 
+#include "version.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QRegularExpression>
@@ -164,6 +166,10 @@ VersionFile parseVersionFile(const QByteArray &body) {
     if (result.downloadAddress.isEmpty())
         result.downloadAddress = builtInDownloadAddress(version);
     return result;
+}
+
+QString updateUserAgent() {
+    return QStringLiteral("KorlamiPDFpresenter/") + QLatin1String(korlamiVersion);
 }
 
 QString builtInVersionFileAddress() {

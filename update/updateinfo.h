@@ -52,6 +52,9 @@ struct VersionFile {
 // Parses the body of a successfully fetched version file.
 VersionFile parseVersionFile(const QByteArray &body);
 
+// The User-Agent of every update request: the program and its version.
+QString updateUserAgent();
+
 // The publisher's built-in addresses.
 QString builtInVersionFileAddress();
 QString builtInUpdateBaseAddress();

@@ -32,10 +32,6 @@ bool isWritableFolder(const QString &folder) {
     return probe.open();
 }
 
-QString userAgent(const QString &version) {
-    return QStringLiteral("KorlamiPDFpresenter/") + version;
-}
-
 } // namespace
 
 UpdateEnvironment UpdateEnvironment::standard() {
@@ -133,7 +129,7 @@ QNetworkReply *UpdateManager::get(const QUrl &address, int timeoutMs) {
     QNetworkRequest request(address);
     request.setTransferTimeout(timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent(m_environment.currentVersion));
+    request.setHeader(QNetworkRequest::UserAgentHeader, updateUserAgent());
     m_reply = m_network->get(request);
     return m_reply;
 }

@@ -86,6 +86,7 @@ std::unique_ptr<QProcess> start(const Home &home, const QStringList &arguments) 
 const QString userSettings = QStringLiteral("config/Korlami/KorlamiPDFpresenter.conf");
 const QString userLog = QStringLiteral("data/Korlami/KorlamiPDFpresenter/logs/presenter.log");
 const QString diagnosticsData = QStringLiteral("data/Korlami/KorlamiPDFpresenterDiagnostics");
+const QString userUpdates = QStringLiteral("data/Korlami/KorlamiPDFpresenter/updates");
 const QByteArray userSettingsContent = QByteArrayLiteral("[window]\nmode=reader\n");
 const QByteArray userLogContent = QByteArrayLiteral("2026-01-01T00:00:00Z [1] the user's own log\n");
 
@@ -121,6 +122,9 @@ private:
     // One on a document that keeps the PDF engine busy for minutes.
     Home m_stuckHome;
     std::unique_ptr<QProcess> m_stuckVerify;
+    // A normal run after an update attempt, for its delayed start-up jobs.
+    Home m_normalHome;
+    std::unique_ptr<QProcess> m_normal;
 
 private Q_SLOTS:
     void initTestCase() {
@@ -150,6 +154,17 @@ private Q_SLOTS:
         m_stuckVerify =
             start(m_stuckHome, {QStringLiteral("--verify"), m_stuckHome.path(QStringLiteral("stuck.pdf"))});
         QVERIFY(m_stuckVerify->waitForStarted());
+
+        QVERIFY(writeFile(
+            m_normalHome.path(userUpdates + QStringLiteral("/KorlamiPDFpresenter-1.3.exe.part")), "x"));
+        QVERIFY(writeFile(m_normalHome.path(userUpdates + QStringLiteral("/result.txt")),
+                          "failed 1.3 the installer is missing\n"));
+        m_normal = std::make_unique<QProcess>();
+        QProcessEnvironment environment = m_normalHome.environment();
+        environment.insert(QStringLiteral("KORLAMI_VERSION_URL"), QStringLiteral("off"));
+        m_normal->setProcessEnvironment(environment);
+        m_normal->start(executable, {});
+        QVERIFY(m_normal->waitForStarted());
     }
 
     void commandLine_data() {
@@ -244,6 +259,21 @@ private Q_SLOTS:
             QVERIFY2(err.contains(QLatin1String(message)), qPrintable(err));
     }
 
+    // An interrupted download goes at once, the failed update is reported (and remembered) after
+    // 2 s, and after 5 s the marker tells a waiting update helper that this version runs.
+    void normalRunCleansReportsAndMarksItsStart() {
+        const QString marker = m_normalHome.path(userUpdates + QStringLiteral("/started.ok"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 60000);
+        QCOMPARE(readAll(marker), QByteArray("1.0\n"));
+        QVERIFY(!QFile::exists(
+            m_normalHome.path(userUpdates + QStringLiteral("/KorlamiPDFpresenter-1.3.exe.part"))));
+        QVERIFY(!QFile::exists(m_normalHome.path(userUpdates + QStringLiteral("/result.txt"))));
+        QCOMPARE(m_normal->state(), QProcess::Running);
+        m_normal->kill();
+        QVERIFY(m_normal->waitForFinished());
+        QVERIFY(readAll(m_normalHome.path(userSettings)).contains("failedVersion=1.3"));
+    }
+
     void verifyRunTimesOutInItsOwnFolders() {
         QVERIFY(finished(*m_verify, 120000));
         const qint64 elapsed = m_verifyClock.elapsed();
@@ -261,6 +291,8 @@ private Q_SLOTS:
         QVERIFY(line.match(QString::fromUtf8(readAll(diagnosticsLog))).hasMatch());
 
         checkUserFoldersUntouched(m_verifyHome);
+        // Past the 5 s of the start marker: no update job ran.
+        QVERIFY(!QFileInfo::exists(m_verifyHome.path(diagnosticsData + QStringLiteral("/updates"))));
     }
 };
 

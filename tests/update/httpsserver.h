@@ -158,6 +158,11 @@ private:
         auto *timer = new QTimer(socket);
         auto sent = std::make_shared<qsizetype>(0);
         QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, body, pieceBytes, sent] {
+            // The client may have gone away mid-body.
+            if (socket->state() != QAbstractSocket::ConnectedState) {
+                timer->stop();
+                return;
+            }
             socket->write(body.mid(*sent, pieceBytes));
             *sent += pieceBytes;
             if (*sent >= body.size()) {

@@ -1,0 +1,224 @@
+#include "mainwindow/updatecontroller.h"
+
+#include "settings/preferences.h"
+#include "version.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+
+namespace {
+
+constexpr int kVersionFileTimeoutMs = 10000;
+constexpr int kUpdatedMessageMs = 10000;
+
+QString currentVersion() {
+    return QLatin1String(korlamiVersion);
+}
+
+// A box that reports without blocking the window behind it, so the show can go on.
+QMessageBox *openBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text) {
+    auto *box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    return box;
+}
+
+void fixSize(QMessageBox *box) {
+    box->setWindowFlags(box->windowFlags() | Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+}
+
+} // namespace
+
+UpdateController::UpdateController(QMainWindow *window, QSettings *settings, QAbstractButton *outputToggle,
+                                   UpdateEnvironment environment)
+    : QObject(window)
+    , m_window(window)
+    , m_settings(settings)
+    , m_outputToggle(outputToggle)
+    , m_environment(std::move(environment)) {}
+
+void UpdateController::checkForUpdates(bool automatic) {
+    const QString address = qEnvironmentVariableIsSet("KORLAMI_VERSION_URL")
+                                ? qEnvironmentVariable("KORLAMI_VERSION_URL")
+                                : builtInVersionFileAddress();
+    if (automatic && address == QLatin1String("off"))
+        return;
+    auto *network = new QNetworkAccessManager(m_window);
+    QNetworkRequest request{QUrl(address)};
+    request.setTransferTimeout(kVersionFileTimeoutMs);
+    request.setHeader(QNetworkRequest::UserAgentHeader, updateUserAgent());
+    QNetworkReply *reply = network->get(request);
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, network, automatic] { versionFileArrived(reply, network, automatic); });
+}
+
+void UpdateController::versionFileArrived(QNetworkReply *reply, QNetworkAccessManager *network,
+                                          bool automatic) {
+    VersionFile file;
+    QString error;
+    if (reply->error() == QNetworkReply::NoError) {
+        file = parseVersionFile(reply->readAll());
+        error = tr("unexpected content of the version file");
+    } else {
+        error = reply->errorString();
+    }
+    reply->deleteLater();
+    network->deleteLater();
+
+    const bool newer = file.valid && isNewer(file.latest, currentVersion());
+    if (automatic) {
+        const QString failedVersion = prefs::updateFailedVersion.read(*m_settings);
+        if (!newer || normalizeVersion(file.latest) == failedVersion)
+            return;
+    }
+    if (newer)
+        return showOffer(file.latest, file.downloadAddress);
+
+    const QString title = tr("Check for new version");
+    QMessageBox *box = nullptr;
+    if (!file.valid) {
+        box = openBox(m_window, QMessageBox::Warning, title,
+                      tr("The latest version could not be determined. Check your internet connection and "
+                         "try again."));
+        box->setInformativeText(error);
+    } else {
+        box = openBox(m_window, QMessageBox::Information, title,
+                      tr("You have the latest version (v%1).").arg(currentVersion()));
+        box->setStandardButtons(QMessageBox::Ok);
+    }
+    box->open();
+}
+
+void UpdateController::showOffer(const QString &published, const QUrl &downloadAddress) {
+    const QString version = normalizeVersion(published);
+    QMessageBox *box =
+        openBox(m_window, QMessageBox::Information, tr("Check for new version"),
+                tr("A new version %1 is available (you have v%2).").arg(published, currentVersion()));
+    QString reason;
+    if (UpdateManager(m_environment, nullptr).checkInstallation(&reason)) {
+        box->setInformativeText(tr("The update is downloaded, checked and installed automatically and the "
+                                   "application restarts. If anything fails, your current version stays "
+                                   "untouched."));
+        QPushButton *install = box->addButton(tr("Install and restart"), QMessageBox::AcceptRole);
+        install->setObjectName(QStringLiteral("installUpdate"));
+        box->setDefaultButton(install);
+        connect(install, &QPushButton::clicked, this,
+                [this, version, downloadAddress] { installUpdate(version, downloadAddress); });
+    } else {
+        box->setInformativeText(tr("Automatic installation is not possible: %1.").arg(reason));
+    }
+    QPushButton *download = box->addButton(tr("Download v%1").arg(version), QMessageBox::ActionRole);
+    download->setObjectName(QStringLiteral("downloadUpdate"));
+    connect(download, &QPushButton::clicked, this,
+            [downloadAddress] { QDesktopServices::openUrl(downloadAddress); });
+    box->addButton(tr("Later"), QMessageBox::RejectRole);
+    box->open();
+}
+
+void UpdateController::installUpdate(const QString &version, const QUrl &downloadAddress) {
+    if (m_manager && m_manager->isActive())
+        return;
+    if (m_outputToggle && m_outputToggle->isChecked()) {
+        const auto answer = QMessageBox::question(
+            m_window, tr("Install update"),
+            tr("The presentation output is open and will be closed by the restart. Install the update now?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+        if (answer != QMessageBox::Yes)
+            return;
+    }
+
+    delete m_manager;
+    m_manager = new UpdateManager(m_environment, this);
+
+    auto *progress = new QProgressDialog(tr("Checking the update..."), tr("Cancel"), 0, 100, m_window);
+    progress->setObjectName(QStringLiteral("updateProgress"));
+    progress->setWindowTitle(tr("Update"));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(0);
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    m_progress = progress;
+
+    UpdateManager *manager = m_manager;
+    connect(progress, &QProgressDialog::canceled, manager, &UpdateManager::cancel);
+    connect(manager, &UpdateManager::phaseChanged, progress, &QProgressDialog::setLabelText);
+    connect(manager, &UpdateManager::progress, progress, [progress](qint64 received, qint64 total) {
+        progress->setValue(total <= 0 ? 0 : int(received * 100 / total));
+    });
+    connect(manager, &UpdateManager::failed, this, [this, version, downloadAddress](const QString &reason) {
+        attemptFailed(version, downloadAddress, reason);
+    });
+    connect(manager, &UpdateManager::ready, this, &UpdateController::attemptReady);
+
+    progress->open();
+    manager->start(version);
+}
+
+void UpdateController::attemptFailed(const QString &version, const QUrl &downloadAddress,
+                                     const QString &reason) {
+    if (m_progress)
+        m_progress->close();
+    if (reason.isEmpty())
+        return;
+    qWarning("Update to %s failed: %s", qUtf8Printable(version), qUtf8Printable(reason));
+    QMessageBox *box =
+        openBox(m_window, QMessageBox::Warning, tr("Update"), tr("The update could not be installed."));
+    fixSize(box);
+    box->setInformativeText(tr("Your current version v%1 was not changed and keeps working.\n\nReason: %2")
+                                .arg(currentVersion(), reason));
+    QPushButton *download = box->addButton(tr("Download manually"), QMessageBox::ActionRole);
+    download->setObjectName(QStringLiteral("downloadUpdate"));
+    connect(download, &QPushButton::clicked, this,
+            [downloadAddress] { QDesktopServices::openUrl(downloadAddress); });
+    box->addButton(tr("Close"), QMessageBox::RejectRole);
+    box->open();
+}
+
+void UpdateController::attemptReady() {
+    if (m_progress)
+        m_progress->setLabelText(tr("Restarting..."));
+    QString error;
+    if (m_manager->install(&error)) {
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+        return;
+    }
+    if (m_progress)
+        m_progress->close();
+    QMessageBox::warning(
+        m_window, tr("Update"),
+        tr("The update could not be started: %1\n\nYour current version was not changed.").arg(error),
+        QMessageBox::Ok);
+}
+
+void UpdateController::reportUpdateResult() {
+    const UpdateResult result = UpdateManager::readUpdateResult(m_environment.updatesDir);
+    if (result.status.isEmpty())
+        return;
+    if (result.status == QLatin1String("ok")) {
+        prefs::updateFailedVersion.remove(*m_settings);
+        m_window->statusBar()->showMessage(tr("KorlamiPDFpresenter was updated to v%1.").arg(result.version),
+                                           kUpdatedMessageMs);
+        return;
+    }
+    prefs::updateFailedVersion.write(*m_settings, result.version);
+    QMessageBox *box = openBox(m_window, QMessageBox::Warning, tr("Update"),
+                               tr("The update to v%1 failed. You continue with the previous version v%2.")
+                                   .arg(result.version, currentVersion()));
+    box->setObjectName(QStringLiteral("updateResult"));
+    fixSize(box);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setInformativeText(tr("Reason: %1").arg(result.message));
+    box->open();
+}
