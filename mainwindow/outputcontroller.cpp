@@ -3,6 +3,7 @@
 #include "presentation/displaymanager.h"
 #include "presentation/outputwindow.h"
 #include "settings/preferences.h"
+#include "widgets/theme.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -304,9 +305,10 @@ void OutputController::refreshDisplayInfo() {
                 .arg(DisplayManager::displayDescription(gui).toHtmlEscaped(), where,
                      DisplayManager::displayDescription(out).toHtmlEscaped());
         if (screens.size() > 1 && out == gui)
-            text += QCoreApplication::translate(
-                "MainWindow", "<br><span style=\"color:#FF9C45;\">The output is on the same "
-                              "display as this window and would cover it.</span>");
+            text += QStringLiteral("<br><span style=\"color:%1;\">%2</span>")
+                        .arg(theme::css(theme::accent),
+                             QCoreApplication::translate("MainWindow", "The output is on the same display as "
+                                                                       "this window and would cover it."));
         if (m_screenInfo->text() != text)
             m_screenInfo->setText(text);
     }

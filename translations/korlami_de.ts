@@ -337,8 +337,8 @@ Vollbildausgabe %2: %3
         <translation>Dieses Fenster (Steuerung) ist auf: &lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Vollbildausgabe %2: &lt;b&gt;%3&lt;/b&gt;</translation>
     </message>
     <message>
-        <source>&lt;br&gt;&lt;span style=&quot;color:#FF9C45;&quot;&gt;The output is on the same display as this window and would cover it.&lt;/span&gt;</source>
-        <translation>&lt;br&gt;&lt;span style=&quot;color:#FF9C45;&quot;&gt;Die Ausgabe liegt auf demselben Bildschirm wie dieses Fenster und würde es verdecken.&lt;/span&gt;</translation>
+        <source>The output is on the same display as this window and would cover it.</source>
+        <translation>Die Ausgabe liegt auf demselben Bildschirm wie dieses Fenster und würde es verdecken.</translation>
     </message>
     <message>
         <source>External screen ON</source>
