@@ -108,6 +108,7 @@ void PdfService::search(const QString &text) {
         Q_EMIT searchFinished({}, false);
         return;
     }
+    PdfWorker::quietEngineSearchWarnings();
     QMetaObject::invokeMethod(
         m_worker,
         [worker = m_worker, text, searchGeneration, documentGeneration = m_documentGeneration->load()] {

@@ -65,20 +65,61 @@ QList<QRectF> joinCharacterRectangles(const QList<QRectF> &characters) {
 // The engine marks line breaks in its context text with a return symbol (U+23CE); the context is
 // one line of running text. Only the last few words before the hit are kept, so that a result row
 // of a narrow list shows the hit itself and not a sentence leading up to it.
+//
+// The engine matches without regard to case but splits its context around the text as typed, case
+// and all; where the page spells the hit differently it gives the whole context as the part before
+// and a tail of it as the part after. The hit is then found again in that context, near where the
+// engine starts it (64 characters in, or the start of the page).
 QString hitContext(const QPdfLink &link, const QString &text) {
     constexpr int BeforeChars = 24;
-    const auto plain = [](QString part) { return part.replace(QChar(0x23CE), QLatin1Char(' ')); };
-    QString before = plain(link.contextBefore());
+    constexpr int EngineContextChars = 64;
+    QString before = link.contextBefore();
+    QString after = link.contextAfter();
+    if (!after.isEmpty() && before.size() > after.size() && before.endsWith(after) &&
+        !before.contains(text, Qt::CaseSensitive)) {
+        const QString whole = before;
+        qsizetype at = whole.lastIndexOf(text, std::min<qsizetype>(EngineContextChars, whole.size() - 1),
+                                         Qt::CaseInsensitive);
+        if (at < 0)
+            at = whole.indexOf(text, 0, Qt::CaseInsensitive);
+        if (at >= 0) {
+            before = whole.left(at);
+            after = whole.mid(at + text.size());
+        }
+    }
+    before.replace(QChar(0x23CE), QLatin1Char(' '));
+    after.replace(QChar(0x23CE), QLatin1Char(' '));
     if (before.size() > BeforeChars) {
         before = before.right(BeforeChars);
         const qsizetype space = before.indexOf(QLatin1Char(' '));
         if (space >= 0)
             before = before.mid(space + 1);
     }
-    return before + text + plain(link.contextAfter());
+    return before + text + after;
+}
+
+// Set on the worker while the engine searches a page: the engine reports every hit whose case
+// differs from the text typed (see hitContext) as a warning, which would flood the diagnostic log
+// with one line per hit.
+thread_local bool engineSearching = false;
+QtMessageHandler passOn = nullptr;
+
+void quietEngineSearch(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (engineSearching && type == QtWarningMsg && message.startsWith(QLatin1String("search string")))
+        return;
+    if (passOn)
+        passOn(type, context, message);
 }
 
 } // namespace
+
+void PdfWorker::quietEngineSearchWarnings() {
+    static const bool installed = [] {
+        passOn = qInstallMessageHandler(quietEngineSearch);
+        return true;
+    }();
+    Q_UNUSED(installed)
+}
 
 struct PdfWorker::Search {
     QString text;
@@ -183,7 +224,9 @@ void PdfWorker::searchStep(const std::weak_ptr<Search> &weak, int page) {
                 search->model->killTimer(timer.timerId);
         }
     }
+    engineSearching = true;
     const QList<QPdfLink> links = search->model->resultsOnPage(page);
+    engineSearching = false;
     for (const QPdfLink &link : links) {
         if (search->hits.size() >= HitLimit)
             break;

@@ -32,6 +32,10 @@ public:
     // for one page at most. A newer search, a close or a load silences it.
     void search(const QString &text, qint64 searchGeneration, qint64 documentGeneration);
 
+    // Drops the engine's warning about each hit spelled in another case than the search text; call
+    // on the GUI thread before the first search. The other messages pass to the handler before.
+    static void quietEngineSearchWarnings();
+
     // Hits one search collects at most.
     static constexpr int HitLimit = 10000;
 

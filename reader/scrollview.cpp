@@ -397,7 +397,7 @@ void ScrollView::paintEvent(QPaintEvent *) {
     const double y = m_animating || m_exact ? m_position : std::round(m_position);
     const int height = viewport()->height();
     painter.translate(-horizontalScrollBar()->value(), -y);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double ratio = devicePixelRatioF();
     for (int r = m_layout.rowAt(y); r < m_layout.rows.size() && m_layout.rows.at(r).top < y + height; ++r) {
         const PageRow &row = m_layout.rows.at(r);
         if (row.top + row.height < y)
@@ -409,7 +409,26 @@ void ScrollView::paintEvent(QPaintEvent *) {
                 painter.fillRect(rect, m_passive ? Qt::black : Qt::white);
                 continue;
             }
-            painter.drawImage(QRectF(rect), *image);
+            // The service fits the page into the slot, so its image may be a pixel narrower or shorter.
+            // Drawn one to one it is a plain copy; scaling it by that pixel would resample the whole
+            // page on every frame. Only images of an older size (after a zoom) are scaled, smoothly.
+            const QSizeF logical = QSizeF(image->size()) / ratio;
+            if (std::abs(logical.width() - rect.width()) <= 2 &&
+                std::abs(logical.height() - rect.height()) <= 2) {
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                const QRectF drawn(rect.topLeft(), logical);
+                painter.drawImage(drawn, *image);
+                const QColor paper = m_passive ? Qt::black : Qt::white;
+                painter.fillRect(
+                    QRectF(drawn.right(), rect.top(), rect.right() + 1 - drawn.right(), rect.height()),
+                    paper);
+                painter.fillRect(
+                    QRectF(rect.left(), drawn.bottom(), drawn.width(), rect.bottom() + 1 - drawn.bottom()),
+                    paper);
+            } else {
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                painter.drawImage(QRectF(rect), *image);
+            }
             const auto highlights = m_highlights.constFind(page);
             if (highlights != m_highlights.cend() && m_service)
                 PageCanvas::drawHighlights(painter, *highlights, m_service->pageSize(page),

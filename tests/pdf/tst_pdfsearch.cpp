@@ -6,6 +6,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,6 +97,20 @@ private Q_SLOTS:
             QVERIFY(qAbs(r.center().y() - 421) < 40);
             QVERIFY(r.right() < 297.5 + 40);
         }
+    }
+
+    // The engine matches "page" on "Page 2" but cannot split its context there by itself; nor may it
+    // warn about each such hit.
+    void hitsInAnotherCaseKeepTheirContext() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("search string")));
+        PdfService service;
+        QVERIFY(loadAndWait(service, m_four));
+        QSignalSpy finished(&service, &PdfService::searchFinished);
+        service.search(QStringLiteral("pAGE"));
+        QVERIFY(finished.wait(20000));
+        const QList<SearchHit> hits = hitsOf(finished, 0);
+        QCOMPARE(hits.size(), 4);
+        QCOMPARE(hits.at(1).context.simplified(), QStringLiteral("pAGE 2"));
     }
 
     // A result row shows the hit with a few words around it on one line.

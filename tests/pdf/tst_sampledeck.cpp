@@ -43,6 +43,30 @@ private Q_SLOTS:
         }
         QVERIFY2(colours.size() > 1000, qPrintable(QString::number(colours.size())));
     }
+
+    // The long-document benchmarks search the report for a word on every page.
+    void writesAnA4ReportWithTheWordOnEveryPage() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("report.pdf"));
+        QVERIFY(!deck::writeReport(path, 0));
+        QVERIFY(deck::writeReport(path, 4));
+
+        PdfService service;
+        QSignalSpy loaded(&service, &PdfService::loaded);
+        service.load(path);
+        QVERIFY(loaded.wait());
+        QCOMPARE(service.pageCount(), 4);
+        for (int page = 0; page < 4; ++page)
+            QCOMPARE(service.pageSize(page).toSize(), QSize(595, 842));
+        QSignalSpy finished(&service, &PdfService::searchFinished);
+        service.search(QStringLiteral("harbour"));
+        QVERIFY(finished.wait());
+        QSet<int> pages;
+        const QList<SearchHit> hits = finished.first().at(0).value<QList<SearchHit>>();
+        for (const SearchHit &hit : hits)
+            pages.insert(hit.page);
+        QCOMPARE(pages.size(), 4);
+    }
 };
 
 QTEST_MAIN(TestSampleDeck)
