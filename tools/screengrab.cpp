@@ -1,0 +1,75 @@
+// screengrab X Y WIDTH HEIGHT COLS ROWS INTERVAL_MS: samples that area of the X screen every
+// INTERVAL_MS until killed and prints one line per sample: the CLOCK_MONOTONIC time in milliseconds
+// and the area averaged down to COLS x ROWS grey levels, in hexadecimal. The soak test reads it to see
+// what the output window shows, far more often than a screenshot tool could.
+
+#include "tools/fingerprint.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// While a monitor is unplugged the area may lie outside the screen; such a sample is skipped
+// instead of ending the program, which is what Xlib does by default.
+int ignoreError(Display *, XErrorEvent *) {
+    return 0;
+}
+
+long long monotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 8) {
+        std::fprintf(stderr, "usage: screengrab X Y WIDTH HEIGHT COLS ROWS INTERVAL_MS\n");
+        return 1;
+    }
+    const int x = std::atoi(argv[1]), y = std::atoi(argv[2]);
+    const int width = std::atoi(argv[3]), height = std::atoi(argv[4]);
+    const int cols = std::atoi(argv[5]), rows = std::atoi(argv[6]);
+    const int interval = std::atoi(argv[7]);
+    if (width < cols || height < rows || cols < 1 || rows < 1 || interval < 0)
+        return 1;
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "screengrab: cannot open the display\n");
+        return 1;
+    }
+    XSetErrorHandler(ignoreError);
+    const Window root = DefaultRootWindow(display);
+    for (;;) {
+        const long long at = monotonicMs();
+        XImage *image = XGetImage(display, root, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+        if (!image) {
+            const timespec pause{0, long(std::max(interval, 10)) * 1000000L};
+            nanosleep(&pause, nullptr);
+            continue;
+        }
+        const bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xff0000 &&
+                            image->green_mask == 0xff00 && image->blue_mask == 0xff;
+        const std::string picture = fingerprint::make(width, height, cols, rows, [&](int px, int py) {
+            if (direct)
+                return (unsigned long)reinterpret_cast<const unsigned int *>(image->data +
+                                                                             py * image->bytes_per_line)[px];
+            return XGetPixel(image, px, py);
+        });
+        XDestroyImage(image);
+        std::printf("%lld %s\n", at, picture.c_str());
+        std::fflush(stdout);
+        const long long spent = monotonicMs() - at;
+        if (spent < interval) {
+            const timespec pause{0, long(interval - spent) * 1000000L};
+            nanosleep(&pause, nullptr);
+        }
+    }
+}
