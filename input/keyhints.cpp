@@ -36,13 +36,35 @@ QList<QLabel *> KeyHints::labels() const {
 
 void KeyHints::showKeyHints(bool show) {
     m_visible = show;
+    QList<QRect> taken;
     for (const Hint &hint : std::as_const(m_hints)) {
         if (!hint.label)
             continue;
-        if (show && hint.target)
-            place(hint);
-        else
+        if (!show || !hint.target) {
             hint.label->hide();
+            continue;
+        }
+        place(hint);
+        if (hint.label->isHidden())
+            continue;
+        // On a small window two hints can land on each other, the timer's above all; the later one
+        // moves beside the one it would cover, or below it where the window ends, so both stay
+        // readable.
+        QRect rect = hint.label->geometry();
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const QRect &other : std::as_const(taken)) {
+                if (!rect.intersects(other))
+                    continue;
+                if (other.right() + 2 + rect.width() <= m_host->width())
+                    rect.moveLeft(other.right() + 2);
+                else
+                    rect.moveTop(other.bottom() + 2);
+                moved = true;
+            }
+        }
+        hint.label->move(rect.topLeft());
+        taken.append(rect);
     }
 }
 

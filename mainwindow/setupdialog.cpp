@@ -118,6 +118,17 @@ SetupDialog::SetupDialog(QSettings *settings, QWidget *parent)
     layout->addWidget(playlist);
     layout->addStretch(1);
 
+    // The two forms line up their fields, as if they were one.
+    QList<QWidget *> labels;
+    for (QFormLayout *form : {screenForm, transitionForm})
+        for (int row = 0; row < form->rowCount(); ++row)
+            labels.append(form->itemAt(row, QFormLayout::LabelRole)->widget());
+    int labelWidth = 0;
+    for (QWidget *label : std::as_const(labels))
+        labelWidth = qMax(labelWidth, label->sizeHint().width());
+    for (QWidget *label : std::as_const(labels))
+        label->setMinimumWidth(labelWidth);
+
     // Connected only now, so that setting the stored values above wrote nothing back.
     connect(m_scaling, &QComboBox::currentIndexChanged, this, [this](int index) {
         const bool on = index == 1;

@@ -65,6 +65,8 @@ QString applicationStyleSheet() {
     // Later rules refine the general ones above them, so the order matters.
     return withThemeColours(QStringLiteral(
         "QWidget { background:@window; color:@text; font-size:13px; }\n"
+        // The colour above would otherwise hide which controls and items are unavailable.
+        "QWidget:disabled, QMenu::item:disabled { color:@faint; }\n"
         "QToolBar,QMenuBar,QStatusBar { background:@bar; spacing:5px; padding:4px; }\n"
         "QPushButton,QComboBox,QSpinBox,QLineEdit,QKeySequenceEdit { background:@control;"
         " border:1px solid @border; border-radius:4px; padding:6px; }\n"

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void hiddenTargetsAndEmptyTextsShowNothing();
     void destroyedTargetsAreSkipped();
     void textIsAskedEachTime();
+    void hintsThatWouldMeetAreStacked_data();
+    void hintsThatWouldMeetAreStacked();
 };
 
 void KeyHintsTest::placement_data() {
@@ -221,6 +223,49 @@ void KeyHintsTest::textIsAskedEachTime() {
     key = QStringLiteral("PgDown");
     hints.showKeyHints(true);
     QCOMPARE(hints.labels().first()->text(), QStringLiteral("PgDown"));
+}
+
+void KeyHintsTest::hintsThatWouldMeetAreStacked_data() {
+    QTest::addColumn<int>("hostWidth");
+    QTest::addColumn<bool>("beside");
+    QTest::newRow("room to the right") << 600 << true;
+    QTest::newRow("at the window's edge") << 240 << false;
+}
+
+void KeyHintsTest::hintsThatWouldMeetAreStacked() {
+    QFETCH(int, hostWidth);
+    QFETCH(bool, beside);
+    QWidget host;
+    host.resize(hostWidth, 300);
+    auto *clock = new QPushButton(QStringLiteral("10:00"), &host);
+    clock->setGeometry(20, 100, 200, 80);
+    auto *up = new QPushButton(QStringLiteral("^"), clock);
+    up->setGeometry(90, 0, 20, 12);
+    auto *apart = new QPushButton(QStringLiteral("Reset"), &host);
+    apart->setGeometry(20, 220, 120, 30);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    KeyHints hints(&host);
+    hints.addKeyHint(
+        up, [] { return QStringLiteral("Shift+Up +1 min"); }, KeyHints::Placement::Right);
+    hints.addKeyHint(
+        clock, [] { return QStringLiteral("Shift+Right +10 s"); }, KeyHints::Placement::InsideTopRight);
+    hints.addKeyHint(
+        apart, [] { return QStringLiteral("R"); }, KeyHints::Placement::Above);
+    hints.showKeyHints(true);
+    const QList<QLabel *> labels = hints.labels();
+    const QRect first = labels.at(0)->geometry();
+    const QRect second = labels.at(1)->geometry();
+    // The first keeps its place; the second goes beside or below it instead of over it.
+    QCOMPARE(first.topLeft(), up->mapTo(&host, QPoint(24, (12 - first.height()) / 2)));
+    QVERIFY(!second.intersects(first));
+    if (beside)
+        QCOMPARE(second.topLeft(), QPoint(first.right() + 2, 100));
+    else
+        QCOMPARE(second.topLeft(), QPoint(20 + 200 - second.width() - 6, first.bottom() + 2));
+    // A hint that meets no other stays where it belongs.
+    QCOMPARE(labels.at(2)->pos(),
+             QPoint(20 + (120 - labels.at(2)->width()) / 2, 220 - labels.at(2)->height() / 2));
 }
 
 QTEST_MAIN(KeyHintsTest)
