@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPdfDocument>
+#include <QPdfDocumentRenderOptions>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -55,7 +56,10 @@ int runReference(const QString &path) {
     if (document.load(path) != QPdfDocument::Error::None)
         return 1;
     const QSize size = document.pagePointSize(0).scaled(QSizeF(OutputSize), Qt::KeepAspectRatio).toSize();
-    const QImage image = document.render(0, size);
+    // With the options the program's own renders use.
+    QPdfDocumentRenderOptions options;
+    options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+    const QImage image = document.render(0, size, options);
     if (image.isNull())
         return 1;
     std::printf("%.3f\n", timer.nsecsElapsed() / 1e6);
