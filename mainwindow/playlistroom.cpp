@@ -62,6 +62,7 @@ PlaylistRoom::PlaylistRoom(QMainWindow *window, PdfService *service, Presentatio
     connectPanel();
     m_pagesPanel = presenter->pagesPanel();
     m_pagesPanel->installEventFilter(this);
+    workArea->installEventFilter(this);
 
     m_holdIndicator = new QFrame(workArea);
     m_holdIndicator->setObjectName(QStringLiteral("holdIndicator"));
@@ -475,6 +476,8 @@ bool PlaylistRoom::eventFilter(QObject *watched, QEvent *event) {
             avoidPagesStrip();
         });
     }
+    if (watched == m_workArea && type == QEvent::Resize && m_holdIndicator->isVisible())
+        placeHoldIndicator();
     return QObject::eventFilter(watched, event);
 }
 
@@ -487,12 +490,6 @@ void PlaylistRoom::avoidPagesStrip() {
     }
     const QPoint topLeft = strip->mapTo(m_workArea, QPoint(0, 0));
     m_panel->setAvoidRect(QRect(topLeft, QSize(150, strip->height())));
-}
-
-void PlaylistRoom::relayout() {
-    m_panel->relayout();
-    if (m_holdIndicator->isVisible())
-        placeHoldIndicator();
 }
 
 void PlaylistRoom::placeHoldIndicator() {

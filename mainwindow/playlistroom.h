@@ -76,7 +76,6 @@ public:
     void fillStatus(LiveStatus *status) const;
     void refresh();
     void cancelHold() { m_navigator->cancelHold(); }
-    void relayout();
 
     // PlaylistNavigator::Host
     bool documentLoaded() const override;

@@ -20,6 +20,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -164,6 +165,34 @@ private Q_SLOTS:
         QVERIFY(frameAfter([&] { window->resumePlaylist(); }));
         QCOMPARE(openPath(), m_b);
         QCOMPARE(model()->currentIndex(), 1);
+    }
+
+    // Back undoes an opened document as well as a playlist edit, and says what it undid.
+    void backUndoesOpensAndEdits() {
+        MainWindow *window = freshWindow();
+        QVERIFY(frameAfter([&] { window->openFile(m_a); }));
+        QVERIFY(frameAfter([&] { window->openFile(m_b); }));
+        auto *back = child<QPushButton>(window, "playlistBack");
+        QVERIFY(back->isEnabled());
+        QCOMPARE(back->toolTip(), QString("Back: undo \"Open b.pdf\" (2 steps)"));
+        QVERIFY(frameAfter([&] {
+            back->click();
+            QCOMPARE(window->statusBar()->currentMessage(), QString("Undone: Open b.pdf"));
+        }));
+        QCOMPARE(openPath(), m_a);
+
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(m_b), QUrl::fromLocalFile(m_c)});
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(frameAfter([&] { static_cast<QObject *>(window)->event(&drop); }));
+        QCOMPARE(model()->files(), (QStringList{m_b, m_c}));
+        QCOMPARE(openPath(), m_b);
+        // The drop added both files, then opened the first: two steps.
+        QVERIFY(frameAfter([&] { back->click(); }));
+        QCOMPARE(openPath(), m_a);
+        back->click();
+        QVERIFY(model()->files().isEmpty());
+        QCOMPARE(window->statusBar()->currentMessage(), QString("Undone: Add 2 files"));
     }
 
     void packageOpensFromTheImportsFolder() {
