@@ -1,6 +1,7 @@
 #include "mainwindow/updatecontroller.h"
 
 #include "settings/preferences.h"
+#include "update/updatelog.h"
 #include "version.h"
 
 #include <QAbstractButton>
@@ -171,7 +172,7 @@ void UpdateController::attemptFailed(const QString &version, const QUrl &downloa
         m_progress->close();
     if (reason.isEmpty())
         return;
-    qWarning("Update to %s failed: %s", qUtf8Printable(version), qUtf8Printable(reason));
+    qCWarning(lcUpdate, "Update to %s failed: %s", qUtf8Printable(version), qUtf8Printable(reason));
     QMessageBox *box =
         openBox(m_window, QMessageBox::Warning, tr("Update"), tr("The update could not be installed."));
     fixSize(box);

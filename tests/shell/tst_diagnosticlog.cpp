@@ -2,6 +2,7 @@
 #include "pdf/pdflog.h"
 #include "shell/diagnosticlog.h"
 #include "shell/shelllog.h"
+#include "update/updatelog.h"
 
 #include "testpdf.h"
 
@@ -129,11 +130,14 @@ private Q_SLOTS:
         qCDebug(lcPdf, "not logged by default");
         qCWarning(lcInput, "Invalid persisted key mapping; restoring defaults");
         qCCritical(lcShell, "Diagnostic PDF rendering timed out");
+        qCWarning(lcUpdate, "Update to %s failed: %s", "1.2", "the update signature is not valid");
         qInstallMessageHandler(previous);
         const QStringList lines = QString::fromUtf8(readAll(m_log)).split(u'\n');
-        const QStringList expected{QStringLiteral("[1] PDF render failed on page 3"),
-                                   QStringLiteral("[1] Invalid persisted key mapping; restoring defaults"),
-                                   QStringLiteral("[2] Diagnostic PDF rendering timed out"), QString()};
+        const QStringList expected{
+            QStringLiteral("[1] PDF render failed on page 3"),
+            QStringLiteral("[1] Invalid persisted key mapping; restoring defaults"),
+            QStringLiteral("[2] Diagnostic PDF rendering timed out"),
+            QStringLiteral("[1] Update to 1.2 failed: the update signature is not valid"), QString()};
         QCOMPARE(lines.size(), expected.size());
         for (int i = 0; i + 1 < lines.size(); ++i) {
             const QString stamp = lines[i].section(u' ', 0, 0);
