@@ -250,8 +250,9 @@ void OutputController::refreshDisplayChoice() {
                 index = screens.size() > 1 ? 1 : 0;
             m_choice->setCurrentIndex(index);
         }
-        // The preference stays as it is: the preferred display may come back.
-        if (!found && !preferred.isEmpty())
+        // The preference stays as it is: the preferred display may come back. When it has just
+        // taken the live output with it, the message about the closed output says more and stays.
+        if (!found && !preferred.isEmpty() && !m_reopenOnReturn)
             Q_EMIT statusMessage(QCoreApplication::translate("MainWindow",
                                                              "Preferred output display unavailable; choose a "
                                                              "replacement before opening output."),

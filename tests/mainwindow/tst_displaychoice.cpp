@@ -86,6 +86,7 @@ private Q_SLOTS:
     void outputOpensOnThePreferredDisplay_data();
     void outputOpensOnThePreferredDisplay();
     void preferredDisplayUnpluggedAndBack();
+    void losingTheLiveOutputDisplaySaysSo();
     void choosingADisplayMovesTheLiveOutput();
     void setupOutputButtonRunsTheOutput();
     void transitionAndScalingApplyAtOnce();
@@ -145,6 +146,21 @@ void DisplayChoiceTest::preferredDisplayUnpluggedAndBack() {
     setScreens({screenA, screenC, screen(QStringLiteral("D"), 5000, 800, 600)});
     QTRY_COMPARE(choice(window)->count(), 3);
     QCOMPARE(choice(window)->currentData().toString(), QStringLiteral("C|||"));
+}
+
+void DisplayChoiceTest::losingTheLiveOutputDisplaySaysSo() {
+    QSettings().setValue(QStringLiteral("output/display"), QStringLiteral("C|||"));
+    MainWindow *window = windowWithDeck();
+    QVERIFY(window);
+    child<QPushButton>(window, "outputHeaderButton")->click();
+    QTRY_COMPARE(outputScreen(window), QStringLiteral("C"));
+    setScreens({screenA, screenB});
+    QTRY_VERIFY(!window->outputWindow()->isVisible());
+    QCOMPARE(
+        status(window),
+        QStringLiteral("Output display disconnected. Output closed safely; select a display and reopen."));
+    QCOMPARE(choice(window)->currentIndex(), 1);
+    QCOMPARE(QSettings().value(QStringLiteral("output/display")).toString(), QStringLiteral("C|||"));
 }
 
 void DisplayChoiceTest::choosingADisplayMovesTheLiveOutput() {
