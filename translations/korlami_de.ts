@@ -1411,6 +1411,113 @@ Die Präsentation bleibt bei der aktuellen Datei.</translation>
     </message>
 </context>
 <context>
+    <name>UpdateController</name>
+    <message>
+        <source>unexpected content of the version file</source>
+        <translation>unerwarteter Inhalt der Versionsdatei</translation>
+    </message>
+    <message>
+        <source>Check for new version</source>
+        <translation>Nach neuer Version suchen</translation>
+    </message>
+    <message>
+        <source>The latest version could not be determined. Check your internet connection and try again.</source>
+        <translation>Die neueste Version konnte nicht ermittelt werden. Prüfen Sie die Internetverbindung und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>You have the latest version (v%1).</source>
+        <translation>Sie haben die neueste Version (v%1).</translation>
+    </message>
+    <message>
+        <source>A new version %1 is available (you have v%2).</source>
+        <translation>Eine neue Version %1 ist verfügbar (Sie haben v%2).</translation>
+    </message>
+    <message>
+        <source>The update is downloaded, checked and installed automatically and the application restarts. If anything fails, your current version stays untouched.</source>
+        <translation>Die Aktualisierung wird automatisch heruntergeladen, geprüft und installiert, danach startet das Programm neu. Geht etwas schief, bleibt Ihre aktuelle Version unverändert.</translation>
+    </message>
+    <message>
+        <source>Install and restart</source>
+        <translation>Installieren und neu starten</translation>
+    </message>
+    <message>
+        <source>Automatic installation is not possible: %1.</source>
+        <translation>Eine automatische Installation ist nicht möglich: %1.</translation>
+    </message>
+    <message>
+        <source>Download v%1</source>
+        <translation>v%1 herunterladen</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Später</translation>
+    </message>
+    <message>
+        <source>Install update</source>
+        <translation>Aktualisierung installieren</translation>
+    </message>
+    <message>
+        <source>The presentation output is open and will be closed by the restart. Install the update now?</source>
+        <translation>Die Präsentationsausgabe ist geöffnet und wird durch den Neustart geschlossen. Die Aktualisierung jetzt installieren?</translation>
+    </message>
+    <message>
+        <source>Checking the update...</source>
+        <translation>Aktualisierung wird geprüft …</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Aktualisierung</translation>
+    </message>
+    <message>
+        <source>The update could not be installed.</source>
+        <translation>Die Aktualisierung konnte nicht installiert werden.</translation>
+    </message>
+    <message>
+        <source>Your current version v%1 was not changed and keeps working.
+
+Reason: %2</source>
+        <translation>Ihre aktuelle Version v%1 wurde nicht verändert und funktioniert weiter.
+
+Grund: %2</translation>
+    </message>
+    <message>
+        <source>Download manually</source>
+        <translation>Selbst herunterladen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Restarting...</source>
+        <translation>Neustart …</translation>
+    </message>
+    <message>
+        <source>The update could not be started: %1
+
+Your current version was not changed.</source>
+        <translation>Die Aktualisierung konnte nicht gestartet werden: %1
+
+Ihre aktuelle Version wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>KorlamiPDFpresenter was updated to v%1.</source>
+        <translation>KorlamiPDFpresenter wurde auf v%1 aktualisiert.</translation>
+    </message>
+    <message>
+        <source>The update to v%1 failed. You continue with the previous version v%2.</source>
+        <translation>Die Aktualisierung auf v%1 ist fehlgeschlagen. Sie arbeiten mit der bisherigen Version v%2 weiter.</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Grund: %1</translation>
+    </message>
+</context>
+<context>
     <name>UpdateManager</name>
     <message>
         <source>the update key is missing</source>
