@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QKeySequenceEdit>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -15,7 +16,10 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
+#include <QTranslator>
 
 #include <memory>
 
@@ -55,6 +59,7 @@ private Q_SLOTS:
     void testModeReportsWithoutActing();
     void testModeRefusesABadTable();
     void testModeEndsWithTheDialog();
+    void captureFieldsHoldQtsPromptInGerman();
 
 private:
     std::unique_ptr<InputRouter> m_router;
@@ -363,4 +368,29 @@ void ClickerDialogTest::testModeEndsWithTheDialog() {
 }
 
 QTEST_MAIN(ClickerDialogTest)
+// The capture fields show Qt's own prompt, which its German catalogue makes far longer than the
+// English one; the fields must not cut it off.
+void ClickerDialogTest::captureFieldsHoldQtsPromptInGerman() {
+    QTranslator german;
+    QVERIFY(german.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QCoreApplication::installTranslator(&german);
+    m_dialog = std::make_unique<ClickerDialog>(m_router.get(), m_settings.get());
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    for (Action action : InputRouter::allActions()) {
+        const auto *prompt = captureOf(*m_dialog, action)->findChild<QLineEdit *>();
+        QVERIFY(prompt);
+        QVERIFY(prompt->placeholderText() != QLatin1String("Press shortcut"));
+        QStyleOptionFrame option;
+        option.initFrom(prompt);
+        const QRect text = prompt->style()->subElementRect(QStyle::SE_LineEditContents, &option, prompt);
+        // The line edit keeps two pixels free on either side of its text.
+        QVERIFY2(prompt->fontMetrics().horizontalAdvance(prompt->placeholderText()) <= text.width() - 4,
+                 qPrintable(InputRouter::actionLabel(action)));
+    }
+    m_dialog.reset();
+    QCoreApplication::removeTranslator(&german);
+}
+
 #include "tst_clickerdialog.moc"
