@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -149,6 +150,27 @@ private Q_SLOTS:
         panel->selectRow(1);
         panel->rebuildRows(model);
         QCOMPARE(panel->selectedRow(), 1);
+    }
+
+    // A drag inside the list hands the new order on once the view is done with its own work.
+    void dragReorderReportsTheNewOrder() {
+        PlaylistModel model(m_settings.get());
+        QStringList paths;
+        for (const char *name : {"a.pdf", "b.pdf", "c.pdf"}) {
+            QFile file(m_dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("%PDF-1.4\n");
+            paths.append(file.fileName());
+        }
+        model.addFiles(paths);
+        PlaylistPanel *panel = makePanel({1000, 700});
+        panel->rebuildRows(model);
+        QSignalSpy reorder(panel, &PlaylistPanel::reorderRequested);
+        QVERIFY(panel->list()->model()->moveRow(QModelIndex(), 0, QModelIndex(), 3));
+        QVERIFY(reorder.isEmpty());
+        QTRY_COMPARE(reorder.size(), 1);
+        QCOMPARE(reorder.constFirst().constFirst().toStringList(),
+                 (QStringList{paths[1], paths[2], paths[0]}));
     }
 
     void countdownDialogProposesAndRemoves() {
