@@ -82,8 +82,11 @@ void UpdateController::versionFileArrived(QNetworkReply *reply, QNetworkAccessMa
         if (!newer || normalizeVersion(file.latest) == failedVersion)
             return;
     }
+    // The installer the version file points to is of no use where a package manager owns the
+    // installation; its users are sent to the page that tells them how to get the new version.
     if (newer)
-        return showOffer(file.latest, file.downloadAddress);
+        return showOffer(file.latest,
+                         m_environment.handOffSupported ? file.downloadAddress : builtInPackageAddress());
 
     const QString title = tr("Check for new version");
     QMessageBox *box = nullptr;

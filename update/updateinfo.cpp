@@ -183,3 +183,7 @@ QString builtInUpdateBaseAddress() {
 QUrl builtInDownloadAddress(const QString &version) {
     return QUrl(QStringLiteral(KORLAMI_UPDATE_DOWNLOAD_URL).arg(installerFileName(version)));
 }
+
+QUrl builtInPackageAddress() {
+    return QUrl(QStringLiteral(KORLAMI_UPDATE_PACKAGE_URL));
+}

@@ -59,3 +59,5 @@ QString updateUserAgent();
 QString builtInVersionFileAddress();
 QString builtInUpdateBaseAddress();
 QUrl builtInDownloadAddress(const QString &version);
+// Where users of a build installed by the system's package manager learn how to get a new version.
+QUrl builtInPackageAddress();

@@ -70,11 +70,15 @@ QString UpdateManager::updatesFolder() {
            QStringLiteral("/updates");
 }
 
+QString UpdateManager::packageManagedReason() {
+    return tr("this installation is updated by the system's package manager");
+}
+
 bool UpdateManager::checkInstallation(QString *error) const {
     QString reason;
     const QString &root = m_environment.installRoot;
     if (!m_environment.handOffSupported)
-        reason = tr("this system's package manager installs the updates");
+        reason = packageManagedReason();
     else if (!QFileInfo::exists(root + QStringLiteral("/bin/KorlamiPDFpresenter.exe")))
         reason = tr("the installation was not found");
     else if (!isWritableFolder(root) || !isWritableFolder(root + QStringLiteral("/bin")))
@@ -350,7 +354,7 @@ bool UpdateManager::launchInstaller(qint64 pid, QString *program, QStringList *a
 bool UpdateManager::install(QString *error) {
     QString reason;
     if (!m_environment.handOffSupported) {
-        reason = tr("this system's package manager installs the updates");
+        reason = packageManagedReason();
     } else if (m_description.version.isEmpty()) {
         reason = tr("no update is prepared");
     } else {

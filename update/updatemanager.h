@@ -97,6 +97,7 @@ private:
     void fail(const QString &reason);
     void dropReply();
     QString savingError() const;
+    static QString packageManagedReason();
 
     QNetworkAccessManager *m_network;
     QNetworkReply *m_reply = nullptr;

@@ -213,8 +213,8 @@ void TestUpdates::checksForANewVersion_data() {
         << QByteArray("v1.3\n") << true << "" << true << offer << automatically << offerButtons;
     QTest::newRow("not installable")
         << QByteArray("v1.3\n") << false << "" << false << offer
-        << "Automatic installation is not possible: this system's package manager "
-           "installs the updates."
+        << "Automatic installation is not possible: this installation is updated by the system's "
+           "package manager."
         << QStringList{"Download v1.3", "Later"};
     QTest::newRow("automatic, failed before") << QByteArray("v1.3\n") << true << "1.3" << true << ""
                                               << "" << QStringList();
@@ -318,6 +318,14 @@ void TestUpdates::downloadButtonsOpenTheDownloadAddress() {
     QVERIFY(waitForBox());
     offerButton("downloadUpdate")->click();
     QCOMPARE(m_opened.last(), builtInDownloadAddress("1.3"));
+
+    // Where the package manager owns the installation, its users learn there how to update.
+    publishVersionFile("1.3\nhttps://example.org/get/setup.exe\n");
+    makeController(false)->checkForUpdates(false);
+    QVERIFY(waitForBox());
+    offerButton("downloadUpdate")->click();
+    QCOMPARE(m_opened.last(), builtInPackageAddress());
+    QVERIFY(m_opened.last().isValid() && m_opened.last().scheme() == "https");
 }
 
 void TestUpdates::cancelClosesTheProgressAndRemovesThePartialFile() {

@@ -421,7 +421,7 @@ void TestUpdateManager::checksTheInstallation() {
 
     env.handOffSupported = false;
     QVERIFY(!UpdateManager(env, nullptr).checkInstallation(&error));
-    QCOMPARE(error, QString("this system's package manager installs the updates"));
+    QCOMPARE(error, QString("this installation is updated by the system's package manager"));
 
     env = environment();
     QVERIFY(QFile::remove(env.installRoot + QStringLiteral("/bin/KorlamiPDFpresenter.exe")));
@@ -609,13 +609,13 @@ void TestUpdateManager::neverStartsTheHelperWithoutAVerifiedInstallerOrOnThisSys
     env.handOffSupported = false;
     UpdateManager managed(env, nullptr);
     QVERIFY(!managed.install(&error));
-    QCOMPARE(error, QString("this system's package manager installs the updates"));
+    QCOMPARE(error, QString("this installation is updated by the system's package manager"));
     QVERIFY(!QFile::exists(updatesDir() + QStringLiteral("/update_windows.ps1")));
     QSignalSpy failed(&managed, &UpdateManager::failed);
     managed.start(kOffer);
     QCOMPARE(failed.size(), 1);
     QCOMPARE(failed.first().first().toString(),
-             QString("this system's package manager installs the updates"));
+             QString("this installation is updated by the system's package manager"));
     QVERIFY(m_server->requested.isEmpty());
 }
 
