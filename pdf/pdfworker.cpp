@@ -27,15 +27,11 @@ void putOnWhite(QImage &image) {
             all &= line[x];
         if (qAlpha(all) == 255)
             continue;
+        // Over white, each channel becomes c * a / 255 + (255 - a): the premultiplied colour (rounded
+        // exactly) plus the white showing through, which never carries into the next channel.
         for (int x = 0; x < width; ++x) {
             const QRgb pixel = line[x];
-            const int alpha = qAlpha(pixel);
-            if (alpha == 255)
-                continue;
-            const auto blend = [alpha](int channel) {
-                return (channel * alpha + 255 * (255 - alpha) + 127) / 255;
-            };
-            line[x] = qRgb(blend(qRed(pixel)), blend(qGreen(pixel)), blend(qBlue(pixel)));
+            line[x] = (qPremultiply(pixel) + (255 - qAlpha(pixel)) * 0x010101u) | 0xff000000u;
         }
     }
     image.reinterpretAsFormat(QImage::Format_RGB32);
