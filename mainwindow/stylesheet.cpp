@@ -71,6 +71,11 @@ QString applicationStyleSheet() {
         "QPushButton,QComboBox,QSpinBox,QLineEdit,QKeySequenceEdit { background:@control;"
         " border:1px solid @border; border-radius:4px; padding:6px; }\n"
         "QPushButton:hover { border-color:@accent; }\n"
+        // Fusion's own check box square is dark on the dark window; this one shows where to click.
+        "QCheckBox::indicator { width:13px; height:13px; border:1px solid @muted; border-radius:3px;"
+        " background:@control; }\n"
+        "QCheckBox::indicator:checked { background:@accent; border-color:@accent; }\n"
+        "QCheckBox::indicator:disabled { border-color:@frame; }\n"
         "QPushButton:pressed,QToolButton:pressed { background:@pressed; border-color:@accent; }\n"
         "QLabel#shortcutHint { background:@accent; color:@bar; border:1px solid @bar;"
         " border-radius:5px; padding:1px 6px; font-weight:bold; font-size:12px; }\n"
