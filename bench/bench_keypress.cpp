@@ -1,16 +1,22 @@
 // A real key press (Right) on the control window until the output window holds the new frame, with
 // the page already preloaded, against the presentation's own cached page turn in the same window:
-// the difference is what the input router, the dispatch and the live status refresh add.
+// the difference is what the input router, the dispatch and the live status refresh add. And the
+// same key press until the output window has painted the new page, against one raw render of that
+// page at the output's size: what the audience waits for after a click, next to what a render costs.
 
 #include "mainwindow/mainwindow.h"
 #include "pdf/pdfservice.h"
 #include "presentation/outputwindow.h"
+#include "presentation/pagecanvas.h"
 #include "presentation/presentation.h"
+#include "settings/preferences.h"
 #include "tools/deck.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPdfDocument>
+#include <QPdfDocumentRenderOptions>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -22,7 +28,7 @@
 
 namespace {
 
-constexpr int Pages = 61;
+constexpr int Pages = 91;
 constexpr int Turns = 30; // of each kind, alternating
 
 double median(QList<double> values) {
@@ -41,6 +47,38 @@ bool spinUntil(const std::function<bool()> &done, int timeoutMs = 30000) {
     }
     return true;
 }
+
+// Notes when the output window has first finished painting an image: the paint event is handed on
+// from inside the filter, so the time taken is the one after the paint.
+class PaintProbe final : public QObject {
+public:
+    explicit PaintProbe(OutputWindow *window)
+        : m_window(window) {
+        window->installEventFilter(this);
+    }
+    qint64 paintedKey = 0;
+    qint64 paintedAt = 0;
+    QElapsedTimer clock;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched != m_window || event->type() != QEvent::Paint || m_inside)
+            return false;
+        m_inside = true;
+        QCoreApplication::sendEvent(watched, event);
+        m_inside = false;
+        // The first paint of each image counts; later repaints of the same page are not news.
+        if (m_window->image().cacheKey() != paintedKey) {
+            paintedKey = m_window->image().cacheKey();
+            paintedAt = clock.nsecsElapsed();
+        }
+        return true;
+    }
+
+private:
+    OutputWindow *m_window;
+    bool m_inside = false;
+};
 
 } // namespace
 
@@ -67,6 +105,11 @@ int main(int argc, char **argv) {
     if (!deck::writeSampleDeck(path, Pages))
         return 1;
 
+    {
+        // Cut changes: the figures are about when the new page is up, not about an animation.
+        QSettings settings;
+        prefs::transitionEffect.write(settings, PageCanvas::None);
+    }
     MainWindow window;
     window.show();
     PdfService *service = window.pdfService();
@@ -110,13 +153,42 @@ int main(int argc, char **argv) {
         return timer.nsecsElapsed() / 1e6;
     };
 
-    QList<double> keys, reference;
+    PaintProbe probe(window.outputWindow());
+    probe.clock.start();
+    auto painted = [&] {
+        settle();
+        const qint64 key = window.outputWindow()->image().cacheKey();
+        const qint64 start = probe.clock.nsecsElapsed();
+        QTest::keyClick(&window, Qt::Key_Right);
+        spinUntil([&] { return probe.paintedAt > start && probe.paintedKey != key; });
+        return (probe.paintedAt - start) / 1e6;
+    };
+
+    QPdfDocument document;
+    if (document.load(path) != QPdfDocument::Error::None)
+        return 1;
+    QPdfDocumentRenderOptions options;
+    options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+    auto rawRender = [&](int page) {
+        const QSize size = PdfService::renderPixelSize(document.pagePointSize(page), QSize(1920, 1080), 0);
+        QElapsedTimer timer;
+        timer.start();
+        const QImage image = document.render(page, size, options);
+        return image.isNull() ? -1.0 : timer.nsecsElapsed() / 1e6;
+    };
+    rawRender(0); // the engine's font set-up, paid once per document
+
+    QList<double> keys, reference, paints, raws;
     for (int i = 0; i < Turns; ++i) {
         keys.append(turn([&] { QTest::keyClick(&window, Qt::Key_Right); }));
         reference.append(turn([&] { presentation->next(); }));
     }
-    if (presentation->shownPage() != 2 * Turns) {
-        std::fprintf(stderr, "expected page %d, at %d\n", 2 * Turns, presentation->shownPage());
+    for (int i = 0; i < Turns; ++i) {
+        paints.append(painted());
+        raws.append(rawRender(presentation->shownPage()));
+    }
+    if (presentation->shownPage() != 3 * Turns) {
+        std::fprintf(stderr, "expected page %d, at %d\n", 3 * Turns, presentation->shownPage());
         return 1;
     }
     const double k = median(keys);
@@ -124,6 +196,11 @@ int main(int argc, char **argv) {
     std::printf("key press Right to new output frame (cached): %.3f ms, reference (Presentation::next to "
                 "frameReady, cached): %.3f ms, ratio %.2f (target <= 1.2)\n",
                 k, r, k / r);
+    const double p = median(paints);
+    const double raw = median(raws);
+    std::printf("key press Right to the output painted (cut, cached): %.3f ms, reference (raw render of the "
+                "page at 1920x1080): %.3f ms, ratio %.2f (target <= 0.25)\n",
+                p, raw, p / raw);
     QSettings().clear();
     return 0;
 }

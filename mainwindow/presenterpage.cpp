@@ -204,6 +204,10 @@ bool PresenterPage::showFrame(const QImage &image, int page) {
         !image.isNull() && m_lastLivePage != -1 && (page != m_lastLivePage || m_switchDirection != 0);
     const int direction = m_switchDirection != 0 ? m_switchDirection : (page < m_lastLivePage ? -1 : 1);
     m_output->setImage(image, animate, direction);
+    // The audience's page goes up now, before the control window's pending repaint; a transition's
+    // first step still shows the old page, so it keeps the usual pace.
+    if (m_output->isVisible() && !m_output->inTransition())
+        m_output->repaint();
     m_liveCanvas->setImage(image, animate, direction);
     m_lastLivePage = image.isNull() ? -1 : page;
     if (image.isNull())

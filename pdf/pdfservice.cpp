@@ -184,33 +184,36 @@ bool PdfService::isCurrent(const RenderRequest &request) const {
            m_latest.value(request.channel) == request.sequence;
 }
 
+// Pages in the cache go out right here, highest priority first, without another trip through the
+// event loop: a preloaded live page then reaches the output before the control window repaints.
+// Only the requests waiting on entry are served this way, so a consumer that asks again for what it
+// has just received cannot keep this loop going; what is left waits for the next pass.
 void PdfService::dispatch() {
-    if (m_busy || m_pending.isEmpty() || m_pageSizes.isEmpty())
-        return;
-    auto best = m_pending.cbegin();
-    for (auto it = std::next(best); it != m_pending.cend(); ++it) {
-        if (it->priority > best->priority ||
-            (it->priority == best->priority && it->sequence < best->sequence))
-            best = it;
-    }
-    const RenderRequest request = *best;
-    m_pending.erase(best);
-    m_busy = true;
+    for (qsizetype waiting = m_pending.size(); waiting > 0; --waiting) {
+        if (m_busy || m_pending.isEmpty() || m_pageSizes.isEmpty())
+            return;
+        auto best = m_pending.cbegin();
+        for (auto it = std::next(best); it != m_pending.cend(); ++it) {
+            if (it->priority > best->priority ||
+                (it->priority == best->priority && it->sequence < best->sequence))
+                best = it;
+        }
+        const RenderRequest request = *best;
+        m_pending.erase(best);
 
-    if (const QImage *cached = m_cache.object(request.key)) {
-        // Delivered from the event loop like a render, so callers never see a signal inside render().
-        QTimer::singleShot(0, this, [this, request, image = *cached] { deliverCached(request, image); });
+        if (const QImage *cached = m_cache.object(request.key)) {
+            const QImage image = *cached;
+            if (isCurrent(request))
+                Q_EMIT rendered(request.channel, request.page, image);
+            continue;
+        }
+        m_busy = true;
+        QMetaObject::invokeMethod(
+            m_worker, [worker = m_worker, request] { worker->render(request); }, Qt::QueuedConnection);
         return;
     }
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, request] { worker->render(request); }, Qt::QueuedConnection);
-}
-
-void PdfService::deliverCached(const RenderRequest &request, const QImage &image) {
-    m_busy = false;
-    if (isCurrent(request))
-        Q_EMIT rendered(request.channel, request.page, image);
-    dispatch();
+    if (!m_busy && !m_pending.isEmpty())
+        scheduleDispatch();
 }
 
 void PdfService::onRenderFinished(const RenderRequest &request, const QImage &image) {

@@ -63,6 +63,8 @@ public:
     // The clock of the transitions: it can be paused and moved to a given time, which lets a caller
     // show a transition at an exact point without waiting for it.
     QAbstractAnimation *transitionAnimation() const;
+    // A transition is on screen: the previous image is still partly shown.
+    bool inTransition() const;
 
 Q_SIGNALS:
     void resized();
@@ -73,7 +75,6 @@ protected:
 
 private:
     QRectF imageRect(const QImage &image) const;
-    bool inTransition() const;
     void updateTransitionStep(double before);
     void paintEmpty(QPainter &painter);
     void paintTransition(QPainter &painter);

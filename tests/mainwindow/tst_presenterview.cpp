@@ -225,6 +225,34 @@ private Q_SLOTS:
         QCOMPARE(toggle->toolTip(), QStringLiteral("Hide PAGES"));
     }
 
+    // With the page preloaded, a key press puts the new page on the output before anything of the
+    // control window repaints: the audience does not wait for the operator's screen.
+    void outputPaintsTheNewPageFirst() {
+        QSettings().setValue(QStringLiteral("transition/effect"), int(PageCanvas::None));
+        MainWindow *window = open(m_deck);
+        QVERIFY(window);
+        window->startOutput(true);
+        OutputWindow *output = window->outputWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(output));
+        settle(window);
+
+        struct PaintOrder final : QObject {
+            QList<QWidget *> windows;
+            bool eventFilter(QObject *watched, QEvent *event) override {
+                if (event->type() == QEvent::Paint && watched->isWidgetType())
+                    windows.append(static_cast<QWidget *>(watched)->window());
+                return false;
+            }
+        } order;
+        const qint64 before = output->image().cacheKey();
+        qApp->installEventFilter(&order);
+        QTest::keyClick(window, Qt::Key_Right);
+        QTRY_VERIFY(output->image().cacheKey() != before && order.windows.contains(window));
+        qApp->removeEventFilter(&order);
+        QCOMPARE(window->presentation()->shownPage(), 1);
+        QCOMPARE(order.windows.first(), output);
+    }
+
     void closingTheDocumentClearsTheWindow() {
         MainWindow *window = open(m_deck);
         QVERIFY(window);

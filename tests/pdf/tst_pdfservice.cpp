@@ -391,6 +391,37 @@ private Q_SLOTS:
         QVERIFY(deliveries.list[2].image.cacheKey() != deliveries.list[0].image.cacheKey());
     }
 
+    // A cached page goes out in the same event-loop pass that hands out the requests, ahead of work
+    // posted after the request (a window's repaint, say), so a preloaded live page is not held back.
+    // A consumer that asks again for what it has just received does not keep the loop to itself.
+    void cachedPageComesBeforeLaterWork() {
+        PdfService service;
+        QVERIFY(loadAndWait(service, m_fivePages));
+        QSignalSpy rendered(&service, &PdfService::rendered);
+        service.render(QStringLiteral("a"), 1, QSize(640, 480), 0, 0);
+        QVERIFY(rendered.wait());
+
+        QStringList order;
+        QObject context;
+        connect(&service, &PdfService::rendered, &context, [&] { order.append(QStringLiteral("page")); });
+        service.render(QStringLiteral("b"), 1, QSize(640, 480), 0, 0);
+        QMetaObject::invokeMethod(
+            &context, [&] { order.append(QStringLiteral("later")); }, Qt::QueuedConnection);
+        QTRY_COMPARE(order, QStringList({QStringLiteral("page"), QStringLiteral("later")}));
+
+        int again = 0;
+        connect(&service, &PdfService::rendered, &context, [&] {
+            if (++again < 100000)
+                service.render(QStringLiteral("b"), 1, QSize(640, 480), 0, 0);
+        });
+        int deliveredBeforeLater = -1;
+        service.render(QStringLiteral("b"), 1, QSize(640, 480), 0, 0);
+        QMetaObject::invokeMethod(
+            &context, [&] { deliveredBeforeLater = again; }, Qt::QueuedConnection);
+        QTRY_VERIFY(deliveredBeforeLater != -1);
+        QVERIFY2(deliveredBeforeLater < 10, qPrintable(QString::number(deliveredBeforeLater)));
+    }
+
     // Cache keys do not name the document, so a close must empty the cache: the next document's
     // page of the same size and number is rendered, not taken from the previous one.
     void closeEmptiesTheCache() {
