@@ -1,5 +1,6 @@
 #include "mainwindow/mainwindow.h"
 #include "pdf/pdfservice.h"
+#include "pdf/renderchannels.h"
 #include "presentation/outputwindow.h"
 #include "presentation/pagecanvas.h"
 #include "presentation/presentation.h"
@@ -229,11 +230,21 @@ private Q_SLOTS:
     // control window repaints: the audience does not wait for the operator's screen.
     void outputPaintsTheNewPageFirst() {
         QSettings().setValue(QStringLiteral("transition/effect"), int(PageCanvas::None));
-        MainWindow *window = open(m_deck);
-        QVERIFY(window);
+        MainWindow *window = freshWindow();
+        QList<QSize> preloadsOfPage1;
+        connect(window->pdfService(), &PdfService::rendered, this,
+                [&](const QString &channel, int page, const QImage &image) {
+                    if (channel == channels::preload.name && page == 1)
+                        preloadsOfPage1.append(image.size());
+                });
+        QSignalSpy ready(window, &MainWindow::documentReady);
+        window->openFile(m_deck);
+        QVERIFY(ready.wait(10000));
         window->startOutput(true);
         OutputWindow *output = window->outputWindow();
         QVERIFY(QTest::qWaitForWindowExposed(output));
+        // The next page is in the cache at the output's size.
+        QTRY_VERIFY(!output->image().isNull() && preloadsOfPage1.contains(output->image().size()));
         settle(window);
 
         struct PaintOrder final : QObject {
