@@ -1540,8 +1540,8 @@ Ihre aktuelle Version wurde nicht verändert.</translation>
         <translation>die Aktualisierungsinformation ist fehlerhaft aufgebaut</translation>
     </message>
     <message>
-        <source>this system&apos;s package manager installs the updates</source>
-        <translation>auf diesem System installiert die Paketverwaltung die Aktualisierungen</translation>
+        <source>this installation is updated by the system&apos;s package manager</source>
+        <translation>diese Installation wird von der Paketverwaltung des Systems aktualisiert</translation>
     </message>
     <message>
         <source>the installation was not found</source>
