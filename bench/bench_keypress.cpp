@@ -3,6 +3,7 @@
 // the difference is what the input router, the dispatch and the live status refresh add. And the
 // same key press until the output window has painted the new page, against one raw render of that
 // page at the output's size: what the audience waits for after a click, next to what a render costs.
+// Last, a jump to a page never shown while the page strip and NEXT are still being rendered.
 
 #include "mainwindow/mainwindow.h"
 #include "pdf/pdfservice.h"
@@ -201,6 +202,44 @@ int main(int argc, char **argv) {
     std::printf("key press Right to the output painted (cut, cached): %.3f ms, reference (raw render of the "
                 "page at 1920x1080): %.3f ms, ratio %.2f (target <= 0.25)\n",
                 p, raw, p / raw);
+
+    // A jump to a page never shown right after opening, while the page strip and the NEXT preview
+    // are still being rendered: the live page has to wait for at most the piece of background work
+    // already on the worker. Each round reopens the deck, which empties the cache.
+    const QString longDeck = dir.filePath(QStringLiteral("sixty.pdf"));
+    if (!deck::writeSampleDeck(longDeck, 60))
+        return 1;
+    QPdfDocument sixty;
+    if (sixty.load(longDeck) != QPdfDocument::Error::None)
+        return 1;
+    QList<double> jumps, jumpRaws;
+    for (int round = 0; round < 9; ++round) {
+        const int before = frames;
+        window.openFile(longDeck);
+        if (!spinUntil([&] { return frames > before && presentation->shownPage() == 0; }))
+            return 1;
+        const int target = 20 + 3 * round;
+        const int shown = frames;
+        QElapsedTimer timer;
+        timer.start();
+        presentation->goToPage(target);
+        if (!spinUntil([&] { return frames > shown && presentation->shownPage() == target; }))
+            return 1;
+        jumps.append(timer.nsecsElapsed() / 1e6);
+        const QSize size =
+            PdfService::renderPixelSize(sixty.pagePointSize(target), presentation->outputSize(), 0);
+        QElapsedTimer raw;
+        raw.start();
+        if (sixty.render(target, size, options).isNull())
+            return 1;
+        jumpRaws.append(raw.nsecsElapsed() / 1e6);
+    }
+    const double j = median(jumps);
+    const double jr = median(jumpRaws);
+    std::printf(
+        "uncached jump right after opening a 60-page deck (strip and NEXT still rendering): %.3f ms, "
+        "reference (raw render of the page at the output size): %.3f ms, ratio %.2f (target <= 1.5)\n",
+        j, jr, j / jr);
     QSettings().clear();
     return 0;
 }
