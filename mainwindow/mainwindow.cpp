@@ -63,6 +63,7 @@ MainWindow::MainWindow(QWidget *parent)
     buildUi();
     buildPlaylist();
     m_updates = new UpdateController(this, m_settings, m_outputHeaderButton);
+    m_updates->setAudienceScreen(m_output.get());
     restoreGeometry(prefs::windowGeometry.read(*m_settings));
     fitIntoScreen();
     connectSignals();

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
@@ -16,11 +17,15 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 
 constexpr int kVersionFileTimeoutMs = 10000;
 constexpr int kUpdatedMessageMs = 10000;
+constexpr int kWaitingMessageMs = 15000;
 
 QString currentVersion() {
     return QLatin1String(korlamiVersion);
@@ -47,6 +52,32 @@ UpdateController::UpdateController(QMainWindow *window, QSettings *settings, QAb
     , m_settings(settings)
     , m_outputToggle(outputToggle)
     , m_environment(std::move(environment)) {}
+
+void UpdateController::setAudienceScreen(QWidget *output) {
+    m_audienceScreen = output;
+    output->installEventFilter(this);
+}
+
+void UpdateController::whenAudienceGone(std::function<void()> show, const QString &notice) {
+    if (!m_audienceScreen || !m_audienceScreen->isVisible()) {
+        show();
+        return;
+    }
+    m_window->statusBar()->showMessage(notice, kWaitingMessageMs);
+    m_waiting.append(std::move(show));
+}
+
+bool UpdateController::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_audienceScreen && event->type() == QEvent::Hide && !m_waiting.isEmpty()) {
+        // Shown from the event loop, once the output has finished closing.
+        const QList<std::function<void()>> waiting = std::exchange(m_waiting, {});
+        QTimer::singleShot(0, this, [waiting] {
+            for (const auto &show : waiting)
+                show();
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 void UpdateController::checkForUpdates(bool automatic) {
     const QString address = qEnvironmentVariableIsSet("KORLAMI_VERSION_URL")
@@ -84,9 +115,15 @@ void UpdateController::versionFileArrived(QNetworkReply *reply, QNetworkAccessMa
     }
     // The installer the version file points to is of no use where a package manager owns the
     // installation; its users are sent to the page that tells them how to get the new version.
-    if (newer)
-        return showOffer(file.latest,
-                         m_environment.handOffSupported ? file.downloadAddress : builtInPackageAddress());
+    if (newer) {
+        const QUrl address = m_environment.handOffSupported ? file.downloadAddress : builtInPackageAddress();
+        const QString latest = file.latest;
+        if (!automatic)
+            return showOffer(latest, address);
+        return whenAudienceGone(
+            [this, latest, address] { showOffer(latest, address); },
+            tr("A new version %1 is available; it is offered when the output is closed.").arg(latest));
+    }
 
     const QString title = tr("Check for new version");
     QMessageBox *box = nullptr;
@@ -217,6 +254,12 @@ void UpdateController::reportUpdateResult() {
         return;
     }
     prefs::updateFailedVersion.write(*m_settings, result.version);
+    whenAudienceGone(
+        [this, result] { showFailedReport(result); },
+        tr("The update to v%1 failed; the details follow when the output is closed.").arg(result.version));
+}
+
+void UpdateController::showFailedReport(const UpdateResult &result) {
     QMessageBox *box = openBox(m_window, QMessageBox::Warning, tr("Update"),
                                tr("The update to v%1 failed. You continue with the previous version v%2.")
                                    .arg(result.version, currentVersion()));

@@ -2,10 +2,13 @@
 
 #include "update/updatemanager.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+
+#include <functional>
 
 class QAbstractButton;
 class QMainWindow;
@@ -13,6 +16,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QProgressDialog;
 class QSettings;
+class QWidget;
 
 // The user's side of updating, a room of the control window: the version check (automatic at
 // start-up and on demand), the offer, the progress of an attempt, its failure and the report of the
@@ -34,14 +38,23 @@ public:
     // Tells the user how the update before this start ended.
     void reportUpdateResult();
 
+    // The audience's screen: while it is shown, what nobody asked for (the automatic offer, the
+    // report of a failed update) waits until it is closed, so no box takes the clicker's keys.
+    void setAudienceScreen(QWidget *output);
+
     // The manager of the current or last attempt, if any.
     UpdateManager *manager() const { return m_manager; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void whenAudienceGone(std::function<void()> show, const QString &notice);
     void versionFileArrived(QNetworkReply *reply, QNetworkAccessManager *network, bool automatic);
     void showOffer(const QString &published, const QUrl &downloadAddress);
     void attemptFailed(const QString &version, const QUrl &downloadAddress, const QString &reason);
     void attemptReady();
+    void showFailedReport(const UpdateResult &result);
 
     QMainWindow *m_window;
     QSettings *m_settings;
@@ -49,4 +62,6 @@ private:
     UpdateEnvironment m_environment;
     QPointer<UpdateManager> m_manager;
     QPointer<QProgressDialog> m_progress;
+    QPointer<QWidget> m_audienceScreen;
+    QList<std::function<void()>> m_waiting;
 };

@@ -89,6 +89,7 @@ private Q_SLOTS:
     void progressIsAPercentageOfTheSignedSize();
     void reportsThePreviousUpdate_data();
     void reportsThePreviousUpdate();
+    void nothingUnaskedCoversALiveShow();
     void helpMenuChecksAndTheShowGoesOnDuringADownload();
 
 private:
@@ -554,6 +555,51 @@ void TestUpdates::reportsThePreviousUpdate() {
     controller->reportUpdateResult();
     QVERIFY(m_host->statusBar()->currentMessage().isEmpty());
     QVERIFY(openBoxes(m_host.get()).isEmpty());
+}
+
+// With the audience's screen shown, the automatic offer and the report of a failed update wait in
+// the status bar until it closes: a box would take the clicker's keys in the middle of a talk. A
+// check the operator asked for answers at once.
+void TestUpdates::nothingUnaskedCoversALiveShow() {
+    QWidget audience;
+    audience.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&audience));
+    const QString updates = m_scratch->path() + QStringLiteral("/updates");
+    QVERIFY(QDir().mkpath(updates));
+    QFile result(updates + QStringLiteral("/result.txt"));
+    QVERIFY(result.open(QIODevice::WriteOnly));
+    result.write("failed 1.3 the installer is missing\n");
+    result.close();
+    publishVersionFile("v1.4\n");
+
+    UpdateController *controller = makeController();
+    controller->setAudienceScreen(&audience);
+    controller->reportUpdateResult();
+    QCOMPARE(m_host->statusBar()->currentMessage(),
+             QStringLiteral("The update to v1.3 failed; the details follow when the output is closed."));
+    controller->checkForUpdates(true);
+    QTRY_COMPARE_WITH_TIMEOUT(runningChecks(m_host.get()), 0, 10000);
+    QCOMPARE(m_host->statusBar()->currentMessage(),
+             QStringLiteral("A new version v1.4 is available; it is offered when the output is closed."));
+    QCoreApplication::processEvents();
+    QVERIFY(openBoxes(m_host.get()).isEmpty());
+
+    audience.hide();
+    QTRY_COMPARE(openBoxes(m_host.get()).size(), 2);
+    QStringList texts;
+    for (QMessageBox *box : openBoxes(m_host.get())) {
+        texts << box->text();
+        box->close();
+    }
+    texts.sort();
+    QCOMPARE(texts, (QStringList{QStringLiteral("A new version v1.4 is available (you have v1.0)."),
+                                 QStringLiteral("The update to v1.3 failed. You continue with the previous "
+                                                "version v1.0.")}));
+
+    audience.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&audience));
+    controller->checkForUpdates(false);
+    QVERIFY(waitForBox());
 }
 
 // The real control window: its Help menu runs the manual check, and while a slow server trickles an
