@@ -3,7 +3,6 @@
 // the difference is what the input router, the dispatch and the live status refresh add. And the
 // same key press until the output window has painted the new page, against one raw render of that
 // page at the output's size: what the audience waits for after a click, next to what a render costs.
-// Last, a jump to a page never shown while the page strip and NEXT are still being rendered.
 
 #include "mainwindow/mainwindow.h"
 #include "pdf/pdfservice.h"
@@ -212,7 +211,9 @@ int main(int argc, char **argv) {
     QPdfDocument sixty;
     if (sixty.load(longDeck) != QPdfDocument::Error::None)
         return 1;
-    QList<double> jumps, jumpRaws;
+    // The deck's pages differ a lot in cost (photographs), so each jump is compared with the raw
+    // render of its own page and the median of those ratios is the figure.
+    QList<double> jumps, jumpRaws, jumpRatios;
     for (int round = 0; round < 9; ++round) {
         const int before = frames;
         window.openFile(longDeck);
@@ -233,13 +234,12 @@ int main(int argc, char **argv) {
         if (sixty.render(target, size, options).isNull())
             return 1;
         jumpRaws.append(raw.nsecsElapsed() / 1e6);
+        jumpRatios.append(jumps.last() / jumpRaws.last());
     }
-    const double j = median(jumps);
-    const double jr = median(jumpRaws);
-    std::printf(
-        "uncached jump right after opening a 60-page deck (strip and NEXT still rendering): %.3f ms, "
-        "reference (raw render of the page at the output size): %.3f ms, ratio %.2f (target <= 1.5)\n",
-        j, jr, j / jr);
+    std::printf("uncached jump right after opening a 60-page deck (strip and NEXT still rendering): %.3f ms, "
+                "reference (raw render of the same page at the output size): %.3f ms, median ratio per page "
+                "%.2f (target <= 1.5)\n",
+                median(jumps), median(jumpRaws), median(jumpRatios));
     QSettings().clear();
     return 0;
 }
