@@ -1516,6 +1516,14 @@ Ihre aktuelle Version wurde nicht verändert.</translation>
         <source>Reason: %1</source>
         <translation>Grund: %1</translation>
     </message>
+    <message>
+        <source>A new version %1 is available; it is offered when the output is closed.</source>
+        <translation>Eine neue Version %1 ist verfügbar; sie wird angeboten, sobald die Ausgabe geschlossen ist.</translation>
+    </message>
+    <message>
+        <source>The update to v%1 failed; the details follow when the output is closed.</source>
+        <translation>Die Aktualisierung auf v%1 ist fehlgeschlagen; die Einzelheiten folgen, sobald die Ausgabe geschlossen ist.</translation>
+    </message>
 </context>
 <context>
     <name>UpdateManager</name>
