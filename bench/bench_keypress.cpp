@@ -12,6 +12,8 @@
 #include "settings/preferences.h"
 #include "tools/deck.h"
 
+#include "benchsetup.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -84,22 +86,10 @@ private:
 
 int main(int argc, char **argv) {
     QTemporaryDir dir;
-    // One 1920 x 1080 screen; the output opens full screen on it, as "FULLSCREEN" does.
-    const QString screens = dir.filePath(QStringLiteral("screens.json"));
-    {
-        QFile file(screens);
-        if (!file.open(QIODevice::WriteOnly))
-            return 1;
-        file.write(R"({"screens":[{"name":"A","x":0,"y":0,"width":1920,"height":1080,)"
-                   R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
-    QStandardPaths::setTestModeEnabled(true);
+    if (!bench::prepareFullHdScreen(dir))
+        return 1;
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Korlami"));
-    QCoreApplication::setApplicationName(QStringLiteral("KorlamiBench"));
+    bench::setIdentity();
 
     const QString path = dir.filePath(QStringLiteral("deck.pdf"));
     if (!deck::writeSampleDeck(path, Pages))
