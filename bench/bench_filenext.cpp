@@ -32,23 +32,6 @@ constexpr int Pages = 12;
 constexpr int Switches = 9;
 const QSize OutputSize(1920, 1080);
 
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    const qsizetype mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-bool spinUntil(const std::function<bool()> &done, int timeoutMs = 30000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
-
 // The reference process: load the PDF and render its first page as the output would, and print the
 // milliseconds that took.
 int runReference(const QString &path) {
@@ -96,7 +79,7 @@ int main(int argc, char **argv) {
     QObject::connect(presentation, &Presentation::frameReady, &window,
                      [&](const QImage &image) { frames += image.isNull() ? 0 : 1; });
     window.openFile(playlist);
-    if (!spinUntil([&] { return frames > 0; }))
+    if (!bench::spinUntil([&] { return frames > 0; }))
         return 1;
     window.startOutput(true);
     if (!window.outputWindow()->isVisible()) {
@@ -109,10 +92,10 @@ int main(int argc, char **argv) {
         if (service->filePath() != a) {
             const int before = frames;
             QTest::keyClick(&window, Qt::Key_Left);
-            spinUntil([&] { return service->filePath() == a && frames > before; });
+            bench::spinUntil([&] { return service->filePath() == a && frames > before; });
         }
         presentation->goToPage(Pages - 1);
-        spinUntil(
+        bench::spinUntil(
             [&] { return presentation->shownPage() == Pages - 1 && presentation->pendingPage() == -1; });
         QTest::qWait(300);
     };
@@ -132,7 +115,7 @@ int main(int argc, char **argv) {
         QElapsedTimer timer;
         timer.start();
         QTest::keyClick(&window, Qt::Key_Right);
-        if (!spinUntil([&] {
+        if (!bench::spinUntil([&] {
                 return service->filePath() == b && frames > before &&
                        window.outputWindow()->image().cacheKey() != key;
             })) {
@@ -142,8 +125,8 @@ int main(int argc, char **argv) {
         switches.append(timer.nsecsElapsed() / 1e6);
     }
 
-    const double s = median(switches);
-    const double r = median(reference);
+    const double s = bench::median(switches);
+    const double r = bench::median(reference);
     std::printf(
         "cross-file Next to B's first frame on the output: %.3f ms, reference (bare process: load B + render "
         "page 1 at 1920x1080): %.3f ms, ratio %.2f (target <= 1.3)\n",

@@ -33,23 +33,6 @@ namespace {
 constexpr int Pages = 91;
 constexpr int Turns = 30; // of each kind, alternating
 
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    const qsizetype mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-bool spinUntil(const std::function<bool()> &done, int timeoutMs = 30000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
-
 // Notes when the output window has first finished painting an image: the paint event is handed on
 // from inside the filter, so the time taken is the one after the paint.
 class PaintProbe final : public QObject {
@@ -117,7 +100,7 @@ int main(int argc, char **argv) {
     });
 
     window.openFile(path);
-    if (!spinUntil([&] { return frames > 0; }))
+    if (!bench::spinUntil([&] { return frames > 0; }))
         return 1;
     window.startOutput(true);
     if (!window.outputWindow()->isVisible()) {
@@ -129,7 +112,7 @@ int main(int argc, char **argv) {
     // router's debounce interval has passed since the previous key.
     auto settle = [&] {
         const int shown = presentation->shownPage();
-        spinUntil([&] { return preloaded == shown + 1 && prepared == shown + 1; });
+        bench::spinUntil([&] { return preloaded == shown + 1 && prepared == shown + 1; });
         QTest::qWait(160);
     };
     auto turn = [&](const std::function<void()> &step) {
@@ -139,7 +122,7 @@ int main(int argc, char **argv) {
         QElapsedTimer timer;
         timer.start();
         step();
-        spinUntil([&] { return frames > before && window.outputWindow()->image().cacheKey() != key; });
+        bench::spinUntil([&] { return frames > before && window.outputWindow()->image().cacheKey() != key; });
         return timer.nsecsElapsed() / 1e6;
     };
 
@@ -150,7 +133,7 @@ int main(int argc, char **argv) {
         const qint64 key = window.outputWindow()->image().cacheKey();
         const qint64 start = probe.clock.nsecsElapsed();
         QTest::keyClick(&window, Qt::Key_Right);
-        spinUntil([&] { return probe.paintedAt > start && probe.paintedKey != key; });
+        bench::spinUntil([&] { return probe.paintedAt > start && probe.paintedKey != key; });
         return (probe.paintedAt - start) / 1e6;
     };
 
@@ -181,13 +164,13 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "expected page %d, at %d\n", 3 * Turns, presentation->shownPage());
         return 1;
     }
-    const double k = median(keys);
-    const double r = median(reference);
+    const double k = bench::median(keys);
+    const double r = bench::median(reference);
     std::printf("key press Right to new output frame (cached): %.3f ms, reference (Presentation::next to "
                 "frameReady, cached): %.3f ms, ratio %.2f (target <= 1.2)\n",
                 k, r, k / r);
-    const double p = median(paints);
-    const double raw = median(raws);
+    const double p = bench::median(paints);
+    const double raw = bench::median(raws);
     std::printf("key press Right to the output painted (cut, cached): %.3f ms, reference (raw render of the "
                 "page at 1920x1080): %.3f ms, ratio %.2f (target <= 0.25)\n",
                 p, raw, p / raw);
@@ -207,14 +190,14 @@ int main(int argc, char **argv) {
     for (int round = 0; round < 9; ++round) {
         const int before = frames;
         window.openFile(longDeck);
-        if (!spinUntil([&] { return frames > before && presentation->shownPage() == 0; }))
+        if (!bench::spinUntil([&] { return frames > before && presentation->shownPage() == 0; }))
             return 1;
         const int target = 20 + 3 * round;
         const int shown = frames;
         QElapsedTimer timer;
         timer.start();
         presentation->goToPage(target);
-        if (!spinUntil([&] { return frames > shown && presentation->shownPage() == target; }))
+        if (!bench::spinUntil([&] { return frames > shown && presentation->shownPage() == target; }))
             return 1;
         jumps.append(timer.nsecsElapsed() / 1e6);
         const QSize size =
@@ -229,7 +212,7 @@ int main(int argc, char **argv) {
     std::printf("uncached jump right after opening a 60-page deck (strip and NEXT still rendering): %.3f ms, "
                 "reference (raw render of the same page at the output size): %.3f ms, median ratio per page "
                 "%.2f (target <= 1.5)\n",
-                median(jumps), median(jumpRaws), median(jumpRatios));
+                bench::median(jumps), bench::median(jumpRaws), bench::median(jumpRatios));
     QSettings().clear();
     return 0;
 }

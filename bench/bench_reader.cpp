@@ -7,6 +7,8 @@
 #include "reader/scrollview.h"
 #include "tools/deck.h"
 
+#include "benchsetup.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -31,32 +33,11 @@ constexpr double FrameMs = 1000.0 / 60;
 constexpr int SearchRounds = 9;
 const QString Word = QStringLiteral("harbour");
 
-double median(QList<double> values) {
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const qsizetype mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-// Runs the event loop until done() holds, sleeping between events so the GUI thread does not take
-// the CPU from the worker being measured.
-bool spinUntil(const std::function<bool()> &done, int timeoutMs = 120000) {
-    bool timedOut = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &deadline, [&timedOut] { timedOut = true; });
-    deadline.start(timeoutMs);
-    while (!done() && !timedOut)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return !timedOut;
-}
-
 bool loadAndWait(PdfService &service, const QString &path) {
     bool loaded = false;
     QObject::connect(&service, &PdfService::loaded, &service, [&loaded] { loaded = true; });
     service.load(path);
-    return spinUntil([&] { return loaded; });
+    return bench::waitUntil([&] { return loaded; });
 }
 
 // One frame of the reader's scroll view at 1920 x 1080, painted into an image the way the window's
@@ -94,7 +75,7 @@ bool scrollPaintBenchmark(const QString &path) {
             }
             return true;
         };
-        if (!spinUntil(visibleReady))
+        if (!bench::waitUntil(visibleReady))
             return false;
         QElapsedTimer timer;
         timer.start();
@@ -103,7 +84,7 @@ bool scrollPaintBenchmark(const QString &path) {
         painter.end();
         paints.append(timer.nsecsElapsed() / 1e6);
     }
-    const double paint = median(paints);
+    const double paint = bench::median(paints);
     std::printf(
         "scroll view frame at %d x %d while scrolling through the %d-page report: median %.3f ms over %lld "
         "frames\n"
@@ -194,7 +175,7 @@ bool searchBenchmarks(const QString &path) {
             renderClock.start();
             service.render(channels::output.name, page, OutputSize, 0, channels::output.priority);
         });
-        if (!spinUntil([&] { return finished && rendered; }))
+        if (!bench::waitUntil([&] { return finished && rendered; }))
             return false;
         const double searchMs = searchClock.nsecsElapsed() / 1e6;
         QObject::disconnect(done);
@@ -211,14 +192,14 @@ bool searchBenchmarks(const QString &path) {
         waits.append(wait);
         raws.append(rawMs);
     }
-    const double s = median(searches), sRef = median(bare);
+    const double s = bench::median(searches), sRef = bench::median(bare);
     std::printf(
         "whole-document search for \"%s\" (on every page) in %d pages: median %.1f ms over %d runs, %d hits\n"
         "  reference: bare loop of QPdfSearchModel::resultsOnPage over the same pages: median %.1f ms, %d "
         "hits\n"
         "  ratio %.3f (target <= 1.2)\n",
         qPrintable(Word), SearchPages, s, SearchRounds, serviceHits, sRef, bareHits, s / sRef);
-    const double w = median(waits), wRef = median(raws);
+    const double w = bench::median(waits), wRef = bench::median(raws);
     std::printf("output render posted during that search, until delivered: median %.2f ms over %d runs\n"
                 "  reference: one raw QPdfDocument::render of the same page at %d x %d: median %.2f ms\n"
                 "  ratio %.3f (target <= 2.0)\n",

@@ -8,6 +8,8 @@
 #include "presentation/presentation.h"
 #include "tools/deck.h"
 
+#include "benchsetup.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,27 +36,6 @@ constexpr int LongDeckPages = 300;
 
 // The memory bound is the cache limit plus a fixed base; see memoryBase() for its parts.
 constexpr double CacheMiB = PdfService::CacheLimit / (1024.0 * 1024.0);
-
-double median(QList<double> values) {
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const qsizetype mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-// Runs the event loop until done() holds. It sleeps between events: a spinning GUI thread would
-// compete with the worker for the CPU and slow down the very renders being measured.
-bool spinUntil(const std::function<bool()> &done, int timeoutMs = 60000) {
-    bool timedOut = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &deadline, [&timedOut] { timedOut = true; });
-    deadline.start(timeoutMs);
-    while (!done() && !timedOut)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return !timedOut;
-}
 
 double statusMiB(const char *field) {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -92,7 +73,7 @@ double timeTurn(Presentation &presentation, Probe &probe, int page, bool byNext)
         presentation.next();
     else
         presentation.goToPage(page);
-    if (!spinUntil([&] { return probe.frames > before; }))
+    if (!bench::waitUntil([&] { return probe.frames > before; }))
         return -1;
     const double ms = timer.nsecsElapsed() / 1e6;
     return presentation.shownPage() == page ? ms : -1;
@@ -123,7 +104,7 @@ bool turnBenchmark(const QString &deckPath) {
         Presentation presentation(&service);
         Probe probe(service, presentation);
         service.load(deckPath);
-        if (!spinUntil([&] { return probe.frames == 1 && probe.lastPreload == 1; }))
+        if (!bench::waitUntil([&] { return probe.frames == 1 && probe.lastPreload == 1; }))
             return false;
         const auto turn = [&](int page, bool byNext, QList<double> &turns, QList<double> &raws) {
             // The engine keeps glyphs in a process-wide cache, so whichever of the two renders a page
@@ -132,7 +113,8 @@ bool turnBenchmark(const QString &deckPath) {
             if (referenceFirst)
                 raws.append(rawRender(reference, page));
             const double ms = timeTurn(presentation, probe, page, byNext);
-            if (ms < 0 || (page + 1 < DeckPages && !spinUntil([&] { return probe.lastPreload == page + 1; })))
+            if (ms < 0 ||
+                (page + 1 < DeckPages && !bench::waitUntil([&] { return probe.lastPreload == page + 1; })))
                 return false;
             turns.append(ms);
             if (!referenceFirst)
@@ -148,8 +130,8 @@ bool turnBenchmark(const QString &deckPath) {
                 return false;
         }
     }
-    const double a = median(cached), aRef = median(rawCached);
-    const double b = median(uncached), bRef = median(rawUncached);
+    const double a = bench::median(cached), aRef = bench::median(rawCached);
+    const double b = bench::median(uncached), bRef = bench::median(rawUncached);
     std::printf("cached page turn (look-ahead done, next() to frameReady): median %.3f ms over %lld turns\n"
                 "  reference: raw QPdfDocument::render of the same pages at 1920 x 1080: median %.2f ms\n"
                 "  ratio %.4f (target <= 0.05)\n",
@@ -168,7 +150,7 @@ int memoryRun(const QString &deckPath) {
     Presentation presentation(&service);
     Probe probe(service, presentation);
     service.load(deckPath);
-    if (!spinUntil([&] { return probe.frames == 1; }))
+    if (!bench::waitUntil([&] { return probe.frames == 1; }))
         return 1;
     const double afterFirstFrame = statusMiB("VmRSS");
     const int pages = service.pageCount();

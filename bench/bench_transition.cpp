@@ -33,12 +33,6 @@ namespace {
 
 constexpr int Transitions = 21;
 
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    const qsizetype mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
 // Process CPU time in ms, all threads, user and system.
 double cpuMs() {
     rusage usage{};
@@ -47,24 +41,12 @@ double cpuMs() {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-// Sleeps in the event loop until done() holds, so that waiting itself costs no CPU.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 30000) {
-    bool timedOut = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &deadline, [&timedOut] { timedOut = true; });
-    deadline.start(timeoutMs);
-    while (!done() && !timedOut)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return !timedOut;
-}
-
 // Lets the paints that are already asked for happen.
 void settle() {
     QTimer pause;
     pause.setSingleShot(true);
     pause.start(60);
-    waitUntil([&] { return !pause.isActive(); });
+    bench::waitUntil([&] { return !pause.isActive(); });
 }
 
 } // namespace
@@ -95,7 +77,7 @@ int main(int argc, char **argv) {
             frames.append(image);
     });
     window.openFile(path);
-    if (!waitUntil([&] { return !frames.isEmpty(); }))
+    if (!bench::waitUntil([&] { return !frames.isEmpty(); }))
         return 1;
     window.startOutput(true);
     OutputWindow *output = window.outputWindow();
@@ -104,12 +86,12 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "output or LIVE canvas missing\n");
         return 1;
     }
-    if (!waitUntil([&] { return frames.last().size() == QSize(1920, 1080); }))
+    if (!bench::waitUntil([&] { return frames.last().size() == QSize(1920, 1080); }))
         return 1;
     presentation->next();
-    if (!waitUntil([&] { return frames.size() >= 2 && presentation->shownPage() == 1; }))
+    if (!bench::waitUntil([&] { return frames.size() >= 2 && presentation->shownPage() == 1; }))
         return 1;
-    waitUntil([&] { return output->transitionAnimation()->state() == QAbstractAnimation::Stopped; });
+    bench::waitUntil([&] { return output->transitionAnimation()->state() == QAbstractAnimation::Stopped; });
     settle();
     const QImage pages[2] = {frames.at(frames.size() - 2), frames.last()};
 
@@ -141,7 +123,7 @@ int main(int argc, char **argv) {
         const double start = cpuMs();
         output->setImage(pages[page], true, page ? 1 : -1);
         live->setImage(pages[page], true, page ? 1 : -1);
-        waitUntil([&] {
+        bench::waitUntil([&] {
             return output->transitionAnimation()->state() == QAbstractAnimation::Stopped &&
                    live->transitionAnimation()->state() == QAbstractAnimation::Stopped;
         });
@@ -149,8 +131,8 @@ int main(int argc, char **argv) {
         fades.append(cpuMs() - start);
         raws.append(rawRender(page));
     }
-    const double f = median(fades);
-    const double r = median(raws);
+    const double f = bench::median(fades);
+    const double r = bench::median(raws);
     std::printf("fade %d ms on the %dx%d output and the %dx%d LIVE canvas: %.1f ms CPU, reference (raw "
                 "render of the page at %dx%d): %.1f ms CPU, ratio %.2f (target <= 3); paints per transition: "
                 "output %.1f, LIVE %.1f\n",

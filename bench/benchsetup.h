@@ -1,9 +1,15 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QList>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
 
 namespace bench {
 
@@ -28,6 +34,39 @@ inline bool prepareFullHdScreen(const QTemporaryDir &dir) {
 inline void setIdentity() {
     QCoreApplication::setOrganizationName(QStringLiteral("Korlami"));
     QCoreApplication::setApplicationName(QStringLiteral("KorlamiBench"));
+}
+
+inline double median(QList<double> values) {
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// Runs the event loop until done() holds, sleeping between events: a busy GUI thread would take the
+// CPU from the worker whose renders are measured, and its own CPU would count in CPU figures.
+inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 120000) {
+    bool timedOut = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &deadline, [&timedOut] { timedOut = true; });
+    deadline.start(timeoutMs);
+    while (!done() && !timedOut)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return !timedOut;
+}
+
+// Polls the event loop until done() holds, so a latency is read the moment it ends.
+inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = 30000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
 }
 
 } // namespace bench
