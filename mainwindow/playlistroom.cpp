@@ -275,7 +275,11 @@ void PlaylistRoom::resumeCurrentFile() {
         m_hooks.loadDocument(path, true);
 }
 
-void PlaylistRoom::startJob(const QString &label) {
+bool PlaylistRoom::startJob(const QString &label) {
+    if (m_job) {
+        showStatus(tr("A playlist package is still being copied."), 6000);
+        return false;
+    }
     m_job = new PackageJob(this);
     m_progress = new QProgressDialog(label, tr("Cancel"), 0, 1000, m_window);
     m_progress->setWindowTitle(tr("Playlist"));
@@ -285,27 +289,31 @@ void PlaylistRoom::startJob(const QString &label) {
     m_progress->setMinimumDuration(300);
     connect(m_job, &PackageJob::progress, m_progress, &QProgressDialog::setValue);
     connect(m_progress, &QProgressDialog::canceled, m_job, &PackageJob::cancel);
+    return true;
+}
+
+bool PlaylistRoom::finishJob(const QString &error, bool cancelled) {
+    m_job->deleteLater();
+    m_job = nullptr;
+    if (m_progress)
+        m_progress->close();
+    if (cancelled)
+        return false;
+    if (!error.isEmpty()) {
+        QMessageBox::warning(m_window, tr("Playlist"), error);
+        return false;
+    }
+    return true;
 }
 
 void PlaylistRoom::importPackage(const QString &path, const QString &folder, bool replace) {
-    if (m_job) {
-        showStatus(tr("A playlist package is still being copied."), 6000);
+    if (!startJob(tr("Importing %1...").arg(fileNameOf(path))))
         return;
-    }
-    startJob(tr("Importing %1...").arg(fileNameOf(path)));
     connect(m_job, &PackageJob::finished, this,
             [this, path, replace](const QString &error, const QList<PlaylistEntry> &entries, int,
                                   bool cancelled) {
-                m_job->deleteLater();
-                m_job = nullptr;
-                if (m_progress)
-                    m_progress->close();
-                if (cancelled)
+                if (!finishJob(error, cancelled))
                     return;
-                if (!error.isEmpty()) {
-                    QMessageBox::warning(m_window, tr("Playlist"), error);
-                    return;
-                }
                 m_model->applyEntries(entries, replace);
                 m_model->adoptPackage(path, replace);
                 showStatus(tr("Playlist loaded: %1").arg(path), 6000);
@@ -320,23 +328,12 @@ void PlaylistRoom::importPackage(const QString &path, const QString &folder, boo
 }
 
 void PlaylistRoom::exportPlaylist(const QString &path) {
-    if (m_job) {
-        showStatus(tr("A playlist package is still being copied."), 6000);
+    if (!startJob(tr("Exporting %1...").arg(fileNameOf(path))))
         return;
-    }
-    startJob(tr("Exporting %1...").arg(fileNameOf(path)));
     connect(m_job, &PackageJob::finished, this,
             [this, path](const QString &error, const QList<PlaylistEntry> &, int missing, bool cancelled) {
-                m_job->deleteLater();
-                m_job = nullptr;
-                if (m_progress)
-                    m_progress->close();
-                if (cancelled)
+                if (!finishJob(error, cancelled))
                     return;
-                if (!error.isEmpty()) {
-                    QMessageBox::warning(m_window, tr("Playlist"), error);
-                    return;
-                }
                 if (missing > 0)
                     showStatus(tr("%1 missing file(s) were not exported.").arg(missing), 8000);
                 else

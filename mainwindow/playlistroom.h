@@ -110,7 +110,10 @@ private:
     void setFileCountdown(const QString &path, int minutes, int mode);
     void openFromPanel(int row);
     void saveTo(const QString &path);
-    void startJob(const QString &label);
+    // Starts a package job with its progress dialog; false, with a status message, while one runs.
+    bool startJob(const QString &label);
+    // Ends the job; true when it succeeded, otherwise its error is shown (a cancel is silent).
+    bool finishJob(const QString &error, bool cancelled);
     void placeHoldIndicator();
 
     QMainWindow *m_window;
