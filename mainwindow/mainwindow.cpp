@@ -10,6 +10,7 @@
 #include "mainwindow/setupdialog.h"
 #include "mainwindow/updatecontroller.h"
 #include "pdf/pdfservice.h"
+#include "playlist/playlistmodel.h"
 #include "presentation/displaymanager.h"
 #include "presentation/outputwindow.h"
 #include "presentation/pagecanvas.h"
@@ -37,7 +38,7 @@
 
 #include <algorithm>
 
-MainWindow::MainWindow(QWidget *parent)
+MainWindow::MainWindow(QWidget *parent, const QString &firstDocument)
     : QMainWindow(parent)
     , m_service(std::make_unique<PdfService>()) {
     m_presentation = std::make_unique<Presentation>(m_service.get());
@@ -48,6 +49,12 @@ MainWindow::MainWindow(QWidget *parent)
     m_output = std::make_unique<OutputWindow>();
     m_countdown = new Countdown(m_settings, this);
     m_outputControl = new OutputController(m_output.get(), m_displays, this, m_settings, this);
+    // Before the rest of the window, which takes a while to build: the first frame is rendered
+    // meanwhile, at the size the stored preferences give it.
+    m_output->setFitWidth(prefs::outputFitWidth.read(*m_settings));
+    m_presentation->setFitWidth(m_output->fitWidth());
+    if (!firstDocument.isEmpty() && !PlaylistModel::isPlaylistPath(firstDocument))
+        m_presentation->prepareFirstFrame(firstDocument);
 
     setWindowTitle(tr("KorlamiPDFpresenter"));
     resize(1280, 850);
@@ -70,8 +77,6 @@ MainWindow::MainWindow(QWidget *parent)
 
     m_outputControl->refreshDisplayChoice();
     rebuildRecentMenu();
-    m_output->setFitWidth(prefs::outputFitWidth.read(*m_settings));
-    m_presentation->setFitWidth(m_output->fitWidth());
     // The LIVE canvas and the output start with the stored effect.
     m_setup->applyTransition();
     m_presenter->restoreLayout();

@@ -43,7 +43,9 @@ class MainWindow final : public QMainWindow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MainWindow)
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // firstDocument, when given, is the file start-up is about to open: its first frame is prepared
+    // while the window is built. Opening it is still up to openFile.
+    explicit MainWindow(QWidget *parent = nullptr, const QString &firstDocument = {});
     ~MainWindow() override;
 
     void openFile(const QString &path);

@@ -39,6 +39,11 @@ PdfService::PdfService(QObject *parent)
     connect(m_thread.get(), &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &PdfWorker::loadFinished, this, &PdfService::onLoadFinished);
     connect(m_worker, &PdfWorker::renderFinished, this, &PdfService::onRenderFinished);
+    connect(m_worker, &PdfWorker::preparedPageTaken, this,
+            [this](qint64 generation, const QString &key, const QImage &image) {
+                if (generation == m_documentGeneration->load() && image.sizeInBytes() <= CacheLimit)
+                    m_cache.insert(key, new QImage(image), image.sizeInBytes());
+            });
     connect(m_worker, &PdfWorker::searchFinished, this,
             [this](qint64 searchGeneration, qint64 documentGeneration, const QList<SearchHit> &hits,
                    bool truncated) {
@@ -84,6 +89,15 @@ void PdfService::load(const QString &path, const QString &password) {
         m_worker,
         [worker = m_worker, generation, path = m_filePath, password] {
             worker->load(generation, path, password);
+        },
+        Qt::QueuedConnection);
+}
+
+void PdfService::prepare(const QString &path, int page, const QSize &box) {
+    QMetaObject::invokeMethod(
+        m_worker,
+        [worker = m_worker, path = QFileInfo(path).absoluteFilePath(), page, box] {
+            worker->prepare(path, page, box);
         },
         Qt::QueuedConnection);
 }
@@ -146,7 +160,7 @@ void PdfService::render(const QString &channel, int page, const QSize &size, int
     }
     RenderRequest request;
     request.channel = channel;
-    request.key = QStringLiteral("%1/%2/%3/%4").arg(page).arg(pixels.width()).arg(pixels.height()).arg(turns);
+    request.key = renderCacheKey(page, pixels, turns);
     request.page = page;
     request.quarterTurns = turns;
     request.priority = priority;

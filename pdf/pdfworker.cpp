@@ -1,6 +1,10 @@
 #include "pdf/pdfworker.h"
 
+#include "pdf/pdfservice.h"
+
 #include <QAbstractEventDispatcher>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QPdfDocument>
 #include <QPdfDocumentRenderOptions>
 #include <QPdfLink>
@@ -35,6 +39,16 @@ void putOnWhite(QImage &image) {
         }
     }
     image.reinterpretAsFormat(QImage::Format_RGB32);
+}
+
+QImage renderPage(QPdfDocument &document, int page, const QSize &size, int quarterTurns) {
+    QPdfDocumentRenderOptions options;
+    options.setRotation(QPdfDocumentRenderOptions::Rotation(quarterTurns));
+    options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+    QImage image = document.render(page, size, options);
+    if (!image.isNull())
+        putOnWhite(image);
+    return image;
 }
 
 // The engine reports one rectangle per character; a highlight reads better, and costs far less to
@@ -117,6 +131,21 @@ void PdfWorker::quietEngineSearchWarnings() {
     Q_UNUSED(installed)
 }
 
+struct PdfWorker::Prepared {
+    QString path;
+    // The file as it was when it was opened: a file rewritten since must be read again.
+    QDateTime modified;
+    qint64 bytes = -1;
+    std::unique_ptr<QPdfDocument> document;
+    QString key;
+    QImage image;
+
+    bool isStill(const QString &file) const {
+        const QFileInfo info(file);
+        return file == path && info.lastModified() == modified && info.size() == bytes;
+    }
+};
+
 struct PdfWorker::Search {
     QString text;
     qint64 searchGeneration = 0;
@@ -151,9 +180,18 @@ void PdfWorker::load(qint64 generation, const QString &path, const QString &pass
         return;
     endSearch();
     delete m_document;
-    m_document = new QPdfDocument;
-    m_document->setPassword(password);
-    const QPdfDocument::Error code = m_document->load(path);
+    m_document = nullptr;
+    // A prepared document opened without a password, so the password cannot matter to it.
+    const std::unique_ptr<Prepared> prepared = std::move(m_prepared);
+    const bool takeOver = prepared && prepared->isStill(path);
+    QPdfDocument::Error code = QPdfDocument::Error::None;
+    if (takeOver) {
+        m_document = prepared->document.release();
+    } else {
+        m_document = new QPdfDocument;
+        m_document->setPassword(password);
+        code = m_document->load(path);
+    }
     QList<QSizeF> sizes;
     if (code == QPdfDocument::Error::None) {
         const int count = m_document->pageCount();
@@ -165,7 +203,29 @@ void PdfWorker::load(qint64 generation, const QString &path, const QString &pass
             sizes.append(m_document->pagePointSize(i));
         }
     }
+    if (takeOver && !prepared->image.isNull())
+        Q_EMIT preparedPageTaken(generation, prepared->key, prepared->image);
     Q_EMIT loadFinished(generation, sizes, int(code));
+}
+
+void PdfWorker::prepare(const QString &path, int page, const QSize &box) {
+    assertWorkerThread();
+    m_prepared.reset();
+    auto prepared = std::make_unique<Prepared>();
+    const QFileInfo info(path);
+    prepared->path = path;
+    prepared->modified = info.lastModified();
+    prepared->bytes = info.size();
+    prepared->document = std::make_unique<QPdfDocument>();
+    if (prepared->document->load(path) != QPdfDocument::Error::None || page < 0 ||
+        page >= prepared->document->pageCount())
+        return;
+    const QSize pixels = PdfService::renderPixelSize(prepared->document->pagePointSize(page), box, 0);
+    if (!pixels.isEmpty()) {
+        prepared->image = renderPage(*prepared->document, page, pixels, 0);
+        prepared->key = renderCacheKey(page, pixels, 0);
+    }
+    m_prepared = std::move(prepared);
 }
 
 void PdfWorker::closeDocument() {
@@ -178,14 +238,8 @@ void PdfWorker::closeDocument() {
 void PdfWorker::render(const RenderRequest &request) {
     assertWorkerThread();
     QImage image;
-    if (m_document && isCurrent(request.generation)) {
-        QPdfDocumentRenderOptions options;
-        options.setRotation(QPdfDocumentRenderOptions::Rotation(request.quarterTurns));
-        options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
-        image = m_document->render(request.page, request.size, options);
-        if (!image.isNull())
-            putOnWhite(image);
-    }
+    if (m_document && isCurrent(request.generation))
+        image = renderPage(*m_document, request.page, request.size, request.quarterTurns);
     Q_EMIT renderFinished(request, image);
 }
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QSize>
 #include <QSizeF>
 
 #include <atomic>
@@ -26,6 +27,10 @@ public:
     ~PdfWorker() override;
 
     void load(qint64 generation, const QString &path, const QString &password);
+    // Opens path ahead of the load that will ask for it and renders page into box (no turns), while
+    // the rest of the program is busy. Nothing is reported: the next load takes the open document
+    // and the page over when it names the same file, unchanged since; any other load drops them.
+    void prepare(const QString &path, int page, const QSize &box);
     void closeDocument();
     void render(const RenderRequest &request);
     // Searches the whole document one page per event-loop turn, so renders posted meanwhile wait
@@ -42,12 +47,16 @@ public:
 Q_SIGNALS:
     // code is the engine's load error code; sizes is empty unless the load succeeded.
     void loadFinished(qint64 generation, const QList<QSizeF> &sizes, int code);
+    // Just before the loadFinished of a load that took a prepared document over: its page, under
+    // its cache key.
+    void preparedPageTaken(qint64 generation, const QString &key, const QImage &image);
     // image is null when the request was stale or the engine could not render the page.
     void renderFinished(const RenderRequest &request, const QImage &image);
     void searchFinished(qint64 searchGeneration, qint64 documentGeneration, const QList<SearchHit> &hits,
                         bool truncated);
 
 private:
+    struct Prepared;
     struct Search;
 
     bool isCurrent(qint64 generation) const;
@@ -58,6 +67,7 @@ private:
     std::shared_ptr<const std::atomic<qint64>> m_documentGeneration;
     std::shared_ptr<const std::atomic<qint64>> m_searchGeneration;
     QPdfDocument *m_document = nullptr;
+    std::unique_ptr<Prepared> m_prepared;
     // The running search; its scheduled steps hold it only weakly, so replacing or dropping it
     // ends the chain of steps.
     std::shared_ptr<Search> m_search;

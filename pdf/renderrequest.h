@@ -18,6 +18,11 @@ struct RenderRequest {
 
 Q_DECLARE_METATYPE(RenderRequest)
 
+// The cache key of a page image: page/width/height/quarter turns.
+inline QString renderCacheKey(int page, const QSize &pixels, int quarterTurns) {
+    return QStringLiteral("%1/%2/%3/%4").arg(page).arg(pixels.width()).arg(pixels.height()).arg(quarterTurns);
+}
+
 // Any number of clockwise quarter turns as the equal turn in 0..3.
 constexpr int reduceQuarterTurns(int quarterTurns) {
     return ((quarterTurns % 4) + 4) % 4;

@@ -7,6 +7,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// Where every document starts.
+constexpr int firstPage = 0;
+
+} // namespace
+
 Presentation::Presentation(PdfService *service, QObject *parent)
     : QObject(parent)
     , m_service(service) {
@@ -37,6 +44,13 @@ QSize Presentation::targetSize() const {
     if (m_dualPage && hasFollowingPage())
         return {std::max(1, m_outputSize.width() / 2), height};
     return {m_outputSize.width(), height};
+}
+
+void Presentation::prepareFirstFrame(const QString &path) {
+    // Two pages share the frame only when the document has a second one, unknown before it loads.
+    if (m_dualPage)
+        return;
+    m_service->prepare(path, firstPage, targetSize());
 }
 
 void Presentation::goToPage(int page) {
@@ -169,9 +183,9 @@ void Presentation::compose() {
 }
 
 void Presentation::onLoaded() {
-    m_currentPage = 0;
+    m_currentPage = firstPage;
     Q_EMIT changed();
-    show(0);
+    show(firstPage);
 }
 
 void Presentation::onClosed() {

@@ -107,7 +107,8 @@ int runApplication(Application &app) {
 
     applyStyle(app);
 
-    MainWindow window;
+    // Only a guess for the window to get ahead with: the document is chosen below, once it is shown.
+    MainWindow window(nullptr, documentToOpen(options, app.pendingOpenPath()));
     app.setMainWindow(&window);
     window.show();
 

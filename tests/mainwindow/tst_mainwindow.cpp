@@ -366,6 +366,30 @@ private Q_SLOTS:
         QCOMPARE(window->findChild<QSpinBox *>()->maximum(), 4);
     }
 
+    // The document start-up expects is only prepared: the window opens what openFile names, and
+    // nothing before it is called.
+    void expectedFirstDocumentIsOnlyPrepared_data() {
+        QTest::addColumn<QString>("expected");
+        const QString other = path(QStringLiteral("other.pdf"));
+        QVERIFY(testpdf::writePages(other, 2, {450, 800}));
+        QTest::newRow("the same") << m_deck;
+        QTest::newRow("another") << other;
+    }
+    void expectedFirstDocumentIsOnlyPrepared() {
+        QFETCH(QString, expected);
+        m_window = std::make_unique<MainWindow>(nullptr, expected);
+        MainWindow *window = m_window.get();
+        window->show();
+        QSignalSpy loaded(window->pdfService(), &PdfService::loaded);
+        QVERIFY(openAndWait(window, m_deck));
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(window->windowTitle(), QStringLiteral("deck.pdf - KorlamiPDFpresenter"));
+        QCOMPARE(plain(child<QLabel>(window, "liveLabel")->text()), QStringLiteral("LIVE1 / 4"));
+        QCOMPARE(window->presentation()->currentFrame().size(), QSize(1920, 1080));
+        QCOMPARE(QSettings().value(QStringLiteral("recent")).toStringList(),
+                 QStringList{QFileInfo(m_deck).absoluteFilePath()});
+    }
+
     void lastPageShowsEnd() {
         MainWindow *window = freshWindow();
         QVERIFY(openAndWait(window, m_deck));

@@ -1,4 +1,5 @@
 #include "pdf/pdfservice.h"
+#include "pdf/pdfworker.h"
 
 // The engine's types stay behind the worker: code that includes the service cannot reach them.
 #ifdef QPDFDOCUMENT_H
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -72,6 +74,17 @@ private:
     QString m_slow;      // a document whose load takes a while
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
+    // Page index of file rendered into box by a service that was never prepared.
+    static QImage plainRender(const QString &file, int page, const QSize &box) {
+        PdfService service;
+        if (!loadAndWait(service, file))
+            return {};
+        QSignalSpy rendered(&service, &PdfService::rendered);
+        service.render(QStringLiteral("a"), page, box, 0, 0);
+        if (!rendered.wait(20000))
+            return {};
+        return rendered.first().at(2).value<QImage>();
+    }
     static bool loadAndWait(PdfService &service, const QString &file, const QString &password = {}) {
         QSignalSpy loaded(&service, &PdfService::loaded);
         service.load(file, password);
@@ -420,6 +433,94 @@ private Q_SLOTS:
             &context, [&] { deliveredBeforeLater = again; }, Qt::QueuedConnection);
         QTRY_VERIFY(deliveredBeforeLater != -1);
         QVERIFY2(deliveredBeforeLater < 10, qPrintable(QString::number(deliveredBeforeLater)));
+    }
+
+    // The load that follows a preparation of the same file finds the prepared page in the cache: it
+    // goes out in the pass that hands the request out, ahead of work posted after the request.
+    void preparedPageIsCachedAtLoad() {
+        const QSize box(640, 480);
+        const QImage expected = plainRender(m_fivePages, 0, box);
+        QVERIFY(!expected.isNull());
+        PdfService service;
+        service.prepare(m_fivePages, 0, box);
+        QVERIFY(loadAndWait(service, m_fivePages));
+        QCOMPARE(service.pageCount(), 5);
+
+        QStringList order;
+        QImage image;
+        QObject context;
+        connect(&service, &PdfService::rendered, &context, [&](const QString &, int, const QImage &rendered) {
+            order.append(QStringLiteral("page"));
+            image = rendered;
+        });
+        service.render(QStringLiteral("output"), 0, box, 0, 0);
+        QMetaObject::invokeMethod(
+            &context, [&] { order.append(QStringLiteral("later")); }, Qt::QueuedConnection);
+        QTRY_COMPARE(order, QStringList({QStringLiteral("page"), QStringLiteral("later")}));
+        QCOMPARE(image, expected);
+    }
+
+    // Cache keys do not name the document: a page prepared from another file, or a file that could
+    // not be prepared, must not stand in for the page of the document that is loaded, and the
+    // preparation itself reports nothing.
+    void preparationOfAnotherFileIsDropped_data() {
+        QTest::addColumn<QString>("prepared");
+        const QString lettered = path(QStringLiteral("lettered.pdf"));
+        QVERIFY(testpdf::write(lettered, {{{595, 842}, QStringLiteral("X")}}));
+        QTest::newRow("a page of the same size") << lettered;
+        QTest::newRow("a missing file") << path(QStringLiteral("missing.pdf"));
+        QTest::newRow("an encrypted file") << testpdf::encryptedPdf();
+    }
+    void preparationOfAnotherFileIsDropped() {
+        QFETCH(QString, prepared);
+        const QSize box(640, 480);
+        const QImage expected = plainRender(m_fivePages, 0, box);
+        QVERIFY(!expected.isNull());
+        PdfService service;
+        QSignalSpy failed(&service, &PdfService::failed);
+        QSignalSpy loaded(&service, &PdfService::loaded);
+        QSignalSpy rendered(&service, &PdfService::rendered);
+        service.prepare(prepared, 0, box);
+        QVERIFY(loadAndWait(service, m_fivePages));
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(failed.count(), 0);
+        service.render(QStringLiteral("output"), 0, box, 0, 0);
+        QVERIFY(rendered.wait());
+        QCOMPARE(rendered.first().at(2).value<QImage>(), expected);
+    }
+
+    // A file rewritten between its preparation and its load is read again: the prepared document
+    // and page are of the old file.
+    void rewrittenFileIsReadAgain_data() {
+        QTest::addColumn<bool>("rewrite");
+        QTest::newRow("unchanged") << false;
+        QTest::newRow("rewritten") << true;
+    }
+    void rewrittenFileIsReadAgain() {
+        QFETCH(bool, rewrite);
+        const QString file = path(QStringLiteral("rewritten.pdf"));
+        QVERIFY(testpdf::writePages(file, 2, {400, 300}));
+        // Called directly on this thread, the worker's steps run one after the other.
+        const auto generation = std::make_shared<std::atomic<qint64>>(0);
+        PdfWorker worker(generation, generation);
+        QSignalSpy taken(&worker, &PdfWorker::preparedPageTaken);
+        QSignalSpy finished(&worker, &PdfWorker::loadFinished);
+        worker.prepare(file, 0, QSize(400, 300));
+        if (rewrite)
+            QVERIFY(testpdf::writePages(file, 3, {300, 400}));
+        worker.load(0, file, {});
+        QCOMPARE(finished.count(), 1);
+        const auto sizes = finished.first().at(1).value<QList<QSizeF>>();
+        QCOMPARE(sizes.size(), rewrite ? 3 : 2);
+        QCOMPARE(taken.count(), rewrite ? 0 : 1);
+        if (!rewrite) {
+            QCOMPARE(taken.first().at(1).toString(), renderCacheKey(0, QSize(400, 300), 0));
+            QCOMPARE(taken.first().at(2).value<QImage>().size(), QSize(400, 300));
+        }
+        // Taken once: a second load reads the file.
+        worker.load(0, file, {});
+        QCOMPARE(taken.count(), rewrite ? 0 : 1);
+        QCOMPARE(finished.count(), 2);
     }
 
     // Cache keys do not name the document, so a close must empty the cache: the next document's
