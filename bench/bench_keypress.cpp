@@ -3,6 +3,8 @@
 // the difference is what the input router, the dispatch and the live status refresh add. And the
 // same key press until the output window has painted the new page, against one raw render of that
 // page at the output's size: what the audience waits for after a click, next to what a render costs.
+// And a jump to a page not rendered yet, right after a deck opened, until the output has painted it,
+// against a raw render of that page: what the background work of the strip and NEXT adds.
 
 #include "mainwindow/mainwindow.h"
 #include "pdf/pdfservice.h"
@@ -32,6 +34,34 @@ namespace {
 
 constexpr int Pages = 91;
 constexpr int Turns = 30; // of each kind, alternating
+// The uncached jumps: pages of the 60-page deck never shown before, each jumped to several times
+// because the engine's own time for one page varies by half from one render to the next here.
+constexpr int JumpTargets = 9;
+constexpr int JumpPasses = 5;
+constexpr QSize JumpBox(1920, 1080);
+
+constexpr int jumpTarget(int i) {
+    return 20 + 3 * i;
+}
+
+// The raw render a jump is set against. The engine keeps what a document has decoded (the
+// photographs several pages share), so it renders on a document opened afresh, as the program's is
+// at the jump, once its first page has been rendered as the program's has.
+double rawJumpRender(const QString &deck, int page) {
+    QPdfDocumentRenderOptions options;
+    options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+    QPdfDocument fresh;
+    if (fresh.load(deck) != QPdfDocument::Error::None)
+        return -1;
+    if (fresh.render(0, PdfService::renderPixelSize(fresh.pagePointSize(0), JumpBox, 0), options).isNull())
+        return -1;
+    const QSize size = PdfService::renderPixelSize(fresh.pagePointSize(page), JumpBox, 0);
+    QElapsedTimer timer;
+    timer.start();
+    if (fresh.render(page, size, options).isNull())
+        return -1;
+    return timer.nsecsElapsed() / 1e6;
+}
 
 // Notes when the output window has first finished painting an image: the paint event is handed on
 // from inside the filter, so the time taken is the one after the paint.
@@ -76,6 +106,9 @@ int main(int argc, char **argv) {
 
     const QString path = dir.filePath(QStringLiteral("deck.pdf"));
     if (!deck::writeSampleDeck(path, Pages))
+        return 1;
+    const QString longDeck = dir.filePath(QStringLiteral("sixty.pdf"));
+    if (!deck::writeSampleDeck(longDeck, 60))
         return 1;
 
     {
@@ -177,42 +210,60 @@ int main(int argc, char **argv) {
 
     // A jump to a page never shown right after opening, while the page strip and the NEXT preview
     // are still being rendered: the live page has to wait for at most the piece of background work
-    // already on the worker. Each round reopens the deck, which empties the cache.
-    const QString longDeck = dir.filePath(QStringLiteral("sixty.pdf"));
-    if (!deck::writeSampleDeck(longDeck, 60))
+    // already on the worker. Each round reopens the deck, which empties the cache, and ends when the
+    // output has painted the page.
+    if (presentation->outputSize() != JumpBox) {
+        std::fprintf(stderr, "the output is not %dx%d\n", JumpBox.width(), JumpBox.height());
         return 1;
-    QPdfDocument sixty;
-    if (sixty.load(longDeck) != QPdfDocument::Error::None)
-        return 1;
-    // The deck's pages differ a lot in cost (photographs), so each jump is compared with the raw
-    // render of its own page and the median of those ratios is the figure.
-    QList<double> jumps, jumpRaws, jumpRatios;
-    for (int round = 0; round < 9; ++round) {
-        const int before = frames;
-        window.openFile(longDeck);
-        if (!bench::spinUntil([&] { return frames > before && presentation->shownPage() == 0; }))
-            return 1;
-        const int target = 20 + 3 * round;
-        const int shown = frames;
-        QElapsedTimer timer;
-        timer.start();
-        presentation->goToPage(target);
-        if (!bench::spinUntil([&] { return frames > shown && presentation->shownPage() == target; }))
-            return 1;
-        jumps.append(timer.nsecsElapsed() / 1e6);
-        const QSize size =
-            PdfService::renderPixelSize(sixty.pagePointSize(target), presentation->outputSize(), 0);
-        QElapsedTimer raw;
-        raw.start();
-        if (sixty.render(target, size, options).isNull())
-            return 1;
-        jumpRaws.append(raw.nsecsElapsed() / 1e6);
-        jumpRatios.append(jumps.last() / jumpRaws.last());
     }
-    std::printf("uncached jump right after opening a 60-page deck (strip and NEXT still rendering): %.3f ms, "
-                "reference (raw render of the same page at the output size): %.3f ms, median ratio per page "
-                "%.2f (target <= 1.5)\n",
-                bench::median(jumps), bench::median(jumpRaws), bench::median(jumpRatios));
+    QList<QList<double>> jumps(JumpTargets), jumpRaws(JumpTargets);
+    for (int pass = 0; pass < JumpPasses; ++pass) {
+        for (int i = 0; i < JumpTargets; ++i) {
+            const int before = frames;
+            window.openFile(longDeck);
+            if (!bench::spinUntil([&] { return frames > before && presentation->shownPage() == 0; }))
+                return 1;
+            const int target = jumpTarget(i);
+            const qint64 start = probe.clock.nsecsElapsed();
+            presentation->goToPage(target);
+            // Asleep until the page is painted, as the program's own thread would be: a polling
+            // wait would take its share of the machine from the worker's render.
+            if (!bench::waitUntil([&] {
+                    return presentation->shownPage() == target && probe.paintedAt > start &&
+                           probe.paintedKey == presentation->currentFrame().cacheKey();
+                }))
+                return 1;
+            jumps[i].append((probe.paintedAt - start) / 1e6);
+
+            // The engine's one lock would make the raw render wait for the program's worker, and
+            // its background renders would compete with it: a tiny render that goes before them
+            // all tells when the worker is free, and closing the document there leaves it idle.
+            bool idle = false;
+            QObject waiting;
+            QObject::connect(service, &PdfService::rendered, &waiting, [&](const QString &channel) {
+                if (channel == QLatin1String("bench")) {
+                    service->close();
+                    idle = true;
+                }
+            });
+            service->render(QStringLiteral("bench"), target, QSize(8, 8), 0, 1000);
+            if (!bench::waitUntil([&] { return idle; }))
+                return 1;
+            jumpRaws[i].append(rawJumpRender(longDeck, target));
+            if (jumpRaws[i].last() < 0)
+                return 1;
+        }
+    }
+    QList<double> jumpMedians, rawMedians, jumpRatios;
+    for (int i = 0; i < JumpTargets; ++i) {
+        jumpMedians.append(bench::median(jumps[i]));
+        rawMedians.append(bench::median(jumpRaws[i]));
+        jumpRatios.append(jumpMedians.last() / rawMedians.last());
+    }
+    std::printf("uncached jump right after opening a 60-page deck (strip and NEXT still rendering) until the "
+                "output painted it: %.3f ms, reference (raw render of the same page on a freshly opened "
+                "document): %.3f ms, median ratio per page %.2f (target <= 1.5)\n",
+                bench::median(jumpMedians), bench::median(rawMedians), bench::median(jumpRatios));
     QSettings().clear();
     return 0;
 }
