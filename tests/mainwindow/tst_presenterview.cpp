@@ -109,15 +109,18 @@ private Q_SLOTS:
                     arrivals.append(clock.elapsed());
                     sizes.append(image.size());
                 });
-        // Taken before the last step: the timer restarts while that step is handled.
-        qint64 lastStep = 0;
+        // Taken before the last step: the timer restarts while that step is handled. The longest
+        // gap counts from one step's start to the next, so a thread held off between steps counts.
+        qint64 lastStep = clock.elapsed();
         qint64 longestStep = 0;
         for (int step = 1; step <= 6; ++step) {
-            lastStep = clock.elapsed();
+            const qint64 now = clock.elapsed();
+            longestStep = qMax(longestStep, now - lastStep);
+            lastStep = now;
             window->resize(1280 - 30 * step, 850 - 15 * step);
             QCoreApplication::processEvents();
-            longestStep = qMax(longestStep, clock.elapsed() - lastStep);
         }
+        longestStep = qMax(longestStep, clock.elapsed() - lastStep);
         if (longestStep >= 100)
             QSKIP("The machine was too busy for the resize steps to form one burst");
         QTRY_COMPARE_WITH_TIMEOUT(arrivals.size(), 1, 10000);
