@@ -2,6 +2,7 @@
 
 #include "mainwindow/livestatus.h"
 #include "mainwindow/renderroutes.h"
+#include "mainwindow/searchdialog.h"
 #include "pdf/pdfservice.h"
 #include "presentation/outputwindow.h"
 #include "presentation/pagecanvas.h"
@@ -16,12 +17,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
-#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPushButton>
@@ -29,7 +27,6 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -94,7 +91,13 @@ ReaderPage::ReaderPage(PdfService *service, Presentation *presentation, Thumbnai
     connect(m_thumbnailView, &ThumbnailView::clicked, this,
             [this](const QModelIndex &index) { Q_EMIT stripClicked(index.row()); });
 
-    buildSearchDialog();
+    m_searchDialog = new SearchDialog(m_service, m_stack);
+    connect(m_searchDialog, &SearchDialog::hitChosen, this, [this](int page) {
+        Q_EMIT readerModeRequested();
+        goToPage(page);
+    });
+    connect(m_searchDialog, &SearchDialog::hitsChanged, this, &ReaderPage::refreshReader);
+    connect(m_searchDialog, &SearchDialog::statusMessage, this, &ReaderPage::statusMessage);
 }
 
 namespace {
@@ -396,7 +399,7 @@ void ReaderPage::refreshReader() {
         return;
     }
     m_scrollView->setViewOptions(qBound(0, m_fitMode->currentIndex(), 2), m_zoom, m_rotation, twoPages());
-    m_scrollView->setHighlights(m_hits);
+    m_scrollView->setHighlights(m_searchDialog->hits());
     updateOutputMirror();
     updateZoomLabel();
 }
@@ -446,7 +449,8 @@ void ReaderPage::refreshSinglePage() {
 
     QList<QRectF> first;
     QList<QRectF> second;
-    for (const SearchHit &hit : std::as_const(m_hits)) {
+    const QList<SearchHit> hits = m_searchDialog->hits();
+    for (const SearchHit &hit : hits) {
         if (hit.page == m_page)
             first.append(hit.rectangles);
         else if (two && hit.page == m_page + 1)
@@ -487,7 +491,7 @@ void ReaderPage::updateOutputMirror() {
     const double a = readerWidth > 0 ? double(m_output->width()) / readerWidth : 1.0;
     m_mirror->setSpacing(0, qMax(2, qRound(12 * a)), qRound(6 * a));
     m_mirror->setViewOptions(qBound(0, m_fitMode->currentIndex(), 2), m_zoom * a, m_rotation, twoPages());
-    m_mirror->setHighlights(m_hits);
+    m_mirror->setHighlights(m_searchDialog->hits());
     const double mirrorScale = m_mirror->pageScale(m_page);
     if (mirrorScale > 0)
         m_scrollView->setPagingHeight(
@@ -544,8 +548,7 @@ void ReaderPage::documentLoaded(int pages) {
     m_scrollView->reset();
     if (m_mirror)
         m_mirror->reset();
-    // A new document starts a new search; the empty one clears the old results.
-    m_searchField->clear();
+    m_searchDialog->clearText();
     m_page = 0;
     applyScrollMode();
     const QByteArray key = positionKey(m_documentPath).toLatin1();
@@ -562,9 +565,7 @@ void ReaderPage::documentClosed() {
         m_pageSpin->setRange(1, 1);
     }
     m_pageCount->setText(tr("/ 0"));
-    m_hits.clear();
-    m_results->clear();
-    m_hitLabel->clear();
+    m_searchDialog->clearHits();
     m_canvas->setHighlights({}, {}, 0);
     m_canvas2->setHighlights({}, {}, 0);
     m_scrollView->reset();
@@ -573,89 +574,8 @@ void ReaderPage::documentClosed() {
     applyScrollMode();
 }
 
-void ReaderPage::buildSearchDialog() {
-    m_searchDialog = new QDialog(m_stack);
-    m_searchDialog->setObjectName(QStringLiteral("searchDialog"));
-    m_searchDialog->setWindowTitle(tr("Search"));
-    m_searchDialog->resize(420, 480);
-    auto *layout = new QVBoxLayout(m_searchDialog);
-    m_searchField = new QLineEdit(m_searchDialog);
-    m_searchField->setObjectName(QStringLiteral("searchField"));
-    m_searchField->setPlaceholderText(tr("Search text..."));
-    m_searchField->setClearButtonEnabled(true);
-    layout->addWidget(m_searchField);
-    m_results = new QListWidget(m_searchDialog);
-    m_results->setObjectName(QStringLiteral("searchResults"));
-    layout->addWidget(m_results, 1);
-    auto *steps = new QHBoxLayout;
-    auto *previous = new QPushButton(tr("Previous hit"), m_searchDialog);
-    previous->setObjectName(QStringLiteral("previousHit"));
-    auto *next = new QPushButton(tr("Next hit"), m_searchDialog);
-    next->setObjectName(QStringLiteral("nextHit"));
-    next->setDefault(true);
-    m_hitLabel = new QLabel(m_searchDialog);
-    m_hitLabel->setObjectName(QStringLiteral("hitLabel"));
-    steps->addWidget(previous);
-    steps->addWidget(next);
-    steps->addStretch(1);
-    steps->addWidget(m_hitLabel);
-    layout->addLayout(steps);
-
-    m_searchTimer = new QTimer(this);
-    m_searchTimer->setSingleShot(true);
-    m_searchTimer->setInterval(300);
-    connect(m_searchField, &QLineEdit::textChanged, m_searchTimer, qOverload<>(&QTimer::start));
-    // Return in the field steps to the next hit, as in any find bar.
-    connect(m_searchField, &QLineEdit::returnPressed, this, [this] { stepHit(+1); });
-    connect(m_searchTimer, &QTimer::timeout, this, [this] {
-        Q_EMIT statusMessage(tr("Searching..."), 0);
-        m_service->search(m_searchField->text());
-    });
-    connect(m_service, &PdfService::searchFinished, this, &ReaderPage::onSearchFinished);
-    connect(m_results, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row < 0 || row >= m_hits.size())
-            return;
-        m_hitLabel->setText(tr("%1 of %2").arg(row + 1).arg(m_hits.size()));
-        Q_EMIT readerModeRequested();
-        goToPage(m_hits.at(row).page);
-    });
-    connect(previous, &QPushButton::clicked, this, [this] { stepHit(-1); });
-    connect(next, &QPushButton::clicked, this, [this] { stepHit(+1); });
-}
-
 void ReaderPage::openSearch() {
-    m_searchDialog->show();
-    m_searchDialog->raise();
-    m_searchDialog->activateWindow();
-    m_searchField->setFocus();
-    m_searchField->selectAll();
-}
-
-void ReaderPage::onSearchFinished(const QList<SearchHit> &hits, bool truncated) {
-    m_hits = hits;
-    {
-        const QSignalBlocker block(m_results);
-        m_results->clear();
-        QStringList rows;
-        rows.reserve(hits.size());
-        for (const SearchHit &hit : hits)
-            rows.append(tr("Page %1: %2").arg(hit.page + 1).arg(hit.context.simplified().left(120)));
-        m_results->addItems(rows);
-    }
-    m_hitLabel->clear();
-    Q_EMIT statusMessage(tr("%1 search results%2")
-                             .arg(hits.size())
-                             .arg(truncated ? tr(" (limit reached; refine search)") : QString()),
-                         0);
-    refreshReader();
-}
-
-void ReaderPage::stepHit(int delta) {
-    const int count = m_results->count();
-    if (count == 0)
-        return;
-    const int row = m_results->currentRow();
-    m_results->setCurrentRow(row < 0 ? (delta > 0 ? 0 : count - 1) : (row + delta + count) % count);
+    m_searchDialog->showForTyping();
 }
 
 bool ReaderPage::eventFilter(QObject *watched, QEvent *event) {
@@ -664,6 +584,14 @@ bool ReaderPage::eventFilter(QObject *watched, QEvent *event) {
         Q_EMIT layoutChanged();
     }
     return QObject::eventFilter(watched, event);
+}
+
+QDialog *ReaderPage::searchDialog() const {
+    return m_searchDialog;
+}
+
+QList<SearchHit> ReaderPage::searchHits() const {
+    return m_searchDialog->hits();
 }
 
 ScrollView *ReaderPage::outputMirror() const {

@@ -17,19 +17,17 @@ class QCheckBox;
 class QComboBox;
 class QDialog;
 class QLabel;
-class QLineEdit;
-class QListWidget;
 class QMainWindow;
 class QPushButton;
 class QScrollArea;
 class QSettings;
 class QSpinBox;
 class QStackedWidget;
-class QTimer;
 class QToolBar;
 class QWidget;
 class RenderRoutes;
 class ScrollView;
+class SearchDialog;
 class ThumbnailModel;
 class ThumbnailView;
 struct LiveStatus;
@@ -96,8 +94,8 @@ public:
     ScrollView *scrollView() const { return m_scrollView; }
     // The passive view laid over the output window; the window takes it as its overlay.
     ScrollView *outputMirror() const;
-    QDialog *searchDialog() const { return m_searchDialog; }
-    QList<SearchHit> searchHits() const { return m_hits; }
+    QDialog *searchDialog() const;
+    QList<SearchHit> searchHits() const;
     double zoom() const { return m_zoom; }
     int rotation() const { return m_rotation; }
 
@@ -122,7 +120,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildSearchDialog();
     void clearCanvases();
     void showPageInThumbnails(bool centred);
     void applyScrollMode();
@@ -130,8 +127,6 @@ private:
     void updateZoomLabel();
     void followScrollPage(int page);
     void setZoom(double zoom);
-    void onSearchFinished(const QList<SearchHit> &hits, bool truncated);
-    void stepHit(int delta);
     int livePage() const;
     static QString positionKey(const QString &path);
 
@@ -152,12 +147,7 @@ private:
     QWidget *m_panel = nullptr;
     ThumbnailView *m_thumbnailView = nullptr;
 
-    QDialog *m_searchDialog = nullptr;
-    QLineEdit *m_searchField = nullptr;
-    QListWidget *m_results = nullptr;
-    QLabel *m_hitLabel = nullptr;
-    QTimer *m_searchTimer = nullptr;
-    QList<SearchHit> m_hits;
+    SearchDialog *m_searchDialog = nullptr;
 
     QToolBar *m_bar = nullptr;
     QList<QAction *> m_toolBarActions;

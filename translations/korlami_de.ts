@@ -1340,6 +1340,21 @@ Die Präsentation bleibt bei der aktuellen Datei.</translation>
         <translation>Suchen</translation>
     </message>
     <message>
+        <source>Reader</source>
+        <translation>Leser</translation>
+    </message>
+    <message>
+        <source>Search the document</source>
+        <translation>Im Dokument suchen</translation>
+    </message>
+</context>
+<context>
+    <name>SearchDialog</name>
+    <message>
+        <source>Search</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
         <source>Search text...</source>
         <translation>Text suchen …</translation>
     </message>
@@ -1370,14 +1385,6 @@ Die Präsentation bleibt bei der aktuellen Datei.</translation>
     <message>
         <source> (limit reached; refine search)</source>
         <translation> (Grenze erreicht; Suche verfeinern)</translation>
-    </message>
-    <message>
-        <source>Reader</source>
-        <translation>Leser</translation>
-    </message>
-    <message>
-        <source>Search the document</source>
-        <translation>Im Dokument suchen</translation>
     </message>
 </context>
 <context>

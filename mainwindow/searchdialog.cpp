@@ -1,0 +1,107 @@
+#include "mainwindow/searchdialog.h"
+
+#include "pdf/pdfservice.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+
+SearchDialog::SearchDialog(PdfService *service, QWidget *parent)
+    : QDialog(parent)
+    , m_service(service) {
+    setObjectName(QStringLiteral("searchDialog"));
+    setWindowTitle(tr("Search"));
+    resize(420, 480);
+    auto *layout = new QVBoxLayout(this);
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("searchField"));
+    m_field->setPlaceholderText(tr("Search text..."));
+    m_field->setClearButtonEnabled(true);
+    layout->addWidget(m_field);
+    m_results = new QListWidget(this);
+    m_results->setObjectName(QStringLiteral("searchResults"));
+    layout->addWidget(m_results, 1);
+    auto *steps = new QHBoxLayout;
+    auto *previous = new QPushButton(tr("Previous hit"), this);
+    previous->setObjectName(QStringLiteral("previousHit"));
+    auto *next = new QPushButton(tr("Next hit"), this);
+    next->setObjectName(QStringLiteral("nextHit"));
+    next->setDefault(true);
+    m_hitLabel = new QLabel(this);
+    m_hitLabel->setObjectName(QStringLiteral("hitLabel"));
+    steps->addWidget(previous);
+    steps->addWidget(next);
+    steps->addStretch(1);
+    steps->addWidget(m_hitLabel);
+    layout->addLayout(steps);
+
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(300);
+    connect(m_field, &QLineEdit::textChanged, m_timer, qOverload<>(&QTimer::start));
+    // Return in the field steps to the next hit, as in any find bar.
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { stepHit(+1); });
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        Q_EMIT statusMessage(tr("Searching..."), 0);
+        m_service->search(m_field->text());
+    });
+    connect(m_service, &PdfService::searchFinished, this, &SearchDialog::onSearchFinished);
+    connect(m_results, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row < 0 || row >= m_hits.size())
+            return;
+        m_hitLabel->setText(tr("%1 of %2").arg(row + 1).arg(m_hits.size()));
+        Q_EMIT hitChosen(m_hits.at(row).page);
+    });
+    connect(previous, &QPushButton::clicked, this, [this] { stepHit(-1); });
+    connect(next, &QPushButton::clicked, this, [this] { stepHit(+1); });
+}
+
+void SearchDialog::showForTyping() {
+    show();
+    raise();
+    activateWindow();
+    m_field->setFocus();
+    m_field->selectAll();
+}
+
+void SearchDialog::clearText() {
+    m_field->clear();
+}
+
+void SearchDialog::clearHits() {
+    m_hits.clear();
+    m_results->clear();
+    m_hitLabel->clear();
+}
+
+void SearchDialog::onSearchFinished(const QList<SearchHit> &hits, bool truncated) {
+    m_hits = hits;
+    {
+        const QSignalBlocker block(m_results);
+        m_results->clear();
+        QStringList rows;
+        rows.reserve(hits.size());
+        for (const SearchHit &hit : hits)
+            rows.append(tr("Page %1: %2").arg(hit.page + 1).arg(hit.context.simplified().left(120)));
+        m_results->addItems(rows);
+    }
+    m_hitLabel->clear();
+    Q_EMIT statusMessage(tr("%1 search results%2")
+                             .arg(hits.size())
+                             .arg(truncated ? tr(" (limit reached; refine search)") : QString()),
+                         0);
+    Q_EMIT hitsChanged();
+}
+
+void SearchDialog::stepHit(int delta) {
+    const int count = m_results->count();
+    if (count == 0)
+        return;
+    const int row = m_results->currentRow();
+    m_results->setCurrentRow(row < 0 ? (delta > 0 ? 0 : count - 1) : (row + delta + count) % count);
+}
