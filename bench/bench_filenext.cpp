@@ -10,6 +10,7 @@
 #include "tools/deck.h"
 
 #include "benchsetup.h"
+#include "benchwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -78,14 +79,8 @@ int main(int argc, char **argv) {
     int frames = 0;
     QObject::connect(presentation, &Presentation::frameReady, &window,
                      [&](const QImage &image) { frames += image.isNull() ? 0 : 1; });
-    window.openFile(playlist);
-    if (!bench::spinUntil([&] { return frames > 0; }))
+    if (!bench::openWithOutput(window, playlist, frames))
         return 1;
-    window.startOutput(true);
-    if (!window.outputWindow()->isVisible()) {
-        std::fprintf(stderr, "output did not open\n");
-        return 1;
-    }
 
     // Back on A's last slide, with nothing left on the queues and the key debounce passed.
     auto toEndOfA = [&] {

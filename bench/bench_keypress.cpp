@@ -15,6 +15,7 @@
 #include "tools/deck.h"
 
 #include "benchsetup.h"
+#include "benchwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -132,14 +133,8 @@ int main(int argc, char **argv) {
             prepared = page;
     });
 
-    window.openFile(path);
-    if (!bench::spinUntil([&] { return frames > 0; }))
+    if (!bench::openWithOutput(window, path, frames))
         return 1;
-    window.startOutput(true);
-    if (!window.outputWindow()->isVisible()) {
-        std::fprintf(stderr, "output did not open\n");
-        return 1;
-    }
 
     // Each turn starts from a quiet queue: the next page is in the cache, NEXT is drawn, and the
     // router's debounce interval has passed since the previous key.

@@ -41,8 +41,8 @@ PdfService::PdfService(QObject *parent)
     connect(m_worker, &PdfWorker::renderFinished, this, &PdfService::onRenderFinished);
     connect(m_worker, &PdfWorker::preparedPageTaken, this,
             [this](qint64 generation, const QString &key, const QImage &image) {
-                if (generation == m_documentGeneration->load() && image.sizeInBytes() <= CacheLimit)
-                    m_cache.insert(key, new QImage(image), image.sizeInBytes());
+                if (generation == m_documentGeneration->load())
+                    cacheImage(key, image);
             });
     connect(m_worker, &PdfWorker::searchFinished, this,
             [this](qint64 searchGeneration, qint64 documentGeneration, const QList<SearchHit> &hits,
@@ -233,8 +233,7 @@ void PdfService::dispatch() {
 void PdfService::onRenderFinished(const RenderRequest &request, const QImage &image) {
     m_busy = false;
     if (request.generation == m_documentGeneration->load()) {
-        if (!image.isNull() && image.sizeInBytes() <= CacheLimit)
-            m_cache.insert(request.key, new QImage(image), image.sizeInBytes());
+        cacheImage(request.key, image);
         if (m_latest.value(request.channel) == request.sequence) {
             if (image.isNull()) {
                 qCWarning(lcPdf, "PDF render failed on page %d", request.page + 1);
@@ -247,6 +246,11 @@ void PdfService::onRenderFinished(const RenderRequest &request, const QImage &im
         }
     }
     dispatch();
+}
+
+void PdfService::cacheImage(const QString &key, const QImage &image) {
+    if (!image.isNull() && image.sizeInBytes() <= CacheLimit)
+        m_cache.insert(key, new QImage(image), image.sizeInBytes());
 }
 
 void PdfService::onLoadFinished(qint64 generation, const QList<QSizeF> &sizes, int code) {

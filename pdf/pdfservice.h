@@ -75,6 +75,7 @@ Q_SIGNALS:
 private:
     void onLoadFinished(qint64 generation, const QList<QSizeF> &sizes, int code);
     void onRenderFinished(const RenderRequest &request, const QImage &image);
+    void cacheImage(const QString &key, const QImage &image);
     void dispatch();
     void scheduleDispatch();
     bool isCurrent(const RenderRequest &request) const;
