@@ -113,7 +113,7 @@ void MainWindow::loadDocument(const QString &path, bool resetSession) {
     m_reader->resetRotation();
     if (resetSession)
         m_countdown->stopAndZero();
-    m_playlist->beforeLoad();
+    m_playlist->beforeLoad(m_documentPath, resetSession);
     m_service->load(m_documentPath);
     statusBar()->showMessage(tr("Loading PDF..."));
 }

@@ -396,6 +396,8 @@ void PlaylistRoom::setFileCountdown(const QString &path, int minutes, int mode) 
         return;
     if (path == m_model->openDocument())
         m_navigator->onOpenFileCountdownChanged(m_model->minutes(path) != before);
+    else
+        m_navigator->forgetCountdown(path);
     if (change == PlaylistModel::CountdownChange::Removed)
         showStatus(tr("Countdown of %1 removed").arg(fileNameOf(path)), 5000);
     else
@@ -422,8 +424,10 @@ void PlaylistRoom::openFromPanel(int row) {
     }
 }
 
-void PlaylistRoom::beforeLoad() {
+void PlaylistRoom::beforeLoad(const QString &path, bool resetSession) {
     m_navigator->resetForLoad();
+    if (resetSession)
+        m_navigator->startCountdownSession(path);
 }
 
 void PlaylistRoom::documentLoaded(const QString &path) {

@@ -67,7 +67,7 @@ public:
     void exportPlaylist(const QString &path);
 
     // From the window's document handling.
-    void beforeLoad();
+    void beforeLoad(const QString &path, bool resetSession);
     void documentLoaded(const QString &path);
     void documentClosed();
     void documentFailed();

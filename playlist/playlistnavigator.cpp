@@ -59,6 +59,8 @@ void PlaylistNavigator::openPlaylistEntry(int index, int startPage) {
     m_applyCountdownOnLoad = true;
     m_switchDirection = index < m_model->currentIndex() ? -1 : 1;
     m_switching = true;
+    if (!m_countdownOwner.isEmpty())
+        m_fileCountdowns.insert(m_countdownOwner, m_countdown->state());
     m_host->loadForSwitch(path);
 }
 
@@ -151,11 +153,25 @@ void PlaylistNavigator::resetForLoad() {
     m_shownAtEnd = false;
 }
 
+void PlaylistNavigator::startCountdownSession(const QString &path) {
+    m_fileCountdowns.clear();
+    m_countdownOwner = path;
+}
+
 void PlaylistNavigator::applyFileCountdown() {
+    const QString path = m_model->openDocument();
+    const auto left = m_fileCountdowns.constFind(path);
+    if (left != m_fileCountdowns.cend()) {
+        m_countdown->restore(*left);
+        m_countdownOwner = path;
+        return;
+    }
     m_countdown->setWaitingForSecondSlide(false);
-    const int minutes = m_model->minutes(m_model->openDocument());
+    const int minutes = m_model->minutes(path);
+    // A file without its own countdown goes on with the talk's one, which stays its owner's.
     if (minutes <= 0)
         return;
+    m_countdownOwner = path;
     m_countdown->stopAndZero();
     m_countdown->setPresentationTimeUnrecorded(qint64(minutes) * 60);
     switch (m_model->mode(m_model->openDocument())) {
@@ -183,6 +199,7 @@ void PlaylistNavigator::onOpenFileCountdownChanged(bool minutesChanged) {
         return;
     }
     if (minutesChanged) {
+        m_countdownOwner = path;
         const bool wasRunning = m_countdown->running();
         m_countdown->setPresentationTimeUnrecorded(qint64(minutes) * 60);
         m_countdown->stopAndZero();

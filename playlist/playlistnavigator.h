@@ -1,12 +1,14 @@
 #pragma once
 
+#include "timer/countdown.h"
+
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <functional>
 
-class Countdown;
 class PlaylistModel;
 class QSettings;
 
@@ -72,6 +74,13 @@ public:
     void onLoadStalled();
     // Any load: a hold and the end-of-file marks belong to the document left behind.
     void resetForLoad();
+    // An ordinary open of path has reset the countdown: a new session begins, in which every file
+    // keeps its own countdown from one visit to the next; the countdown now belongs to path.
+    void startCountdownSession(const QString &path);
+    // The file's countdown was edited: its next visit starts from the new time.
+    void forgetCountdown(const QString &path) { m_fileCountdowns.remove(path); }
+    // On the way back into a file of this session its countdown carries on where it was left;
+    // on the first visit the file's own countdown, if any, is set and started by its mode.
     void applyFileCountdown();
     // The open file's countdown was edited in the playlist.
     void onOpenFileCountdownChanged(bool minutesChanged);
@@ -133,6 +142,9 @@ private:
     bool m_shownAtEnd = false;
     bool m_nextFileVisible = false;
     bool m_nextFileAttention = false;
+    // The file whose talk the countdown is timing now, and the countdowns files left behind.
+    QString m_countdownOwner;
+    QHash<QString, Countdown::State> m_fileCountdowns;
 
     bool m_holdActive = false;
     bool m_holdCompleted = false;

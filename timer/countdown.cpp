@@ -83,6 +83,20 @@ void Countdown::pause() {
     Q_EMIT changed();
 }
 
+Countdown::State Countdown::state() const {
+    return {m_durationMs, m_elapsedTotalMs + (m_running ? runReading() : 0), m_running,
+            m_waitingForSecondSlide};
+}
+
+void Countdown::restore(const State &state) {
+    m_durationMs = clampSeconds(state.durationMs / 1000) * 1000;
+    m_elapsedTotalMs = std::max<qint64>(0, state.elapsedMs);
+    m_running = state.running;
+    m_runStartedAt = m_clock();
+    m_waitingForSecondSlide = state.waitingForSecondSlide && !state.running;
+    Q_EMIT changed();
+}
+
 void Countdown::resetTimer() {
     m_waitingForSecondSlide = false;
     stopAndZero();

@@ -27,6 +27,15 @@ public:
         bool overtime = false;
     };
 
+    // Everything the countdown holds for one talk, taken at one moment: what a file leaves behind
+    // when the show moves to another file and finds again when it comes back.
+    struct State {
+        qint64 durationMs = 0;
+        qint64 elapsedMs = 0;
+        bool running = false;
+        bool waitingForSecondSlide = false;
+    };
+
     // Reads the duration from settings ("timer/seconds", else "timer/minutes" × 60, clamped);
     // settings must outlive the countdown. Starts stopped with nothing elapsed.
     explicit Countdown(QSettings *settings, QObject *parent = nullptr);
@@ -58,6 +67,10 @@ public:
     void start();
     // Stops the countdown and keeps the time counted so far.
     void pause();
+    State state() const;
+    // Puts a state back without recording or storing its duration; a running one counts on from
+    // now, so the time it spent put aside is not counted.
+    void restore(const State &state);
     // Back to the full duration, stopped.
     void stopAndZero();
 

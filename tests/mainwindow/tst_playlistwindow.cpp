@@ -7,6 +7,7 @@
 #include "presentation/presentation.h"
 #include "settings/preferences.h"
 #include "testpdf.h"
+#include "timer/countdown.h"
 #include "windowtesting.h"
 
 #include <QDir>
@@ -57,6 +58,8 @@ private:
     PlaylistRoom *room() const { return m_window->findChild<PlaylistRoom *>(); }
     PlaylistModel *model() const { return room()->model(); }
     QString openPath() const { return m_window->pdfService()->filePath(); }
+    Countdown *countdown() const { return m_window->findChild<Countdown *>(); }
+    QString clockText() const { return child<QLabel>(m_window.get(), "timer")->text(); }
     // Runs step and waits for the next live frame.
     bool frameAfter(const std::function<void()> &step) {
         QSignalSpy ready(m_window.get(), &MainWindow::documentReady);
@@ -147,6 +150,46 @@ private Q_SLOTS:
         QTRY_COMPARE(window->presentation()->shownPage(), 1);
         for (const QImage &frame : std::as_const(m_frames))
             QVERIFY(!frame.isNull());
+    }
+
+    // Going back into a talk and forward again: each speaker's countdown carries on where it was
+    // left, running as it was, and the time spent in the other file is not counted.
+    void eachFileKeepsItsCountdown() {
+        MainWindow *window = freshWindow();
+        qint64 now = 0;
+        countdown()->setClock([&now] { return now; });
+        model()->applyEntries({{m_a, 5, 0}, {m_b, 20, 2}}, true);
+        QVERIFY(frameAfter([&] { room()->openPlaylistEntry(0, 0); }));
+        QVERIFY(countdown()->running());
+        now += 60000;
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+        QCOMPARE(openPath(), m_b);
+        QVERIFY(countdown()->waitingForSecondSlide());
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+        QVERIFY(countdown()->running());
+        now += 30000;
+
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::PreviousSlide); }));
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::PreviousSlide); }));
+        QCOMPARE(openPath(), m_a);
+        QVERIFY(countdown()->running());
+        QCOMPARE(countdown()->remainingMs(), 4 * 60000);
+        QTRY_COMPARE(clockText(), QString("04:00"));
+        now += 10000;
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+        QCOMPARE(openPath(), m_b);
+        QVERIFY(countdown()->running());
+        QCOMPARE(countdown()->remainingMs(), 20 * 60000 - 30000);
+        QTRY_COMPARE(clockText(), QString("19:30"));
+
+        // An ordinary open begins a new session: the talks start from their full time again.
+        QVERIFY(frameAfter([&] { window->openFile(m_a); }));
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+        QCOMPARE(openPath(), m_b);
+        QCOMPARE(countdown()->remainingMs(), 20 * 60000);
+        QVERIFY(countdown()->waitingForSecondSlide());
     }
 
     // After a crash the list comes back from the preferences and the file shown last opens again.
