@@ -137,6 +137,7 @@ void MainWindow::connectSignals() {
     connect(m_outputControl, &OutputController::statusMessage, statusBar(), &QStatusBar::showMessage);
     connect(m_outputControl, &OutputController::outputSizeChanged, m_presentation.get(),
             &Presentation::setOutputSize);
+    connect(m_outputControl, &OutputController::outputStarting, this, &MainWindow::onOutputStarting);
     connect(m_outputControl, &OutputController::outputStarted, this, &MainWindow::onOutputStarted);
     connect(m_outputControl, &OutputController::outputSizeChanged, m_reader, &ReaderPage::updateOutputMirror);
     // Also after the output window's dismissed(), queued by the controller so that the refresh sees
@@ -284,10 +285,22 @@ void MainWindow::toggleOutput(bool on) {
     m_outputControl->toggleOutput(on);
 }
 
-// Output started from the reader shows the page being read; the countdown may start with it.
+// Output started from the reader shows the page being read. It goes live before the output is
+// shown: the output's new size then renders that page, not the old live one, and the refresh that
+// follows the size change finds the reader already on the live page instead of moving it back. The
+// old live frame is not what the audience is to see, so the output opens on black until the page
+// being read arrives.
+void MainWindow::onOutputStarting() {
+    if (presenterMode())
+        return;
+    const int page = m_reader->currentPage();
+    if (page != m_presentation->shownPage())
+        m_output->setImage(QImage());
+    m_presentation->goToPage(page);
+}
+
+// The countdown may start with the output.
 void MainWindow::onOutputStarted() {
-    if (!presenterMode())
-        m_presentation->goToPage(m_reader->currentPage());
     m_countdown->startIfAutoStart();
 }
 

@@ -115,6 +115,7 @@ private:
     void onPresentationError(const QString &message);
     void toggleBlackout();
 
+    void onOutputStarting();
     void onOutputStarted();
     void presenterNext();
     void presenterPrevious();

@@ -117,6 +117,7 @@ void OutputController::startOutput(bool onOwnScreen) {
         return;
     }
 
+    Q_EMIT outputStarting();
     showOn(screen);
     Q_EMIT outputStarted();
     refreshDisplayInfo();

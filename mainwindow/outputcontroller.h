@@ -74,6 +74,9 @@ Q_SIGNALS:
     void statusMessage(const QString &text, int timeout);
     // Frames are to be rendered at this size from now on.
     void outputSizeChanged(const QSize &pixelSize);
+    // The output is about to be placed and shown, on a display that was found: what it is to show
+    // is chosen now, before its new size has frames rendered again.
+    void outputStarting();
     // The output has just been placed and shown; emitted before refreshRequested().
     void outputStarted();
     // The output was started, stopped or closed: the control window refreshes its live status.

@@ -2,6 +2,7 @@
 #include "mainwindow/setupdialog.h"
 #include "presentation/outputwindow.h"
 #include "presentation/pagecanvas.h"
+#include "presentation/presentation.h"
 
 #include "screens.h"
 #include "testpdf.h"
@@ -17,6 +18,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QWindow>
 
 #include <memory>
@@ -91,6 +93,8 @@ private Q_SLOTS:
     void setupOutputButtonRunsTheOutput();
     void transitionAndScalingApplyAtOnce();
     void storedTransitionIsAppliedAtStart();
+    void outputFromTheReaderShowsThePageRead_data();
+    void outputFromTheReaderShowsThePageRead();
 };
 
 void DisplayChoiceTest::outputOpensOnThePreferredDisplay_data() {
@@ -272,6 +276,46 @@ void DisplayChoiceTest::storedTransitionIsAppliedAtStart() {
     QCOMPARE(QSettings().value(QStringLiteral("transition/ms")).toInt(), 100);
     QVERIFY(window->outputWindow()->fitWidth());
     QVERIFY(!child<PageCanvas>(window, "liveCanvas")->fitWidth());
+}
+
+void DisplayChoiceTest::outputFromTheReaderShowsThePageRead_data() {
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QSize>("frame");
+    // The frames so far were made for a 1920 x 1080 output.
+    QTest::newRow("same output size") << "B|||" << QSize(1920, 1080);
+    QTest::newRow("new output size") << "C|||" << QSize(1024, 576);
+}
+
+// Started from the reader, the output opens on the page being read, and the reader stays there:
+// the old live slide is neither shown to the audience nor pulls the reader back to it.
+void DisplayChoiceTest::outputFromTheReaderShowsThePageRead() {
+    QFETCH(QString, display);
+    QFETCH(QSize, frame);
+    QSettings().setValue(QStringLiteral("output/display"), display);
+    MainWindow *window = windowWithDeck();
+    QVERIFY(window);
+    QCOMPARE(window->presentation()->shownPage(), 0);
+    child<QPushButton>(window, "modeReader")->click();
+    auto *spin = child<QToolBar>(window, "readerToolBar")->findChild<QSpinBox *>();
+    spin->setValue(3);
+    QTRY_COMPARE(child<PageCanvas>(window, "readerCanvas")->image().isNull(), false);
+
+    QList<int> framePages;
+    connect(window->presentation(), &Presentation::frameReady, this, [&](const QImage &image) {
+        framePages.append(image.isNull() ? -1 : window->presentation()->shownPage());
+    });
+    OutputWindow *output = window->outputWindow();
+    child<QPushButton>(window, "outputHeaderButton")->click();
+    QVERIFY(output->isVisible());
+    // Until the page being read is rendered the audience sees black, not the old live slide.
+    QVERIFY(output->image().isNull());
+    QCOMPARE(spin->value(), 3);
+
+    QTRY_COMPARE(window->presentation()->shownPage(), 2);
+    QCOMPARE(output->image().size(), frame);
+    QCOMPARE(framePages, QList<int>{2});
+    QCOMPARE(spin->value(), 3);
+    QCOMPARE(child<PageCanvas>(window, "liveCanvas")->image().cacheKey(), output->image().cacheKey());
 }
 
 QTEST_MAIN(DisplayChoiceTest)
