@@ -9,28 +9,56 @@
 
 #include <cstdio>
 
+namespace {
+
+void printUsage(std::FILE *to) {
+    std::fprintf(to,
+                 "usage: makedeck [--report] [--] OUT.pdf [PAGES]   (PAGES from 1 to 100000, default %d, or "
+                 "234 for the report)\n",
+                 deck::SampleSlides);
+}
+
+} // namespace
+
 int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments();
-    const bool report = args.size() > 1 && args[1] == QLatin1String("--report");
-    if (report)
-        args.removeAt(1);
-    bool ok = args.size() == 2 || args.size() == 3;
+    const QStringList all = QCoreApplication::arguments().mid(1);
+    bool report = false;
+    QStringList args;
+    // Anything that looks like an option is read as one, so a mistyped option never becomes the
+    // name of the PDF written; "--" lets a file name start with a dash.
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QString &arg = all.at(i);
+        if (arg == QLatin1String("--")) {
+            args += all.mid(i + 1);
+            break;
+        }
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            printUsage(stdout);
+            return 0;
+        }
+        if (arg == QLatin1String("--report") && args.isEmpty()) {
+            report = true;
+        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
+            std::fprintf(stderr, "makedeck: unknown option %s\n", qPrintable(arg));
+            printUsage(stderr);
+            return 1;
+        } else {
+            args.append(arg);
+        }
+    }
+    bool ok = args.size() == 1 || args.size() == 2;
     int pages = report ? 234 : deck::SampleSlides;
-    if (ok && args.size() == 3) {
-        pages = args[2].toInt(&ok);
+    if (ok && args.size() == 2) {
+        pages = args[1].toInt(&ok);
         ok = ok && pages >= 1 && pages <= 100000;
     }
     if (!ok) {
-        std::fprintf(
-            stderr,
-            "usage: makedeck [--report] OUT.pdf [PAGES]   (PAGES from 1 to 100000, default %d, or 234 "
-            "for the report)\n",
-            deck::SampleSlides);
+        printUsage(stderr);
         return 1;
     }
-    if (!(report ? deck::writeReport(args[1], pages) : deck::writeSampleDeck(args[1], pages))) {
-        std::fprintf(stderr, "makedeck: cannot write %s\n", qPrintable(args[1]));
+    if (!(report ? deck::writeReport(args[0], pages) : deck::writeSampleDeck(args[0], pages))) {
+        std::fprintf(stderr, "makedeck: cannot write %s\n", qPrintable(args[0]));
         return 1;
     }
     return 0;
