@@ -9,6 +9,7 @@
 
 #include "mainwindow/outputcontroller.h"
 #include "pdf/pdfservice.h"
+#include "presentation/outputwindow.h"
 #include "presentation/presentation.h"
 #include "timer/countdown.h"
 
@@ -115,7 +116,15 @@ void MainWindow::loadDocument(const QString &path, bool resetSession) {
         m_countdown->stopAndZero();
     m_playlist->beforeLoad(m_documentPath, resetSession);
     m_service->load(m_documentPath);
-    statusBar()->showMessage(tr("Loading PDF..."));
+    showLoadMessage(tr("Loading PDF..."));
+}
+
+// A switch between playlist files takes a moment and is no news: what the status bar says about
+// the show (a switch by holding Next, a file that could not be opened) stays readable through it.
+void MainWindow::showLoadMessage(const QString &text) {
+    if (m_playlist->navigator()->switching() && !statusBar()->currentMessage().isEmpty())
+        return;
+    statusBar()->showMessage(text);
 }
 
 void MainWindow::closeDocument() {
@@ -148,8 +157,7 @@ void MainWindow::onLoaded(int pages) {
     rebuildRecentMenu();
 
     setWindowTitle(tr("%1 - KorlamiPDFpresenter").arg(QFileInfo(m_documentPath).fileName()));
-    statusBar()->showMessage(
-        tr("Document loaded. Clicker input works while either application window is active."));
+    showLoadMessage(tr("Document loaded. Clicker input works while either application window is active."));
     m_playlist->documentLoaded(m_documentPath);
 }
 
@@ -169,7 +177,10 @@ void MainWindow::onFailed(const QString &message, bool passwordRequired) {
     }
     // Set before the box, which waits for the operator, so that "Loading PDF..." is gone behind it.
     statusBar()->showMessage(tr("Cannot open %1: %2").arg(name, message), 15000);
-    QMessageBox::critical(this, tr("Cannot open PDF"), message);
+    // Before an audience the show goes back to its slide at once, and the next Next passes over the
+    // file; a box would hold the clicker until someone clicks it away.
+    if (!(m_playlist->navigator()->switching() && m_output->isVisible()))
+        QMessageBox::critical(this, tr("Cannot open PDF"), message);
     m_playlist->documentFailed();
 }
 

@@ -103,6 +103,7 @@ private:
     void onClosed();
     void onFailed(const QString &message, bool passwordRequired);
     void onLoadTakingLong(const QString &path);
+    void showLoadMessage(const QString &text);
     void rebuildRecentMenu();
 
     void onRendered(const QString &channel, int page, const QImage &image);

@@ -427,7 +427,7 @@ void PlaylistRoom::openFromPanel(int row) {
 void PlaylistRoom::beforeLoad(const QString &path, bool resetSession) {
     m_navigator->resetForLoad();
     if (resetSession)
-        m_navigator->startCountdownSession(path);
+        m_navigator->startSession(path);
 }
 
 void PlaylistRoom::documentLoaded(const QString &path) {
@@ -553,8 +553,13 @@ void PlaylistRoom::showStatus(const QString &text, int timeoutMs) {
     m_window->statusBar()->showMessage(text, timeoutMs);
 }
 
+// Before an audience a box would hold the clicker until someone clicks it away; the show stays on
+// the current slide and the status bar says why.
 void PlaylistRoom::warnMissing(const QString &text) {
-    QMessageBox::warning(m_window, tr("Missing document"), text);
+    if (m_output->isVisible())
+        showStatus(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')), 15000);
+    else
+        QMessageBox::warning(m_window, tr("Missing document"), text);
 }
 
 bool PlaylistRoom::panelShown() const {

@@ -31,8 +31,24 @@ PlaylistNavigator::PlaylistNavigator(PlaylistModel *model, Countdown *countdown,
     connect(&m_holdTimer, &QTimer::timeout, this, &PlaylistNavigator::tickHold);
 }
 
+int PlaylistNavigator::laterFile() const {
+    if (m_model->currentIndex() < 0)
+        return -1;
+    for (int index = m_model->currentIndex() + 1; index < m_model->count(); ++index)
+        if (!m_failedFiles.contains(m_model->files().at(index)))
+            return index;
+    return -1;
+}
+
+int PlaylistNavigator::earlierFile() const {
+    for (int index = m_model->currentIndex() - 1; index >= 0; --index)
+        if (!m_failedFiles.contains(m_model->files().at(index)))
+            return index;
+    return -1;
+}
+
 bool PlaylistNavigator::openDocumentHasLaterFile() const {
-    return m_model->currentIndex() >= 0 && m_model->hasLaterFile();
+    return laterFile() >= 0;
 }
 
 bool PlaylistNavigator::atLastSlide() const {
@@ -41,7 +57,7 @@ bool PlaylistNavigator::atLastSlide() const {
 }
 
 int PlaylistNavigator::nextFileNumber() const {
-    return openDocumentHasLaterFile() ? m_model->currentIndex() + 2 : 0;
+    return laterFile() + 1;
 }
 
 void PlaylistNavigator::openPlaylistEntry(int index, int startPage) {
@@ -49,11 +65,14 @@ void PlaylistNavigator::openPlaylistEntry(int index, int startPage) {
         return;
     const QString path = m_model->files().at(index);
     if (!QFileInfo(path).isFile()) {
+        m_failedFiles.insert(path);
         m_host->warnMissing(
             tr("The playlist file is missing:\n%1\nThe presentation stays on the current file.").arg(path));
+        m_host->refreshPresenter();
         return;
     }
     m_previousDocument = m_model->openDocument();
+    m_switchTarget = path;
     m_savedPage = std::max(0, m_host->livePage());
     m_targetPage = startPage;
     m_applyCountdownOnLoad = true;
@@ -73,7 +92,7 @@ void PlaylistNavigator::presenterNext() {
     }
     if (openDocumentHasLaterFile()) {
         if (!prefs::playlistManualAdvance.read(*m_settings))
-            openPlaylistEntry(m_model->currentIndex() + 1, 0);
+            openPlaylistEntry(laterFile(), 0);
         else
             m_host->showStatus(tr("Last slide of the file. Use \"Next file\" to continue."), 6000);
         return;
@@ -89,18 +108,19 @@ void PlaylistNavigator::presenterNext() {
 void PlaylistNavigator::presenterPrevious() {
     if (m_switching || !m_host->documentLoaded())
         return;
-    if (m_host->livePage() <= 0 && m_model->currentIndex() > 0)
-        openPlaylistEntry(m_model->currentIndex() - 1, -2);
+    if (m_host->livePage() <= 0 && earlierFile() >= 0)
+        openPlaylistEntry(earlierFile(), -2);
     else
         m_host->previousPage();
 }
 
 void PlaylistNavigator::nextFile() {
     if (!m_switching && m_host->documentLoaded() && openDocumentHasLaterFile())
-        openPlaylistEntry(m_model->currentIndex() + 1, 0);
+        openPlaylistEntry(laterFile(), 0);
 }
 
 void PlaylistNavigator::onDocumentLoaded() {
+    m_failedFiles.remove(m_model->openDocument());
     m_rollingBack = false;
     m_switching = false;
     m_endReached = false;
@@ -130,6 +150,9 @@ void PlaylistNavigator::onLoadStalled() {
 void PlaylistNavigator::onDocumentFailed() {
     if (!m_switching)
         return;
+    // The show must not come back to it with every Next: it is passed over from now on.
+    if (!m_rollingBack)
+        m_failedFiles.insert(m_switchTarget);
     m_switching = false;
     m_applyCountdownOnLoad = false;
     m_targetPage = -1;
@@ -153,8 +176,9 @@ void PlaylistNavigator::resetForLoad() {
     m_shownAtEnd = false;
 }
 
-void PlaylistNavigator::startCountdownSession(const QString &path) {
+void PlaylistNavigator::startSession(const QString &path) {
     m_fileCountdowns.clear();
+    m_failedFiles.clear();
     m_countdownOwner = path;
 }
 
@@ -224,7 +248,7 @@ void PlaylistNavigator::refresh() {
                prefs::playlistOpenAtEnd.read(*m_settings)) {
         m_shownAtEnd = true;
         m_host->setPanelShown(true);
-        m_host->selectRow(m_model->currentIndex() + 1);
+        m_host->selectRow(laterFile());
     }
     if (!atLast)
         m_endReached = false;
@@ -252,7 +276,7 @@ void PlaylistNavigator::tickHold() {
             const QString seconds = QString::number(double(holdDurationMs - held) / 1000.0, 'f', 1);
             Q_EMIT holdProgress(
                 int(held * 1000 / holdDurationMs),
-                tr("Hold Next: switching to file %1 (%2 s)").arg(m_model->currentIndex() + 2).arg(seconds));
+                tr("Hold Next: switching to file %1 (%2 s)").arg(nextFileNumber()).arg(seconds));
         }
         return;
     }

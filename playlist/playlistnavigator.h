@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -75,8 +76,9 @@ public:
     // Any load: a hold and the end-of-file marks belong to the document left behind.
     void resetForLoad();
     // An ordinary open of path has reset the countdown: a new session begins, in which every file
-    // keeps its own countdown from one visit to the next; the countdown now belongs to path.
-    void startCountdownSession(const QString &path);
+    // keeps its own countdown from one visit to the next and a file that could not be opened is
+    // passed over; the countdown now belongs to path.
+    void startSession(const QString &path);
     // The file's countdown was edited: its next visit starts from the new time.
     void forgetCountdown(const QString &path) { m_fileCountdowns.remove(path); }
     // On the way back into a file of this session its countdown carries on where it was left;
@@ -121,6 +123,10 @@ Q_SIGNALS:
     void holdHidden();
 
 private:
+    // The files Next and Previous go to from the open one, passing over those that could not be
+    // opened in this session; -1 when there is none.
+    int laterFile() const;
+    int earlierFile() const;
     bool openDocumentHasLaterFile() const;
     bool atLastSlide() const;
     void stopHold();
@@ -134,6 +140,9 @@ private:
     bool m_switching = false;
     bool m_rollingBack = false;
     QString m_previousDocument;
+    QString m_switchTarget;
+    // Files of this session that were missing or could not be opened when the show came to them.
+    QSet<QString> m_failedFiles;
     int m_savedPage = 0;
     int m_targetPage = -1;
     int m_switchDirection = 0;

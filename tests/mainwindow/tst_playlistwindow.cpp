@@ -4,6 +4,7 @@
 #include "pdf/pdfservice.h"
 #include "playlist/playlistfile.h"
 #include "playlist/playlistmodel.h"
+#include "presentation/outputwindow.h"
 #include "presentation/presentation.h"
 #include "settings/preferences.h"
 #include "testpdf.h"
@@ -131,6 +132,51 @@ private Q_SLOTS:
         QCOMPARE(openPath(), m_a);
         QTRY_COMPARE(window->presentation()->shownPage(), 1);
         QVERIFY(!room()->navigator()->switching());
+        for (const QImage &frame : std::as_const(m_frames))
+            QVERIFY(!frame.isNull());
+    }
+
+    void badFileBeforeAnAudience_data() {
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("damaged") << false << "Cannot open damaged.pdf: ";
+        QTest::newRow("missing") << true << "The playlist file is missing: ";
+    }
+
+    // With the output shown a file that cannot be opened does not stop the show: no box, the
+    // audience keeps its slide, the status bar says why, and the next Next passes over the file.
+    void badFileBeforeAnAudience() {
+        QFETCH(bool, missing);
+        QFETCH(QString, message);
+        const QString gone = path("gone.pdf");
+        QVERIFY(testpdf::writePages(gone, 1, {800, 450}));
+        MainWindow *window = freshWindow();
+        QVERIFY(frameAfter([&] {
+            window->openFile(writePlaylist("bad.kplaylist",
+                                           {{m_a, 0, 0}, {missing ? gone : m_damaged, 0, 0}, {m_c, 0, 0}}));
+        }));
+        QVERIFY(QFile::remove(gone));
+        window->startOutput(true);
+        QVERIFY(window->outputWindow()->isVisible());
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+        const QImage shown = window->outputWindow()->image();
+        m_frames.clear();
+        DialogAnswerer answers;
+        window->dispatchAction(Action::NextSlide);
+        QTRY_VERIFY(!room()->navigator()->switching());
+        QTRY_COMPARE(window->presentation()->shownPage(), 1);
+        QCOMPARE(openPath(), m_a);
+        QVERIFY2(window->statusBar()->currentMessage().startsWith(message),
+                 qPrintable(window->statusBar()->currentMessage()));
+        QCOMPARE(window->outputWindow()->image(), shown);
+        QCOMPARE(plain(child<QLabel>(window, "preparedLabel")->text()), QString("NEXTFILE 3"));
+
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+        QCOMPARE(openPath(), m_c);
+        // And back: Previous passes over it as well.
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::PreviousSlide); }));
+        QCOMPARE(openPath(), m_a);
+        QCOMPARE(answers.titles, QStringList());
         for (const QImage &frame : std::as_const(m_frames))
             QVERIFY(!frame.isNull());
     }
