@@ -68,8 +68,11 @@ QString applicationStyleSheet() {
         // The colour above would otherwise hide which controls and items are unavailable.
         "QWidget:disabled, QMenu::item:disabled { color:@faint; }\n"
         "QToolBar,QMenuBar,QStatusBar { background:@bar; spacing:5px; padding:4px; }\n"
-        "QPushButton,QComboBox,QSpinBox,QLineEdit,QKeySequenceEdit { background:@control;"
+        "QPushButton,QComboBox,QLineEdit,QKeySequenceEdit { background:@control;"
         " border:1px solid @border; border-radius:4px; padding:6px; }\n"
+        // A drawn border would hand the spin box's buttons to the sheet, which has no arrows to
+        // paint; with the style's own frame the buttons keep their arrows and grey out at a limit.
+        "QSpinBox { background:@control; padding:5px; }\n"
         "QPushButton:hover { border-color:@accent; }\n"
         // Fusion's own check box square is dark on the dark window; this one shows where to click.
         "QCheckBox::indicator { width:13px; height:13px; border:1px solid @muted; border-radius:3px;"

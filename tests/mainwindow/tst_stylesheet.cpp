@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -222,6 +223,31 @@ private Q_SLOTS:
         button.resize(30, 30);
         QVERIFY(pixels::near(backgroundAt(button, {15, 15}), colour(theme::sunken), 2));
         QVERIFY(pixels::near(backgroundAt(button, {15, 0}), colour(theme::frame), 2));
+    }
+
+    // The brightest pixel of each half of the button column: the arrows, if they are drawn.
+    void spinBoxButtonsShowTheirArrows() {
+        QSpinBox spin;
+        spin.setRange(0, 10);
+        spin.resize(120, 34);
+        const auto arrows = [&spin] {
+            const QImage image = spin.grab().toImage();
+            int brightest[2] = {0, 0};
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = image.width() - 20; x < image.width(); ++x)
+                    brightest[y >= image.height() / 2] =
+                        std::max(brightest[y >= image.height() / 2], image.pixelColor(x, y).lightness());
+            }
+            return std::pair(brightest[0], brightest[1]);
+        };
+        const int field = colour(theme::border).lightness();
+        spin.setValue(5);
+        const auto [up, down] = arrows();
+        QVERIFY2(up > field + 60 && down > field + 60, qPrintable(QStringLiteral("%1 %2").arg(up).arg(down)));
+        // At the lower limit the down arrow shows that it cannot step further.
+        spin.setValue(0);
+        const auto [upAtMinimum, downAtMinimum] = arrows();
+        QVERIFY(upAtMinimum > downAtMinimum + 20);
     }
 
     void listViewsAreDarker() {
