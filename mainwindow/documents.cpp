@@ -168,6 +168,10 @@ void MainWindow::onFailed(const QString &message, bool passwordRequired) {
         const QString password =
             QInputDialog::getText(this, tr("Encrypted PDF"), message, QLineEdit::Password, QString(), &ok);
         if (ok) {
+            // The first load of a switch used up the presentation's one-shot keep; the retry closes
+            // the document again, and the audience must still keep its slide and its blackout.
+            if (m_playlist->navigator()->switching())
+                m_presentation->setKeepFrameOnClose(true);
             m_service->load(m_documentPath, password);
             return;
         }

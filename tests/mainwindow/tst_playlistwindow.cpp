@@ -238,6 +238,44 @@ private Q_SLOTS:
         QVERIFY(countdown()->waitingForSecondSlide());
     }
 
+    // Typing the password of an encrypted file mid-show: the audience keeps its slide and its
+    // blackout through every retry, a wrong password included.
+    void passwordRetryKeepsTheOutput() {
+        MainWindow *window = freshWindow();
+        const QString encrypted = testpdf::encryptedPdf();
+        QVERIFY(frameAfter([&] {
+            window->openFile(writePlaylist("pw.kplaylist", {{m_a, 0, 0}, {encrypted, 0, 0}}));
+        }));
+        window->startOutput(true);
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+        window->presentation()->setBlackout(true);
+        QVERIFY(window->outputWindow()->isBlackedOut());
+        const QImage shown = window->outputWindow()->image();
+        m_frames.clear();
+        bool keptAtSecondPrompt = false;
+        const auto type = [](const QString &password) {
+            return [password](QWidget *modal) {
+                auto *input = qobject_cast<QInputDialog *>(modal);
+                QVERIFY(input);
+                input->setTextValue(password);
+                input->accept();
+            };
+        };
+        DialogAnswerer answers({type("wrong"), [&](QWidget *modal) {
+                                    keptAtSecondPrompt = window->outputWindow()->image() == shown &&
+                                                         window->outputWindow()->isBlackedOut();
+                                    type("korlami")(modal);
+                                }});
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+        QCOMPARE(answers.titles, (QStringList{"Encrypted PDF", "Encrypted PDF"}));
+        QVERIFY(keptAtSecondPrompt);
+        QCOMPARE(openPath(), QFileInfo(encrypted).absoluteFilePath());
+        QVERIFY(window->presentation()->blackout());
+        QVERIFY(window->outputWindow()->isBlackedOut());
+        for (const QImage &frame : std::as_const(m_frames))
+            QVERIFY(!frame.isNull());
+    }
+
     // After a crash the list comes back from the preferences and the file shown last opens again.
     void restartResumesTheCurrentFile() {
         {
