@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
@@ -19,6 +20,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -31,9 +33,28 @@ QString currentVersion() {
     return QLatin1String(korlamiVersion);
 }
 
+// The boxes show text from outside (a version file, a server's words, the helper's result) as
+// plain text: as rich text one line could put a link in the box that hands any address to the
+// desktop, or an image that pushes the buttons off the screen.
+QMessageBox *plainBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text) {
+    auto *box = new QMessageBox(icon, title, QString(), QMessageBox::NoButton, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
+    return box;
+}
+
+// QMessageBox has no format for its informative text: its label, made by the first text, is set to
+// plain text before the real text reaches it.
+void setPlainInformativeText(QMessageBox *box, const QString &text) {
+    box->setInformativeText(QStringLiteral(" "));
+    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
+    box->setInformativeText(text);
+}
+
 // A box that reports without blocking the window behind it, so the show can go on.
 QMessageBox *openBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text) {
-    auto *box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
+    QMessageBox *box = plainBox(parent, icon, title, text);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     return box;
@@ -131,7 +152,7 @@ void UpdateController::versionFileArrived(QNetworkReply *reply, QNetworkAccessMa
         box = openBox(m_window, QMessageBox::Warning, title,
                       tr("The latest version could not be determined. Check your internet connection and "
                          "try again."));
-        box->setInformativeText(error);
+        setPlainInformativeText(box, error);
     } else {
         box = openBox(m_window, QMessageBox::Information, title,
                       tr("You have the latest version (v%1).").arg(currentVersion()));
@@ -147,16 +168,16 @@ void UpdateController::showOffer(const QString &published, const QUrl &downloadA
                 tr("A new version %1 is available (you have v%2).").arg(published, currentVersion()));
     QString reason;
     if (UpdateManager(m_environment, nullptr).checkInstallation(&reason)) {
-        box->setInformativeText(tr("The update is downloaded, checked and installed automatically and the "
-                                   "application restarts. If anything fails, your current version stays "
-                                   "untouched."));
+        setPlainInformativeText(box, tr("The update is downloaded, checked and installed automatically and "
+                                        "the application restarts. If anything fails, your current version "
+                                        "stays untouched."));
         QPushButton *install = box->addButton(tr("Install and restart"), QMessageBox::AcceptRole);
         install->setObjectName(QStringLiteral("installUpdate"));
         box->setDefaultButton(install);
         connect(install, &QPushButton::clicked, this,
                 [this, version, downloadAddress] { installUpdate(version, downloadAddress); });
     } else {
-        box->setInformativeText(tr("Automatic installation is not possible: %1.").arg(reason));
+        setPlainInformativeText(box, tr("Automatic installation is not possible: %1.").arg(reason));
     }
     QPushButton *download = box->addButton(tr("Download v%1").arg(version), QMessageBox::ActionRole);
     download->setObjectName(QStringLiteral("downloadUpdate"));
@@ -216,7 +237,8 @@ void UpdateController::attemptFailed(const QString &version, const QUrl &downloa
     QMessageBox *box =
         openBox(m_window, QMessageBox::Warning, tr("Update"), tr("The update could not be installed."));
     fixSize(box);
-    box->setInformativeText(tr("Your current version v%1 was not changed and keeps working.\n\nReason: %2")
+    setPlainInformativeText(box,
+                            tr("Your current version v%1 was not changed and keeps working.\n\nReason: %2")
                                 .arg(currentVersion(), reason));
     QPushButton *download = box->addButton(tr("Download manually"), QMessageBox::ActionRole);
     download->setObjectName(QStringLiteral("downloadUpdate"));
@@ -237,10 +259,11 @@ void UpdateController::attemptReady() {
     }
     if (m_progress)
         m_progress->close();
-    QMessageBox::warning(
-        m_window, tr("Update"),
-        tr("The update could not be started: %1\n\nYour current version was not changed.").arg(error),
-        QMessageBox::Ok);
+    const std::unique_ptr<QMessageBox> box(plainBox(
+        m_window, QMessageBox::Warning, tr("Update"),
+        tr("The update could not be started: %1\n\nYour current version was not changed.").arg(error)));
+    box->setStandardButtons(QMessageBox::Ok);
+    box->exec();
 }
 
 void UpdateController::reportUpdateResult() {
@@ -266,6 +289,6 @@ void UpdateController::showFailedReport(const UpdateResult &result) {
     box->setObjectName(QStringLiteral("updateResult"));
     fixSize(box);
     box->setStandardButtons(QMessageBox::Ok);
-    box->setInformativeText(tr("Reason: %1").arg(result.message));
+    setPlainInformativeText(box, tr("Reason: %1").arg(result.message));
     box->open();
 }

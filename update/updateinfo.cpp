@@ -151,7 +151,8 @@ VersionFile parseVersionFile(const QByteArray &body) {
     QString version = result.latest;
     if (version.startsWith(QLatin1Char('v')))
         version.remove(0, 1);
-    result.valid = !result.latest.isEmpty() && QVersionNumber::fromString(version).segmentCount() > 0;
+    // The line is shown in the offer, so it must be a version and nothing more.
+    result.valid = isVersion(version);
 
     // The version file is not signed: its address is only ever shown in a web browser, so nothing
     // but a web address may come from it.

@@ -10,12 +10,14 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -56,6 +58,16 @@ QStringList buttonTexts(QMessageBox *box) {
     return texts;
 }
 
+// Whether box shows its texts as they are, never as rich text, and fits on the screen.
+bool showsPlainText(QMessageBox *box) {
+    for (const char *name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+        const QLabel *label = box->findChild<QLabel *>(QLatin1String(name));
+        if (label && label->textFormat() != Qt::PlainText)
+            return false;
+    }
+    return box->sizeHint().height() < 600;
+}
+
 // The version checks that are still waiting for their answer.
 qsizetype runningChecks(QWidget *window) {
     return window->findChildren<QNetworkAccessManager *>(Qt::FindDirectChildrenOnly).size();
@@ -83,6 +95,7 @@ private Q_SLOTS:
     void downloadButtonsOpenTheDownloadAddress();
     void cancelClosesTheProgressAndRemovesThePartialFile();
     void failureIsReportedWithTheReason();
+    void aServersWordsAreShownAsTheyAre();
     void aVerifiedInstallerThatCannotBeHandedOverIsReported();
     void anOpenOutputAsksFirst_data();
     void anOpenOutputAsksFirst();
@@ -234,6 +247,13 @@ void TestUpdates::checksForANewVersion_data() {
                                         << "unexpected content of the version file" << QStringList{"OK"};
     QTest::newRow("automatic, no version") << QByteArray("<html>\n") << true << "" << true << ""
                                            << "" << QStringList();
+    // Shown in the offer, the line would put a link or a huge image in the box.
+    QTest::newRow("manual, markup after the version")
+        << QByteArray("1.2<a href=\"file:///etc/passwd\">release notes</a>\n") << false << "" << true
+        << unknown << "unexpected content of the version file" << QStringList{"OK"};
+    QTest::newRow("automatic, markup after the version")
+        << QByteArray("1.3<img src=\"x\" width=\"50\" height=\"6000\">\n") << true << "" << true << ""
+        << "" << QStringList();
     QTest::newRow("manual, unreachable")
         << QByteArray("-") << false << "" << true << unknown << "*" << QStringList{"OK"};
     QTest::newRow("automatic, unreachable") << QByteArray("-") << true << "" << true << ""
@@ -269,6 +289,7 @@ void TestUpdates::checksForANewVersion() {
     QVERIFY(box);
     QCOMPARE(box->windowTitle(), QString("Check for new version"));
     QCOMPARE(box->text(), text);
+    QVERIFY(showsPlainText(box));
     QCOMPARE(box->windowModality(), Qt::WindowModal);
     QVERIFY(box->testAttribute(Qt::WA_DeleteOnClose));
     QCOMPARE(box->icon(),
@@ -381,10 +402,25 @@ void TestUpdates::failureIsReportedWithTheReason() {
              QString("Your current version v1.0 was not changed and keeps working.\n\n"
                      "Reason: the downloaded file is damaged (checksum mismatch)"));
     QVERIFY(box->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint));
+    QVERIFY(showsPlainText(box));
     QCOMPARE(buttonTexts(box), QStringList({"Close", "Download manually"}));
     QVERIFY(!QFile::exists(m_scratch->path() + "/updates/KorlamiPDFpresenter-1.2.exe"));
     child<QPushButton>(box, "downloadUpdate")->click();
     QCOMPARE(m_opened, QList<QUrl>{QUrl("https://example.org/manual")});
+}
+
+// A server's own words reach the failure box through the network's error text.
+void TestUpdates::aServersWordsAreShownAsTheyAre() {
+    const QByteArray words =
+        "<a href=\"file:///etc/passwd\">notes</a><img src=\"x\" width=\"50\" height=\"6000\">";
+    m_server->routes.insert(kManifestPath, Response::failing("500 " + words));
+    UpdateController *controller = makeController();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Update to 1.2 failed: "));
+    controller->installUpdate("1.2", QUrl("https://example.org/manual"));
+    QMessageBox *box = waitForBox();
+    QVERIFY(box);
+    QVERIFY2(box->informativeText().contains(QString::fromLatin1(words)), qPrintable(box->informativeText()));
+    QVERIFY(showsPlainText(box));
 }
 
 void TestUpdates::aVerifiedInstallerThatCannotBeHandedOverIsReported() {
@@ -393,12 +429,14 @@ void TestUpdates::aVerifiedInstallerThatCannotBeHandedOverIsReported() {
     // The report blocks in its own loop; answer it from a timer.
     QString title;
     QString text;
+    bool plain = false;
     QTimer answer;
     connect(&answer, &QTimer::timeout, this, [&] {
         for (QMessageBox *box : openBoxes(m_host.get())) {
             if (box->text().startsWith(QLatin1String("The update could not be started"))) {
                 title = box->windowTitle();
                 text = box->text();
+                plain = showsPlainText(box);
                 box->button(QMessageBox::Ok)->click();
             }
         }
@@ -413,6 +451,7 @@ void TestUpdates::aVerifiedInstallerThatCannotBeHandedOverIsReported() {
                                       "Your current version was not changed."),
                               10000);
     QCOMPARE(title, QString("Update"));
+    QVERIFY(plain);
     QTRY_VERIFY(!progress);
     QVERIFY(QFile::exists(m_scratch->path() + "/updates/KorlamiPDFpresenter-1.2.exe"));
     QVERIFY(!QFile::exists(m_scratch->path() + "/updates/update_windows.ps1"));
@@ -506,6 +545,13 @@ void TestUpdates::reportsThePreviousUpdate_data() {
                                << ""
                                << ""
                                << "1.3";
+    QTest::newRow("markup in the reason")
+        << QByteArray("failed 1.3 <a href=\"file:///etc/passwd\">x</a><img src=\"x\" height=\"6000\">\n")
+        << ""
+        << ""
+        << "The update to v1.3 failed. You continue with the previous version v1.0."
+        << "Reason: <a href=\"file:///etc/passwd\">x</a><img src=\"x\" height=\"6000\">"
+        << "1.3";
     QTest::newRow("one word") << QByteArray("ok\n") << "1.3"
                               << ""
                               << ""
@@ -545,6 +591,7 @@ void TestUpdates::reportsThePreviousUpdate() {
         QCOMPARE(box->icon(), QMessageBox::Warning);
         QCOMPARE(box->text(), text);
         QCOMPARE(box->informativeText(), informative);
+        QVERIFY(showsPlainText(box));
         QCOMPARE(buttonTexts(box), QStringList{"OK"});
         QCOMPARE(box->windowModality(), Qt::WindowModal);
         box->close();

@@ -243,7 +243,16 @@ void TestUpdateInfo::readsVersionFile_data() {
         << "https://example.org/x";
     QTest::newRow("version only") << QByteArray("2.0") << true << "2.0"
                                   << "";
-    QTest::newRow("trailing text") << QByteArray("1.5-beta\n") << true << "1.5-beta"
+    // The line is shown to the user, so it is a version and nothing else.
+    QTest::newRow("trailing text") << QByteArray("1.5-beta\n") << false << "1.5-beta"
+                                   << "";
+    QTest::newRow("markup after the version")
+        << QByteArray("1.2<a href=\"file:///etc/passwd\">release notes</a>\n") << false
+        << "1.2<a href=\"file:///etc/passwd\">release notes</a>"
+        << "";
+    QTest::newRow("one segment") << QByteArray("2\n") << false << "2"
+                                 << "";
+    QTest::newRow("four segments") << QByteArray("1.2.3.4\n") << false << "1.2.3.4"
                                    << "";
     QTest::newRow("upper-case V") << QByteArray("V1.3\n") << false << "V1.3"
                                   << "";
