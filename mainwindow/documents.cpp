@@ -8,6 +8,7 @@
 #include "settings/preferences.h"
 
 #include "mainwindow/outputcontroller.h"
+#include "pdf/documentfile.h"
 #include "pdf/pdfservice.h"
 #include "presentation/outputwindow.h"
 #include "presentation/presentation.h"
@@ -102,12 +103,38 @@ void MainWindow::openFile(const QString &path) {
     loadDocument(path, true);
 }
 
+// Why path cannot become the document, empty when it can. Only a vanished file is missing: a
+// folder, a device or a named pipe is there but is no document, and a name Qt could not decode
+// cannot be opened at all, though the file may well be there.
+QString MainWindow::documentPathProblem(PathKind kind, const QString &path) {
+    const QString name = QFileInfo(path).fileName();
+    switch (kind) {
+    case PathKind::RegularFile:
+        return {};
+    case PathKind::Missing:
+        return tr("The document no longer exists. Use Open to select another file.");
+    case PathKind::UnreadableName:
+        return tr("The name of %1 contains bytes that are not valid UTF-8, so the file cannot be opened "
+                  "under that name. Rename the file and open it again.")
+            .arg(name);
+    case PathKind::Folder:
+        return tr("%1 is a folder, not a PDF file.").arg(name);
+    case PathKind::NamedPipe:
+        return tr("%1 is a named pipe, not a PDF file. Only regular files can be opened.").arg(name);
+    case PathKind::Device:
+        return tr("%1 is a device, not a PDF file. Only regular files can be opened.").arg(name);
+    case PathKind::Other:
+        break;
+    }
+    return tr("%1 is not a regular file. Only regular files can be opened.").arg(name);
+}
+
 void MainWindow::loadDocument(const QString &path, bool resetSession) {
     const QFileInfo info(path);
-    if (!info.isFile()) {
+    if (const PathKind kind = pathKind(path); kind != PathKind::RegularFile) {
         m_playlist->navigator()->setApplyCountdownOnLoad(false);
-        QMessageBox::warning(this, tr("Missing document"),
-                             tr("The document no longer exists. Use Open to select another file."));
+        QMessageBox::warning(this, kind == PathKind::Missing ? tr("Missing document") : tr("Cannot open PDF"),
+                             documentPathProblem(kind, path));
         return;
     }
     m_documentPath = info.absoluteFilePath();

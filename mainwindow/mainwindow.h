@@ -8,6 +8,7 @@
 
 #include <memory>
 
+enum class PathKind;
 class Countdown;
 class DisplayManager;
 class InputRouter;
@@ -98,6 +99,7 @@ private:
     // Documents
     void showOpenDialog();
     void openFiles(const QStringList &paths);
+    static QString documentPathProblem(PathKind kind, const QString &path);
     void closeDocument();
     void onLoaded(int pages);
     void onClosed();

@@ -1,5 +1,6 @@
 #include "pdf/pdfworker.h"
 
+#include "pdf/documentfile.h"
 #include "pdf/pdfservice.h"
 
 #include <QAbstractEventDispatcher>
@@ -49,6 +50,18 @@ QImage renderPage(QPdfDocument &document, int page, const QSize &size, int quart
     if (!image.isNull())
         putOnWhite(image);
     return image;
+}
+
+// Loads path into document from a file opened here, not by the engine: the engine would open a
+// named pipe and wait for a writer for ever. file keeps the open file, which the document reads
+// from for as long as it lives.
+QPdfDocument::Error loadDocument(QPdfDocument &document, std::unique_ptr<DocumentFile> &file,
+                                 const QString &path) {
+    file = DocumentFile::openRegular(path);
+    if (!file)
+        return QPdfDocument::Error::FileNotFound;
+    document.load(file.get());
+    return document.error();
 }
 
 // The engine reports one rectangle per character; a highlight reads better, and costs far less to
@@ -136,6 +149,8 @@ struct PdfWorker::Prepared {
     // The file as it was when it was opened: a file rewritten since must be read again.
     QDateTime modified;
     qint64 bytes = -1;
+    // Before the document, which reads from it until it is gone.
+    std::unique_ptr<DocumentFile> file;
     std::unique_ptr<QPdfDocument> document;
     QString key;
     QImage image;
@@ -162,6 +177,7 @@ PdfWorker::PdfWorker(std::shared_ptr<const std::atomic<qint64>> documentGenerati
 PdfWorker::~PdfWorker() {
     endSearch();
     delete m_document;
+    m_file.reset();
 }
 
 bool PdfWorker::isCurrent(qint64 generation) const {
@@ -181,16 +197,18 @@ void PdfWorker::load(qint64 generation, const QString &path, const QString &pass
     endSearch();
     delete m_document;
     m_document = nullptr;
+    m_file.reset();
     // A prepared document opened without a password, so the password cannot matter to it.
     const std::unique_ptr<Prepared> prepared = std::move(m_prepared);
     const bool takeOver = prepared && prepared->isStill(path);
     QPdfDocument::Error code = QPdfDocument::Error::None;
     if (takeOver) {
+        m_file = std::move(prepared->file);
         m_document = prepared->document.release();
     } else {
         m_document = new QPdfDocument;
         m_document->setPassword(password);
-        code = m_document->load(path);
+        code = loadDocument(*m_document, m_file, path);
     }
     QList<QSizeF> sizes;
     if (code == QPdfDocument::Error::None) {
@@ -217,7 +235,7 @@ void PdfWorker::prepare(const QString &path, int page, const QSize &box) {
     prepared->modified = info.lastModified();
     prepared->bytes = info.size();
     prepared->document = std::make_unique<QPdfDocument>();
-    if (prepared->document->load(path) != QPdfDocument::Error::None || page < 0 ||
+    if (loadDocument(*prepared->document, prepared->file, path) != QPdfDocument::Error::None || page < 0 ||
         page >= prepared->document->pageCount())
         return;
     const QSize pixels = PdfService::renderPixelSize(prepared->document->pagePointSize(page), box, 0);
@@ -233,6 +251,7 @@ void PdfWorker::closeDocument() {
     endSearch();
     delete m_document;
     m_document = nullptr;
+    m_file.reset();
 }
 
 void PdfWorker::render(const RenderRequest &request) {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <memory>
 
+class DocumentFile;
 class QPdfDocument;
 
 // Lives on the PDF service's worker thread and is the only code that touches the document. Every
@@ -67,6 +68,8 @@ private:
     std::shared_ptr<const std::atomic<qint64>> m_documentGeneration;
     std::shared_ptr<const std::atomic<qint64>> m_searchGeneration;
     QPdfDocument *m_document = nullptr;
+    // The file m_document reads from; it outlives the document.
+    std::unique_ptr<DocumentFile> m_file;
     std::unique_ptr<Prepared> m_prepared;
     // The running search; its scheduled steps hold it only weakly, so replacing or dropping it
     // ends the chain of steps.

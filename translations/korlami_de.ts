@@ -682,6 +682,26 @@ Eingaben außerhalb dieses Programms werden nicht erfasst. Trennen Sie Alternati
         <source>−10 s</source>
         <translation>−10 s</translation>
     </message>
+    <message>
+        <source>The name of %1 contains bytes that are not valid UTF-8, so the file cannot be opened under that name. Rename the file and open it again.</source>
+        <translation>Der Name von %1 enthält Bytes, die kein gültiges UTF-8 sind; unter diesem Namen kann die Datei nicht geöffnet werden. Benennen Sie die Datei um und öffnen Sie sie erneut.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder, not a PDF file.</source>
+        <translation>%1 ist ein Ordner, keine PDF-Datei.</translation>
+    </message>
+    <message>
+        <source>%1 is a named pipe, not a PDF file. Only regular files can be opened.</source>
+        <translation>%1 ist eine benannte Pipe, keine PDF-Datei. Nur gewöhnliche Dateien können geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>%1 is a device, not a PDF file. Only regular files can be opened.</source>
+        <translation>%1 ist ein Gerät, keine PDF-Datei. Nur gewöhnliche Dateien können geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file. Only regular files can be opened.</source>
+        <translation>%1 ist keine gewöhnliche Datei. Nur gewöhnliche Dateien können geöffnet werden.</translation>
+    </message>
 </context>
 <context>
     <name>OutputWindow</name>

@@ -42,6 +42,10 @@
 #include <functional>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace windowtesting;
 
 namespace {
@@ -73,6 +77,8 @@ private:
     QTemporaryDir m_dir;
     QString m_deck; // four pages
     QString m_damaged;
+    // A file whose name is not UTF-8, which the temporary folder cannot remove by itself.
+    QByteArray m_rawName;
     std::unique_ptr<MainWindow> m_window;
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -102,6 +108,10 @@ private Q_SLOTS:
 
     void init() { QSettings().clear(); }
     void cleanup() { m_window.reset(); }
+    void cleanupTestCase() {
+        if (!m_rawName.isEmpty())
+            ::unlink(m_rawName.constData());
+    }
 
     void firstStartLayout() {
         MainWindow *window = freshWindow();
@@ -427,6 +437,56 @@ private Q_SLOTS:
         QCOMPARE(answers.titles, QStringList{QStringLiteral("Missing document")});
         QCOMPARE(answers.texts.first(),
                  QStringLiteral("The document no longer exists. Use Open to select another file."));
+        QCOMPARE(window->pdfService()->pageCount(), 4);
+        QCOMPARE(window->windowTitle(), QStringLiteral("deck.pdf - KorlamiPDFpresenter"));
+    }
+
+    // Only a vanished file is "missing": a name that was not valid UTF-8, a device, a named pipe and
+    // a folder each say what they are, and none is opened (a named pipe would wait for a writer).
+    void pathThatIsNoDocumentSaysWhy_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        const QString cannot = QStringLiteral("Cannot open PDF");
+
+        // The name as the system would hand it on: the byte that is not UTF-8 decodes to U+FFFD,
+        // and that name does not reach the file.
+        m_rawName = QFile::encodeName(path(QStringLiteral("caf"))) + "\xe9.pdf";
+        const int fd = ::open(m_rawName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        QTest::newRow("name not UTF-8")
+            << QFile::decodeName(m_rawName) << cannot
+            << QStringLiteral(
+                   "The name of caf\ufffd.pdf contains bytes that are not valid UTF-8, so the file "
+                   "cannot be opened under that name. Rename the file and open it again.");
+
+        QTest::newRow("device") << QStringLiteral("/dev/zero") << cannot
+                                << QStringLiteral(
+                                       "zero is a device, not a PDF file. Only regular files can be opened.");
+
+        const QString pipe = path(QStringLiteral("pipe.pdf"));
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        QTest::newRow("named pipe")
+            << pipe << cannot
+            << QStringLiteral("pipe.pdf is a named pipe, not a PDF file. Only regular files can be opened.");
+
+        const QString folder = path(QStringLiteral("folder.pdf"));
+        QVERIFY(QDir().mkpath(folder));
+        QTest::newRow("folder") << folder << cannot
+                                << QStringLiteral("folder.pdf is a folder, not a PDF file.");
+    }
+
+    void pathThatIsNoDocumentSaysWhy() {
+        QFETCH(QString, file);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        MainWindow *window = freshWindow();
+        QVERIFY(openAndWait(window, m_deck));
+        DialogAnswerer answers;
+        window->openFile(file);
+        QCOMPARE(answers.titles, QStringList{title});
+        QCOMPARE(answers.texts.first(), text);
         QCOMPARE(window->pdfService()->pageCount(), 4);
         QCOMPARE(window->windowTitle(), QStringLiteral("deck.pdf - KorlamiPDFpresenter"));
     }

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 // QtPdf 6.4 never frees its data-availability object when a load fails (its close() returns early
@@ -181,6 +182,12 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(m_fivePages, unreadable));
         QVERIFY(QFile::setPermissions(unreadable, QFileDevice::Permissions()));
         QTest::newRow("unreadable") << unreadable << notFound;
+
+        // Neither is opened: the pipe would keep the worker waiting for a writer for ever.
+        const QString pipe = path(QStringLiteral("pipe.pdf"));
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        QTest::newRow("named pipe") << pipe << notFound;
+        QTest::newRow("device") << QStringLiteral("/dev/zero") << notFound;
     }
 
     void loadFailures() {
@@ -470,6 +477,10 @@ private Q_SLOTS:
         QTest::newRow("a page of the same size") << lettered;
         QTest::newRow("a missing file") << path(QStringLiteral("missing.pdf"));
         QTest::newRow("an encrypted file") << testpdf::encryptedPdf();
+        // Start-up prepares the file of the command line, which may be anything.
+        const QString pipe = path(QStringLiteral("prepared-pipe.pdf"));
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        QTest::newRow("a named pipe") << pipe;
     }
     void preparationOfAnotherFileIsDropped() {
         QFETCH(QString, prepared);

@@ -1,0 +1,60 @@
+#include "pdf/documentfile.h"
+
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+PathKind pathKind(const QString &path) {
+#ifdef Q_OS_UNIX
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return path.contains(QChar::ReplacementCharacter) ? PathKind::UnreadableName : PathKind::Missing;
+    if (S_ISREG(status.st_mode))
+        return PathKind::RegularFile;
+    if (S_ISDIR(status.st_mode))
+        return PathKind::Folder;
+    if (S_ISFIFO(status.st_mode))
+        return PathKind::NamedPipe;
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+        return PathKind::Device;
+    return PathKind::Other;
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return path.contains(QChar::ReplacementCharacter) ? PathKind::UnreadableName : PathKind::Missing;
+    if (info.isFile())
+        return PathKind::RegularFile;
+    return info.isDir() ? PathKind::Folder : PathKind::Other;
+#endif
+}
+
+std::unique_ptr<DocumentFile> DocumentFile::openRegular(const QString &path) {
+    std::unique_ptr<DocumentFile> file(new DocumentFile);
+#ifdef Q_OS_UNIX
+    // Without O_NONBLOCK, opening a named pipe waits until some process opens it for writing.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file->QFile::open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
+#else
+    if (!QFileInfo(path).isFile())
+        return nullptr;
+    file->setFileName(path);
+    if (!file->QFile::open(QIODevice::ReadOnly))
+        return nullptr;
+#endif
+    return file;
+}
