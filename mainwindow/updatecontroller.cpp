@@ -113,6 +113,16 @@ void UpdateController::checkForUpdates(bool automatic) {
     QNetworkReply *reply = network->get(request);
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, network, automatic] { versionFileArrived(reply, network, automatic); });
+    // Only the first bytes of a version file are looked at, so a server that keeps sending is neither
+    // buffered without end nor waited for: the check goes on with what it has.
+    reply->setReadBufferSize(kMaxVersionFileBytes);
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, network, automatic] {
+        if (reply->bytesAvailable() < kMaxVersionFileBytes)
+            return;
+        disconnect(reply, nullptr, this, nullptr);
+        versionFileArrived(reply, network, automatic);
+        reply->abort();
+    });
 }
 
 void UpdateController::versionFileArrived(QNetworkReply *reply, QNetworkAccessManager *network,
@@ -120,7 +130,7 @@ void UpdateController::versionFileArrived(QNetworkReply *reply, QNetworkAccessMa
     VersionFile file;
     QString error;
     if (reply->error() == QNetworkReply::NoError) {
-        file = parseVersionFile(reply->readAll());
+        file = parseVersionFile(reply->read(kMaxVersionFileBytes));
         error = tr("unexpected content of the version file");
     } else {
         error = reply->errorString();

@@ -146,7 +146,8 @@ QString installerFileName(const QString &version) {
 
 VersionFile parseVersionFile(const QByteArray &body) {
     VersionFile result;
-    const QStringList lines = QString::fromUtf8(body).trimmed().split(QLatin1Char('\n'));
+    const QStringList lines =
+        QString::fromUtf8(body.left(kMaxVersionFileBytes)).trimmed().split(QLatin1Char('\n'));
     result.latest = lines.first().trimmed();
     QString version = result.latest;
     if (version.startsWith(QLatin1Char('v')))

@@ -20,6 +20,8 @@ struct UpdateDescription {
 
 // The most of a downloaded update description that is ever looked at.
 inline constexpr qint64 kMaxUpdateDescriptionBytes = 16384;
+// The most of a downloaded version file that is ever looked at.
+inline constexpr qint64 kMaxVersionFileBytes = 16384;
 
 // The compiled-in public key that verifies update descriptions (normally 32 bytes).
 QByteArray updateVerificationKey();
@@ -49,7 +51,8 @@ struct VersionFile {
     QUrl downloadAddress; // the second line when usable, else the built-in address for latest
 };
 
-// Parses the body of a successfully fetched version file.
+// Parses the body of a successfully fetched version file; bytes beyond kMaxVersionFileBytes are not
+// looked at.
 VersionFile parseVersionFile(const QByteArray &body);
 
 // The User-Agent of every update request: the program and its version.

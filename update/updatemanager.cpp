@@ -116,6 +116,7 @@ void UpdateManager::start(const QString &offeredVersion) {
     connect(reply, &QNetworkReply::finished, this, [this, reply] { descriptionArrived(reply); });
     // Only the first bytes of a description are ever looked at, so a server that keeps sending is
     // not buffered without end.
+    reply->setReadBufferSize(kMaxUpdateDescriptionBytes);
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
         if (reply != m_reply || reply->bytesAvailable() < kMaxUpdateDescriptionBytes)
             return;

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void cleanup();
     void checksForANewVersion_data();
     void checksForANewVersion();
+    void anEndlessVersionFileIsReadOnlyToItsStart();
     void offAddressStopsOnlyTheAutomaticCheck();
     void downloadButtonsOpenTheDownloadAddress();
     void cancelClosesTheProgressAndRemovesThePartialFile();
@@ -309,6 +310,22 @@ void TestUpdates::checksForANewVersion() {
     }
     if (buttons.contains("Later"))
         QCOMPARE(box->buttonRole(child<QPushButton>(box, "downloadUpdate")), QMessageBox::ActionRole);
+}
+
+// A server that never stops sending: the check reads the first bytes, ends the transfer and offers
+// what they name, without holding more or waiting for an end that never comes.
+void TestUpdates::anEndlessVersionFileIsReadOnlyToItsStart() {
+    Response endless = Response::ok("1.3\n" + QByteArray(8 << 20, 'x'));
+    endless.announceLength = false;
+    endless.stall = true;
+    m_server->routes.insert("/version.txt", endless);
+    qputenv("KORLAMI_VERSION_URL", m_server->address("/version.txt").toUtf8());
+    UpdateController *controller = makeController();
+    controller->checkForUpdates(false);
+    QMessageBox *box = waitForBox();
+    QVERIFY(box);
+    QCOMPARE(box->text(), QString("A new version 1.3 is available (you have v1.0)."));
+    QCOMPARE(runningChecks(m_host.get()), 0);
 }
 
 void TestUpdates::offAddressStopsOnlyTheAutomaticCheck() {
