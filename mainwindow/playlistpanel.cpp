@@ -3,6 +3,7 @@
 #include "playlist/playlistmodel.h"
 #include "settings/preferences.h"
 #include "widgets/controlbuttons.h"
+#include "widgets/elidedbutton.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/gripwidget.h"
 #include "widgets/paintedicons.h"
@@ -140,8 +141,9 @@ PlaylistPanel::PlaylistPanel(QSettings *settings, QWidget *workArea)
     connect(m_removeButton, &QPushButton::clicked, this, [this] { Q_EMIT removeRequested(selectedRow()); });
     iconButton(IconClearAll, "playlistClear", tr("Clear All"), &PlaylistPanel::clearRequested);
     buttons->addSpacing(6);
-    auto *add = new QPushButton(tr("+ Add PDFs..."), m_body);
+    auto *add = new ElidedButton(tr("+ Add PDFs..."), m_body);
     add->setObjectName(QStringLiteral("playlistAdd"));
+    add->setToolTip(tr("Add PDFs to playlist"));
     add->setFocusPolicy(Qt::NoFocus);
     connect(add, &QPushButton::clicked, this, &PlaylistPanel::addRequested);
     buttons->addWidget(add, 1);

@@ -117,6 +117,8 @@ QString applicationStyleSheet() {
         "QWidget#playlistPanel QWidget#playlistBody { border:0; }\n"
         "QPushButton#nextFileButton[attention=\"true\"] { background:@accent; border-color:@accent;"
         " color:@bar; }\n"
+        // Beside ten icon buttons the add button has about 90 pixels at the panel's narrowest.
+        "QPushButton#playlistAdd { padding:6px 2px; }\n"
         "QPushButton[iconOnly=\"true\"] { padding:4px; }\n"
         "QPushButton[iconOnly=\"true\"]:disabled { background:@sunken; border-color:@frame; }\n"
         "QWidget#timerBar { background:@bar; border:1px solid @border; border-radius:6px; }\n"

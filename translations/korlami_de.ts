@@ -984,7 +984,7 @@ Die Präsentation bleibt bei der aktuellen Datei.</translation>
     </message>
     <message>
         <source>+ Add PDFs...</source>
-        <translation>+ PDFs hinzufügen …</translation>
+        <translation>+ PDFs …</translation>
     </message>
     <message>
         <source>Back</source>
@@ -1025,6 +1025,10 @@ Die Präsentation bleibt bei der aktuellen Datei.</translation>
     <message>
         <source>Remove</source>
         <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Add PDFs to playlist</source>
+        <translation>PDFs zur Wiedergabeliste hinzufügen</translation>
     </message>
 </context>
 <context>

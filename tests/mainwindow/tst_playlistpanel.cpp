@@ -1,14 +1,17 @@
 #include "mainwindow/countdowndialog.h"
 #include "mainwindow/playlistpanel.h"
+#include "mainwindow/stylesheet.h"
 #include "playlist/playlistmodel.h"
 #include "settings/preferences.h"
 #include "testpdf.h"
+#include "widgets/elidedbutton.h"
 #include "widgets/playlistroles.h"
 #include "widgets/theme.h"
 #include "windowtesting.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QLayout>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -17,6 +20,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <memory>
 
@@ -124,6 +128,36 @@ private Q_SLOTS:
         panel->setAvoidRect(QRect(0, tab.bottom() - 20, 150, 40));
         QVERIFY(!panel->geometry().intersects(QRect(0, tab.bottom() - 20, 150, 40).adjusted(-6, -6, 6, 6)));
         QVERIFY(panel->geometry().top() < tab.top());
+    }
+
+    // Between ten icon buttons the add button has about 90 pixels at the panel's narrowest: its
+    // text reads in full in English and in German, and a text too long for it keeps its start and
+    // ends in an ellipsis instead of losing both ends.
+    void addButtonShowsItsText() {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        qApp->setStyleSheet(applicationStyleSheet());
+        QTranslator german;
+        QVERIFY(german.load(QLocale(QLocale::German), QStringLiteral("korlami"), QStringLiteral("_"),
+                            QStringLiteral(":/translations")));
+        for (const bool inGerman : {false, true}) {
+            if (inGerman)
+                QCoreApplication::installTranslator(&german);
+            PlaylistPanel *panel = makePanel({1000, 700});
+            panel->setCollapsed(false, false);
+            QCOMPARE(panel->width(), 450);
+            auto *add = child<ElidedButton>(panel, "playlistAdd");
+            QVERIFY(add);
+            panel->layout()->activate();
+            QCOMPARE(add->text() == QLatin1String("+ Add PDFs..."), !inGerman);
+            QCOMPARE(add->shownText(), add->text());
+        }
+        QCoreApplication::removeTranslator(&german);
+        auto *add = child<ElidedButton>(m_area.get(), "playlistAdd");
+        add->setText(QStringLiteral("+ Add portable document files..."));
+        const QString shown = add->shownText();
+        QVERIFY2(shown.startsWith(QLatin1String("+ Add")) && shown.endsWith(QChar(0x2026)),
+                 qPrintable(shown));
+        qApp->setStyleSheet(QString());
     }
 
     void rowsShowFilesAndCountdowns() {
