@@ -271,8 +271,13 @@ void PlaylistRoom::addFilesAndOpen(const QStringList &paths) {
 
 void PlaylistRoom::resumeCurrentFile() {
     const QString path = m_model->storedCurrentFile();
-    if (!path.isEmpty() && !documentLoaded() && QFileInfo(path).isFile())
-        m_hooks.loadDocument(path, true);
+    if (path.isEmpty() || documentLoaded() || !QFileInfo(path).isFile())
+        return;
+    m_hooks.loadDocument(path, true);
+    // The talk that was on goes on with its own time, not the presentation time of the
+    // preferences; it waits, stopped, for the operator to start it.
+    if (const int minutes = m_model->minutes(path); minutes > 0)
+        m_countdown->setPresentationTimeUnrecorded(qint64(minutes) * 60);
 }
 
 bool PlaylistRoom::startJob(const QString &label) {

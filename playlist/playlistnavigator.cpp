@@ -202,7 +202,8 @@ void PlaylistNavigator::applyFileCountdown() {
     case CountdownStart::Manual:
         break;
     case CountdownStart::SecondSlide:
-        if (m_host->livePage() <= 0)
+        // A file of one page has no second slide: its talk starts with its only one.
+        if (m_host->livePage() <= 0 && m_host->pageCount() > 1)
             m_countdown->setWaitingForSecondSlide(true);
         else
             m_countdown->start();
@@ -231,7 +232,8 @@ void PlaylistNavigator::onOpenFileCountdownChanged(bool minutesChanged) {
             m_countdown->start();
     }
     m_countdown->setWaitingForSecondSlide(m_model->mode(path) == CountdownStart::SecondSlide &&
-                                          !m_countdown->running() && m_host->livePage() <= 0);
+                                          !m_countdown->running() && m_host->livePage() <= 0 &&
+                                          m_host->pageCount() > 1);
 }
 
 void PlaylistNavigator::refresh() {

@@ -276,22 +276,40 @@ private Q_SLOTS:
             QVERIFY(!frame.isNull());
     }
 
+    // "At the second slide" on a file of one page: its countdown starts with that page.
+    void secondSlideModeOnOnePage() {
+        MainWindow *window = freshWindow();
+        QVERIFY(frameAfter([&] {
+            window->openFile(writePlaylist("one.kplaylist", {{m_a, 0, 0}, {m_c, 5, 2}}));
+        }));
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+        QCOMPARE(openPath(), m_c);
+        QVERIFY(countdown()->running());
+        QVERIFY(!countdown()->waitingForSecondSlide());
+        QCOMPARE(countdown()->durationSeconds(), 300);
+    }
+
     // After a crash the list comes back from the preferences and the file shown last opens again.
     void restartResumesTheCurrentFile() {
         {
             MainWindow *window = freshWindow();
             QVERIFY(frameAfter([&] {
-                window->openFile(writePlaylist("r.kplaylist", {{m_a, 0, 0}, {m_b, 0, 0}}));
+                window->openFile(writePlaylist("r.kplaylist", {{m_a, 0, 0}, {m_b, 7, 0}}));
             }));
             QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
             QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
             QCOMPARE(openPath(), m_b);
+            QTRY_COMPARE(clockText(), QString("07:00"));
         }
         MainWindow *window = freshWindow();
         QCOMPARE(model()->files(), (QStringList{m_a, m_b}));
         QVERIFY(frameAfter([&] { window->resumePlaylist(); }));
         QCOMPARE(openPath(), m_b);
         QCOMPARE(model()->currentIndex(), 1);
+        // The countdown is the file's, not the default, and waits for the operator.
+        QTRY_COMPARE(clockText(), QString("07:00"));
+        QVERIFY(!countdown()->running());
     }
 
     // Back undoes an opened document as well as a playlist edit, and says what it undid.
