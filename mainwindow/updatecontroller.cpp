@@ -141,7 +141,7 @@ void UpdateController::versionFileArrived(QNetworkReply *reply, QNetworkAccessMa
     const bool newer = file.valid && isNewer(file.latest, currentVersion());
     if (automatic) {
         const QString failedVersion = prefs::updateFailedVersion.read(*m_settings);
-        if (!newer || normalizeVersion(file.latest) == failedVersion)
+        if (!newer || isSameVersion(file.latest, failedVersion))
             return;
     }
     // The installer the version file points to is of no use where a package manager owns the

@@ -133,11 +133,26 @@ QString normalizeVersion(const QString &text) {
     return version;
 }
 
+namespace {
+
+// QVersionNumber counts a longer version as greater even when it only adds zeros; without them
+// 1.0.0 and 1.0 are one version, as a user reads them.
+QVersionNumber comparable(const QString &text) {
+    return QVersionNumber::fromString(normalizeVersion(text)).normalized();
+}
+
+} // namespace
+
 bool isNewer(const QString &candidate, const QString &reference) {
-    const QVersionNumber offered = QVersionNumber::fromString(normalizeVersion(candidate));
-    if (offered.segmentCount() == 0)
+    if (QVersionNumber::fromString(normalizeVersion(candidate)).segmentCount() == 0)
         return false;
-    return QVersionNumber::compare(offered, QVersionNumber::fromString(normalizeVersion(reference))) > 0;
+    return QVersionNumber::compare(comparable(candidate), comparable(reference)) > 0;
+}
+
+bool isSameVersion(const QString &one, const QString &other) {
+    return QVersionNumber::fromString(normalizeVersion(one)).segmentCount() > 0 &&
+           QVersionNumber::fromString(normalizeVersion(other)).segmentCount() > 0 &&
+           comparable(one) == comparable(other);
 }
 
 QString installerFileName(const QString &version) {

@@ -37,8 +37,11 @@ bool parseUpdateDescription(const QByteArray &data, UpdateDescription *descripti
 // The text trimmed, with one leading "v" or "V" removed.
 QString normalizeVersion(const QString &text);
 
-// True when candidate is a version and compares greater than reference, segment by segment.
+// True when candidate is a version and compares greater than reference, segment by segment; trailing
+// zero segments count for nothing, so 1.0.0 is not newer than 1.0.
 bool isNewer(const QString &candidate, const QString &reference);
+// True when both are versions that compare equal in the same way (1.3.0 and v1.3).
+bool isSameVersion(const QString &one, const QString &other);
 
 // "KorlamiPDFpresenter-<version>.exe" for the normalized version.
 QString installerFileName(const QString &version);

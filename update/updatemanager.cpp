@@ -159,6 +159,8 @@ void UpdateManager::descriptionRead(const QByteArray &document) {
         return fail(reason);
     }
     // A correctly signed description of some other version must not stand in for the offered one.
+    // Here the number of segments counts too: the helper waits for the new build to write exactly the
+    // description's version, so 1.2.0 must not stand in for 1.2.
     const bool sameVersion = QVersionNumber::compare(QVersionNumber::fromString(parsed.version),
                                                      QVersionNumber::fromString(m_offeredVersion)) == 0;
     if (!sameVersion || parsed.file != installerFileName(m_offeredVersion)) {

@@ -242,6 +242,14 @@ void TestUpdates::checksForANewVersion_data() {
         << QByteArray("1.0\n") << false << "" << true << latest << "" << QStringList{"OK"};
     QTest::newRow("automatic, same version") << QByteArray("1.0\n") << true << "" << true << ""
                                              << "" << QStringList();
+    QTest::newRow("manual, same version with a zero more")
+        << QByteArray("1.0.0\n") << false << "" << true << latest << "" << QStringList{"OK"};
+    QTest::newRow("automatic, same version with a zero more")
+        << QByteArray("v1.0.0\n") << true << "" << true << ""
+        << "" << QStringList();
+    QTest::newRow("automatic, failed before with a zero less")
+        << QByteArray("1.3.0\n") << true << "1.3" << true << ""
+        << "" << QStringList();
     QTest::newRow("manual, older version")
         << QByteArray("0.9\n") << false << "" << true << latest << "" << QStringList{"OK"};
     QTest::newRow("manual, no version") << QByteArray("<html>\n") << false << "" << true << unknown

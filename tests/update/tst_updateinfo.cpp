@@ -190,33 +190,41 @@ void TestUpdateInfo::comparesVersions_data() {
     QTest::addColumn<QString>("candidate");
     QTest::addColumn<QString>("reference");
     QTest::addColumn<bool>("newer");
+    QTest::addColumn<bool>("same");
     QTest::newRow("V2.0 over 1.0") << "V2.0"
-                                   << "1.0" << true;
+                                   << "1.0" << true << false;
     QTest::newRow("v1.1 with spaces") << "  v1.1 \n"
-                                      << "1.0" << true;
+                                      << "1.0" << true << false;
     QTest::newRow("same") << "1.0"
-                          << "1.0" << false;
+                          << "1.0" << false << true;
     QTest::newRow("older") << "0.9"
-                           << "1.0" << false;
+                           << "1.0" << false << false;
     QTest::newRow("numeric segments") << "1.10"
-                                      << "1.9" << true;
-    QTest::newRow("longer is newer") << "1.2.0"
-                                     << "1.2" << true;
-    QTest::newRow("shorter is older") << "1.2"
-                                      << "1.2.0" << false;
+                                      << "1.9" << true << false;
+    QTest::newRow("trailing zero is the same") << "1.0.0"
+                                               << "1.0" << false << true;
+    QTest::newRow("without the trailing zero") << "1.2"
+                                               << "1.2.0" << false << true;
+    QTest::newRow("longer and greater") << "1.2.1"
+                                        << "1.2" << true << false;
+    QTest::newRow("shorter and greater") << "1.3"
+                                         << "1.2.9" << true << false;
     QTest::newRow("no digits") << "latest"
-                               << "1.0" << false;
+                               << "1.0" << false << false;
     QTest::newRow("empty") << ""
-                           << "1.0" << false;
+                           << "1.0" << false << false;
     QTest::newRow("two v") << "vv2.0"
-                           << "1.0" << false;
+                           << "1.0" << false << false;
 }
 
 void TestUpdateInfo::comparesVersions() {
     QFETCH(QString, candidate);
     QFETCH(QString, reference);
     QFETCH(bool, newer);
+    QFETCH(bool, same);
     QCOMPARE(isNewer(candidate, reference), newer);
+    QCOMPARE(isSameVersion(candidate, reference), same);
+    QCOMPARE(isSameVersion(reference, candidate), same);
 }
 
 void TestUpdateInfo::namesInstallers() {

@@ -254,6 +254,9 @@ void TestUpdateManager::refusesEveryHostileOrBrokenCase_data() {
                               << kOffer << "the update address is not secure" << false;
     QTest::newRow("offer not newer") << good << m_installer << Serve::Plain << "" << unknown << "1.0"
                                      << "the offered version is not newer than the installed one" << false;
+    QTest::newRow("offer of the running version with a zero more")
+        << good << m_installer << Serve::Plain << "" << unknown << "1.0.0"
+        << "the offered version is not newer than the installed one" << false;
     QTest::newRow("server nobody trusts")
         << good << m_installer << Serve::Plain << "stranger" << unknown << kOffer << notFetched << false;
     QTest::newRow("description not found")
