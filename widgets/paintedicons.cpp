@@ -196,3 +196,19 @@ QIcon paintedIcon(IconKind kind) {
         icon = buildIcon(kind);
     return icon;
 }
+
+void paintStopwatch(QPainter &painter, const QRectF &box, const QColor &colour) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Drawn on a 16 x 16 canvas scaled to the box.
+    painter.translate(box.topLeft());
+    painter.scale(box.width() / 16.0, box.height() / 16.0);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(roundCapPen(colour, 1.6));
+    painter.drawEllipse(QPointF(8, 9.5), 5.7, 5.7);
+    painter.drawLine(QPointF(8, 3.8), QPointF(8, 1.8));
+    painter.drawLine(QPointF(6.2, 1.2), QPointF(9.8, 1.2));
+    painter.drawLine(QPointF(12.4, 4.6), QPointF(13.6, 3.4));
+    painter.drawLine(QPointF(8, 9.5), QPointF(10.4, 7.1));
+    painter.restore();
+}

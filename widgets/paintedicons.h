@@ -2,6 +2,10 @@
 
 #include <QIcon>
 
+class QColor;
+class QPainter;
+class QRectF;
+
 // The control window's vector icons, painted at run time in the theme's white and orange.
 enum IconKind : int {
     IconPrevious = 0,   // bar at the left, triangle pointing left
@@ -25,3 +29,7 @@ enum IconKind : int {
 // A 64 x 64 logical pixmap at device pixel ratio 2 wrapped in an icon; built once per kind and
 // kept until the application object is destroyed. A kind outside 0 to 14 gives a null icon.
 QIcon paintedIcon(IconKind kind);
+
+// The stopwatch of the countdown badges (U+23F1), drawn into the square box in colour: common
+// desktop fonts, DejaVu among them, have no glyph for it and would show an empty box.
+void paintStopwatch(QPainter &painter, const QRectF &box, const QColor &colour);

@@ -1,11 +1,42 @@
 #include "widgets/playlistdelegate.h"
 
+#include "widgets/paintedicons.h"
 #include "widgets/playlistroles.h"
 #include "widgets/theme.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+
+namespace {
+
+constexpr char16_t kStopwatch = 0x23F1;
+
+// A badge's text as painted: a leading stopwatch becomes a painted icon, the rest stays text.
+struct BadgeParts {
+    bool stopwatch = false;
+    QString text;
+};
+
+BadgeParts badgeParts(const QString &shown) {
+    if (!shown.startsWith(QChar(kStopwatch)))
+        return {false, shown};
+    return {true, shown.mid(1).trimmed()};
+}
+
+// The icon is as tall as the font's capitals and digits, and a space apart from the text.
+int stopwatchSide(const QFontMetrics &metrics) {
+    return metrics.ascent();
+}
+
+int badgeContentWidth(const QFontMetrics &metrics, const BadgeParts &parts) {
+    const int text = metrics.horizontalAdvance(parts.text);
+    if (!parts.stopwatch)
+        return text;
+    return stopwatchSide(metrics) + metrics.horizontalAdvance(QLatin1Char(' ')) + text;
+}
+
+} // namespace
 
 PlaylistDelegate::PlaylistDelegate(QObject *parent)
     : QStyledItemDelegate(parent) {}
@@ -22,7 +53,7 @@ QString PlaylistDelegate::badgeText(const QString &badge) {
 
 QRect PlaylistDelegate::badgeRect(const QRect &rowRect, const QString &badge) {
     const QFontMetrics metrics(QApplication::font());
-    const int w = metrics.horizontalAdvance(badgeText(badge));
+    const int w = badgeContentWidth(metrics, badgeParts(badgeText(badge)));
     const int h = metrics.height() + 4;
     return {rowRect.right() - w - 41, rowRect.center().y() - h / 2, w + 16, h};
 }
@@ -60,12 +91,19 @@ void PlaylistDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         painter->setBrush(theme::color(theme::accent, 38));
     }
     painter->drawRoundedRect(QRectF(pill).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    painter->setPen(badge.isEmpty() ? theme::color(theme::muted) : orange);
-    // Common desktop fonts (DejaVu among them) have no stopwatch; a box in its place reads as a fault.
-    QString pillText = badgeText(badge);
-    if (pillText.startsWith(QChar(0x23F1)) && !QFontMetrics(painter->font()).inFontUcs4(0x23F1))
-        pillText = pillText.mid(1).trimmed();
-    painter->drawText(pill, Qt::AlignCenter, pillText);
+    const QColor ink = badge.isEmpty() ? theme::color(theme::muted) : orange;
+    const QFontMetrics metrics(painter->font());
+    const BadgeParts parts = badgeParts(badgeText(badge));
+    QRect content(0, pill.top(), badgeContentWidth(metrics, parts), pill.height());
+    content.moveLeft(pill.left() + (pill.width() - content.width()) / 2);
+    if (parts.stopwatch) {
+        const int side = stopwatchSide(metrics);
+        paintStopwatch(*painter, QRectF(content.left(), content.center().y() - side / 2.0 + 0.5, side, side),
+                       ink);
+        content.setLeft(content.left() + side + metrics.horizontalAdvance(QLatin1Char(' ')));
+    }
+    painter->setPen(ink);
+    painter->drawText(content, Qt::AlignLeft | Qt::AlignVCenter, parts.text);
 
     textArea.setRight(pill.left() - 8);
     const bool selected = opt.state & QStyle::State_Selected;

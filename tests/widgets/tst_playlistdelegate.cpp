@@ -83,7 +83,8 @@ private Q_SLOTS:
         for (const QString &badge : {QString(), QStringLiteral("\u23F1 10 min \u2461")}) {
             const QRect pill = PlaylistDelegate::badgeRect(row, badge);
             const QString shown = PlaylistDelegate::badgeText(badge);
-            QCOMPARE(pill.width(), metrics.horizontalAdvance(shown) + 16);
+            // The stopwatch is painted as tall as the font's ascent in place of its glyph.
+            QCOMPARE(pill.width(), metrics.ascent() + metrics.horizontalAdvance(shown.mid(1)) + 16);
             QCOMPARE(pill.height(), metrics.height() + 4);
             // Ends 26 pixels before the row's right edge, left of the remove box.
             QCOMPARE(pill.x() + pill.width(), row.x() + row.width() - 26);
@@ -182,6 +183,31 @@ private Q_SLOTS:
         QVERIFY(text.isValid());
         QVERIFY(text.left() >= 6 && text.left() <= 9);
         QVERIFY(text.right() < pill.left() - 8);
+    }
+
+    // No installed font has U+23F1: the badge and the placeholder paint a stopwatch before their
+    // text, in the text's colour, instead of a box or nothing.
+    void badgesShowAPaintedStopwatch() {
+        Playlist playlist;
+        const QRect row(0, 0, 420, 32);
+        const QFontMetrics metrics(QApplication::font());
+        const QColor orange(0xFF, 0x9C, 0x45);
+        const QColor muted(0x9F, 0xB3, 0xC8);
+        for (int r : {0, 1}) {
+            const QImage image = paintRow(*playlist.delegate, playlist.list.model()->index(r, 0), {});
+            const QString badge = playlist.badge(r);
+            const QColor ink = badge.isEmpty() ? muted : orange;
+            const QRect inside = PlaylistDelegate::badgeRect(row, badge).adjusted(3, 2, -3, -2);
+            QImage pill = image.copy(inside);
+            const QRect drawn = pixels::inkBox(pill, ink, 70);
+            const QString text = PlaylistDelegate::badgeText(badge).mid(2);
+            QVERIFY2(drawn.width() >= metrics.horizontalAdvance(text) + metrics.ascent(), qPrintable(text));
+            // The icon's square, left of the text, holds a ring of ink with its centre free.
+            const int side = metrics.ascent();
+            const QRect icon(drawn.left(), pill.height() / 2 - side / 2, side, side);
+            QVERIFY(pixels::inkCount(pill, icon, ink, 70) > side * 2);
+            QVERIFY(!pixels::near(pill.pixelColor(icon.center() + QPoint(-1, 2)), ink, 70));
+        }
     }
 
     void longTextIsElidedBeforeTheBadge() {
