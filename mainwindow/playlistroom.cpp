@@ -329,7 +329,7 @@ void PlaylistRoom::importPackage(const QString &path, const QString &folder, boo
                 else if (!documentLoaded())
                     m_hooks.loadDocument(m_model->files().constLast(), true);
             });
-    m_job->startImport(path, folder.isEmpty() ? defaultImportFolder(path) : folder);
+    m_job->startImport(path, folder.isEmpty() ? defaultImportFolder(path) : folder, m_model->pathsInUse());
 }
 
 void PlaylistRoom::exportPlaylist(const QString &path) {

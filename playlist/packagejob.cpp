@@ -55,9 +55,10 @@ void PackageJob::startExport(const QString &packagePath, const QList<PlaylistEnt
     });
 }
 
-void PackageJob::startImport(const QString &packagePath, const QString &folder) {
-    run([this, packagePath, folder](QList<PlaylistEntry> *entries, int *) {
-        return unpackPackage(packagePath, folder, entries,
-                             [this](qint64 done, qint64 total) { return report(done, total); });
+void PackageJob::startImport(const QString &packagePath, const QString &folder, const QStringList &inUse) {
+    run([this, packagePath, folder, inUse](QList<PlaylistEntry> *entries, int *) {
+        return unpackPackage(
+            packagePath, folder, entries, [this](qint64 done, qint64 total) { return report(done, total); },
+            inUse);
     });
 }

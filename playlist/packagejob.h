@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -24,7 +25,8 @@ public:
     ~PackageJob() override;
 
     void startExport(const QString &packagePath, const QList<PlaylistEntry> &entries);
-    void startImport(const QString &packagePath, const QString &folder);
+    // inUse names the files the show still relies on; the import never replaces one of them.
+    void startImport(const QString &packagePath, const QString &folder, const QStringList &inUse = {});
     // Asks the running job to stop after its current chunk; an export then leaves an existing
     // package untouched.
     void cancel() { m_cancelled = true; }

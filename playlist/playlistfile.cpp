@@ -9,10 +9,13 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #ifdef Q_OS_UNIX
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +35,8 @@ constexpr int kMaxMode = 2;
 constexpr char kPackageMagic[] = "KORLAMIPACK1\n";
 constexpr qsizetype kPackageMagicBytes = sizeof(kPackageMagic) - 1;
 constexpr qsizetype kLengthBytes = 4;
+// Folders tried for one import: the asked one, then "-2" up to this number.
+constexpr int kImportFolderChoices = 100;
 
 QString nativePath(const QString &path) {
     return QDir::toNativeSeparators(path);
@@ -206,6 +211,58 @@ QString safeFolderName(const QString &name) {
     return onlyDots ? QStringLiteral("package") : result;
 }
 
+// Moves a file over another, replacing it (or a link standing there) in one step where the system
+// can; the two are in the same file system, so nothing is copied.
+bool replaceFile(const QString &from, const QString &to) {
+#ifdef Q_OS_UNIX
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#else
+    const QFileInfo target(to);
+    if ((target.exists() || target.isSymLink()) && !QFile::remove(to))
+        return false;
+    return QFile::rename(from, to);
+#endif
+}
+
+// A folder that already holds files may take the unpacked ones only if none of them would replace
+// a file still in use, nor a folder.
+bool mayTakeFiles(const QString &folder, const QStringList &names, const QSet<QString> &inUse) {
+    const QDir dir(folder);
+    return std::none_of(names.cbegin(), names.cend(), [&](const QString &name) {
+        const QString target = dir.absoluteFilePath(name);
+        const QFileInfo info(target);
+        return inUse.contains(target) || (info.isDir() && !info.isSymLink());
+    });
+}
+
+// Puts the completely unpacked files of staging in place: in folder when that is free or none of
+// its files in use would be replaced, else in the first free "folder-2", "folder-3", ... Returns
+// the folder they went to, empty when none could take them.
+QString placeUnpacked(QTemporaryDir *staging, const QStringList &names, const QString &folder,
+                      const QSet<QString> &inUse) {
+    for (int choice = 1; choice <= kImportFolderChoices; ++choice) {
+        const QString candidate = choice == 1 ? folder : folder + QStringLiteral("-%1").arg(choice);
+        const QFileInfo info(candidate);
+        if (!info.exists() && !info.isSymLink()) {
+            if (!QDir().rename(staging->path(), candidate))
+                continue;
+            staging->setAutoRemove(false);
+            return candidate;
+        }
+        // A link could lead out of the imports; only a real folder is filled.
+        if (!info.isDir() || info.isSymLink() || !mayTakeFiles(candidate, names, inUse))
+            continue;
+        const QDir from(staging->path());
+        const QDir to(candidate);
+        for (const QString &name : names) {
+            if (!replaceFile(from.absoluteFilePath(name), to.absoluteFilePath(name)))
+                return {};
+        }
+        return candidate;
+    }
+    return {};
+}
+
 } // namespace
 
 QString packageCancelledText() {
@@ -363,7 +420,7 @@ QString writeToPackage(const QString &path, const QList<PlaylistEntry> &entries,
 }
 
 QString unpackPackage(const QString &path, const QString &folder, QList<PlaylistEntry> *entries,
-                      const PackageProgress &progress) {
+                      const PackageProgress &progress, const QStringList &inUse) {
     entries->clear();
     QFile package;
     if (const QString reason = openRegularFile(&package, path); !reason.isEmpty())
@@ -405,24 +462,29 @@ QString unpackPackage(const QString &path, const QString &folder, QList<Playlist
                             : counter.total + size;
     }
 
-    if (!QDir().mkpath(folder))
-        return QCoreApplication::translate("PlaylistFile",
-                                           "The folder for the unpacked PDFs could not be created: %1")
+    const QString cannotCreate =
+        QCoreApplication::translate("PlaylistFile",
+                                    "The folder for the unpacked PDFs could not be created: %1")
             .arg(nativePath(folder));
+    const QFileInfo targetInfo(QDir::cleanPath(QDir(folder).absolutePath()));
+    if (!QDir().mkpath(targetInfo.absolutePath()))
+        return cannotCreate;
+    // Everything goes into a fresh folder beside the target first and is put in place only once the
+    // whole package is unpacked: a package that fails halfway leaves nothing behind and changes no
+    // file that was there, least of all one the playlist is showing.
+    QTemporaryDir staging(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() +
+                          QStringLiteral(".unpacking-XXXXXX"));
+    if (!staging.isValid())
+        return cannotCreate;
 
-    const QDir target(folder);
+    const QDir unpacking(staging.path());
     QByteArray buffer;
-    QList<PlaylistEntry> unpacked;
+    QStringList names;
     for (qsizetype i = 0; i < parsed.size(); ++i) {
         const PackageItem &item = parsed.at(i);
         const QString fileName = QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')) + QLatin1Char('_') +
                                  safeFileName(item.name);
-        const QString filePath = target.absoluteFilePath(fileName);
-        // The safe-save file writes through a symbolic link to wherever it points; replace the link
-        // itself so that nothing lands outside the folder.
-        if (QFileInfo(filePath).isSymLink())
-            QFile::remove(filePath);
-        QSaveFile pdf(filePath);
+        QSaveFile pdf(unpacking.absoluteFilePath(fileName));
         if (!pdf.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return QCoreApplication::translate("PlaylistFile", "A PDF could not be unpacked: %1")
                 .arg(pdf.errorString());
@@ -440,8 +502,19 @@ QString unpackPackage(const QString &path, const QString &folder, QList<Playlist
         if (!pdf.commit())
             return QCoreApplication::translate("PlaylistFile", "A PDF could not be unpacked: %1")
                 .arg(pdf.errorString());
-        unpacked.append(makeEntry(filePath, item.object));
+        names.append(fileName);
     }
+
+    QSet<QString> used;
+    for (const QString &file : inUse)
+        used.insert(QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
+    const QString placed = placeUnpacked(&staging, names, targetInfo.absoluteFilePath(), used);
+    if (placed.isEmpty())
+        return cannotCreate;
+    const QDir placedDir(placed);
+    QList<PlaylistEntry> unpacked;
+    for (qsizetype i = 0; i < parsed.size(); ++i)
+        unpacked.append(makeEntry(placedDir.absoluteFilePath(names.at(i)), parsed.at(i).object));
     *entries = unpacked;
     return {};
 }

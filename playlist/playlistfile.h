@@ -35,9 +35,13 @@ QString writeToPackage(const QString &path, const QList<PlaylistEntry> &entries,
                        const PackageProgress &progress = {});
 
 // Unpacks a package into folder (created when missing) as "01_<name>", "02_<name>", ... and
-// returns the unpacked files as entries. Nothing is written outside folder.
+// returns the unpacked files as entries. The files are put in place only once the whole package is
+// unpacked, so a failed import changes nothing. Files of the same name in folder are then replaced,
+// except when one of them is in inUse (shown or listed elsewhere): the package then goes into the
+// first "<folder>-2", "<folder>-3", ... where it replaces no such file. Nothing is written outside
+// these folders.
 QString unpackPackage(const QString &path, const QString &folder, QList<PlaylistEntry> *entries,
-                      const PackageProgress &progress = {});
+                      const PackageProgress &progress = {}, const QStringList &inUse = {});
 
 // The folder a package is unpacked into by default: "imports/<base name>" in the application's
 // data folder. A base name that could leave "imports" ("", ".", "..") becomes "package".

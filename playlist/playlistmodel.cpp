@@ -75,6 +75,18 @@ QList<PlaylistEntry> PlaylistModel::entries() const {
     return result;
 }
 
+QStringList PlaylistModel::pathsInUse() const {
+    QStringList paths = m_files;
+    paths.append(m_openDocument);
+    for (const UndoStep &step : m_undoStack) {
+        paths += step.files;
+        paths.append(step.documentPath);
+    }
+    paths.removeAll(QString());
+    paths.removeDuplicates();
+    return paths;
+}
+
 void PlaylistModel::setOpenDocument(const QString &path) {
     m_openDocument = path;
     const int before = m_currentIndex;

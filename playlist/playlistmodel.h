@@ -60,6 +60,9 @@ public:
     int minutes(const QString &path) const { return m_times.value(path, 0); }
     CountdownStart mode(const QString &path) const { return CountdownStart(m_modes.value(path, 0)); }
     QList<PlaylistEntry> entries() const;
+    // Every file the list, the open document or a step of the undo stack refers to: files an import
+    // must leave as they are.
+    QStringList pathsInUse() const;
 
     // The open document; currentIndex is its row, -1 when none is open or it is not in the list.
     void setOpenDocument(const QString &path);

@@ -354,6 +354,63 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(window, "playlistName")->text(), QString("...kpack"));
     }
 
+    // Another deck packed under the same name never changes the files the show is using: not when
+    // its import fails halfway, and not when it succeeds.
+    void importOfTheSameNameLeavesTheShownDeckAlone() {
+        MainWindow *window = freshWindow();
+        int missing = 0;
+        const QString first = path("first/Talk.kpack");
+        QVERIFY(QDir().mkpath(path("first")) && QDir().mkpath(path("second")));
+        QCOMPARE(writeToPackage(first, {{m_a, 5, 0}, {m_b, 0, 0}}, &missing), QString());
+        QVERIFY(frameAfter([&] { window->openFile(first); }));
+        const QStringList shown = model()->files();
+        const QString imports = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                                QStringLiteral("/imports/Talk");
+        QCOMPARE(openPath(), QDir(imports).absoluteFilePath("01_a.pdf"));
+        QCOMPARE(window->pdfService()->pageCount(), 2);
+
+        // The other deck's PDFs carry the same names; its package ends inside the second one.
+        QVERIFY(QFile::copy(m_c, path("second/a.pdf")) && QFile::copy(m_b, path("second/b.pdf")));
+        const QString second = path("second/Talk.kpack");
+        QCOMPARE(
+            writeToPackage(second, {{path("second/a.pdf"), 0, 0}, {path("second/b.pdf"), 0, 0}}, &missing),
+            QString());
+        QFile damaged(second);
+        QVERIFY(damaged.resize(damaged.size() - 100));
+        const auto replace = [](QWidget *modal) {
+            for (QAbstractButton *button : qobject_cast<QMessageBox *>(modal)->buttons())
+                if (button->text() == "Replace")
+                    button->click();
+        };
+        {
+            DialogAnswerer answers({replace});
+            window->openFile(second);
+            QTRY_COMPARE(answers.texts.size(), 2);
+            QCOMPARE(answers.texts.at(1), QString("The package is damaged or incomplete."));
+        }
+        const auto bytes = [](const QString &file) {
+            QFile in(file);
+            return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+        };
+        QCOMPARE(model()->files(), shown);
+        QCOMPARE(bytes(shown.at(0)), bytes(m_a));
+        QCOMPARE(bytes(shown.at(1)), bytes(m_b));
+        QVERIFY(frameAfter([&] { room()->openPlaylistEntry(0, 0); }));
+        QCOMPARE(window->pdfService()->pageCount(), 2);
+
+        // Complete this time: the other deck gets a folder of its own, the shown one stays.
+        QCOMPARE(
+            writeToPackage(second, {{path("second/a.pdf"), 0, 0}, {path("second/b.pdf"), 0, 0}}, &missing),
+            QString());
+        {
+            DialogAnswerer answers({replace});
+            QVERIFY(frameAfter([&] { window->openFile(second); }));
+        }
+        QCOMPARE(openPath(), QDir(imports + "-2").absoluteFilePath("01_a.pdf"));
+        QCOMPARE(window->pdfService()->pageCount(), 1);
+        QCOMPARE(bytes(shown.at(0)), bytes(m_a));
+    }
+
     void severalDroppedFilesGoWhereTheyBelong() {
         MainWindow *window = freshWindow();
         QMimeData data;

@@ -99,6 +99,7 @@ private Q_SLOTS:
     void unpackRejectsStructuralFaults_data();
     void unpackRejectsStructuralFaults();
     void unpackStopsInsideTruncatedPdf();
+    void unpackLeavesFilesInUseAlone();
     void unpackReportsFolderAndOpenFailures();
     void failedExportKeepsExistingPackage();
     void refusesPipesAndFolders_data();
@@ -311,6 +312,7 @@ void TestPlaylistFile::packageRoundTripLeavesMissingOut() {
     QCOMPARE(unpackPackage(package, folder, &unpacked), QString());
     QCOMPARE(readBytes(unpacked.at(0).path), readBytes(a));
     QCOMPARE(namesIn(folder), (QStringList{"01_Keynote.pdf", "02_empty.pdf", "03_c.pdf"}));
+    QCOMPARE(namesIn(path("imports")), QStringList{"talk"});
 
     QCOMPARE(writeToPackage(path("none.kpack"), {{path("gone.pdf"), 0, 0}}, &missing),
              QString("There is no existing PDF in the playlist to export."));
@@ -419,14 +421,58 @@ void TestPlaylistFile::unpackStopsInsideTruncatedPdf() {
                            QJsonObject{{"name", "b.pdf"}, {"size", 10}},
                            QJsonObject{{"name", "c.pdf"}, {"size", 1}}};
     QVERIFY(writeBytes(path("p.kpack"), packageBytes(headerOf(items), "aaabbbbb")));
-    QVERIFY(writeBytes(path("u/02_b.pdf"), "previous"));
+    QVERIFY(writeBytes(path("u/01_a.pdf"), "earlier"));
     QList<PlaylistEntry> unpacked;
     QCOMPARE(unpackPackage(path("p.kpack"), path("u"), &unpacked),
              QString("The package is damaged or incomplete."));
     QVERIFY(unpacked.isEmpty());
-    QCOMPARE(readBytes(path("u/01_a.pdf")), QByteArray("aaa"));
-    QCOMPARE(readBytes(path("u/02_b.pdf")), QByteArray("previous"));
-    QCOMPARE(namesIn(path("u")), (QStringList{"01_a.pdf", "02_b.pdf"}));
+    // Not even the first PDF, which was complete, replaces the one of an earlier import.
+    QCOMPARE(readBytes(path("u/01_a.pdf")), QByteArray("earlier"));
+    QCOMPARE(namesIn(path("u")), QStringList{"01_a.pdf"});
+    QCOMPARE(namesIn(m_dir->path()), (QStringList{"p.kpack", "u"}));
+}
+
+// An import whose files would replace ones still shown or listed goes into a folder of its own;
+// files nobody uses are replaced as before.
+void TestPlaylistFile::unpackLeavesFilesInUseAlone() {
+    const auto packageOf = [this](const QString &name, const QByteArray &first, const QByteArray &second) {
+        const QJsonArray items{QJsonObject{{"name", "a.pdf"}, {"size", first.size()}, {"minutes", 5}},
+                               QJsonObject{{"name", "b.pdf"}, {"size", second.size()}}};
+        if (!writeBytes(path(name), packageBytes(headerOf(items), first + second)))
+            qFatal("cannot write %s", qPrintable(name));
+        return path(name);
+    };
+    const QString folder = path("imports/Talk");
+    QList<PlaylistEntry> first;
+    QCOMPARE(unpackPackage(packageOf("one.kpack", "deck one", "1"), folder, &first), QString());
+    QCOMPARE(first, (QList<PlaylistEntry>{{folder + "/01_a.pdf", 5, 0}, {folder + "/02_b.pdf", 0, 0}}));
+
+    const QString other = packageOf("two.kpack", "deck two", "2");
+    QList<PlaylistEntry> second;
+    QCOMPARE(unpackPackage(other, folder, &second, {}, {path("elsewhere.pdf"), folder + "/02_b.pdf"}),
+             QString());
+    const QString fresh = folder + "-2";
+    QCOMPARE(second, (QList<PlaylistEntry>{{fresh + "/01_a.pdf", 5, 0}, {fresh + "/02_b.pdf", 0, 0}}));
+    QCOMPARE(readBytes(folder + "/01_a.pdf"), QByteArray("deck one"));
+    QCOMPARE(readBytes(folder + "/02_b.pdf"), QByteArray("1"));
+    QCOMPARE(readBytes(fresh + "/01_a.pdf"), QByteArray("deck two"));
+
+    // Both folders in use: a third one. Then nothing in use: the first folder takes the files.
+    QList<PlaylistEntry> third;
+    QCOMPARE(unpackPackage(other, folder, &third, {}, {first.at(0).path, second.at(1).path}), QString());
+    QCOMPARE(third.at(0).path, folder + "-3/01_a.pdf");
+    QCOMPARE(unpackPackage(other, folder, &third), QString());
+    QCOMPARE(third.at(0).path, folder + "/01_a.pdf");
+    QCOMPARE(readBytes(folder + "/01_a.pdf"), QByteArray("deck two"));
+
+    // A folder standing where a file should go is passed over like a file in use.
+    QVERIFY(QFile::remove(folder + "/01_a.pdf") && QDir().mkpath(folder + "/01_a.pdf"));
+    QCOMPARE(
+        unpackPackage(packageOf("three.kpack", "deck three", "3"), folder, &third, {}, {fresh + "/02_b.pdf"}),
+        QString());
+    QCOMPARE(third.at(0).path, folder + "-3/01_a.pdf");
+    QCOMPARE(readBytes(folder + "-3/01_a.pdf"), QByteArray("deck three"));
+    QCOMPARE(namesIn(path("imports")), (QStringList{"Talk", "Talk-2", "Talk-3"}));
 }
 
 void TestPlaylistFile::unpackReportsFolderAndOpenFailures() {
@@ -441,9 +487,9 @@ void TestPlaylistFile::unpackReportsFolderAndOpenFailures() {
              QString("The folder for the unpacked PDFs could not be created: %1")
                  .arg(QDir::toNativeSeparators(path("file/u"))));
 
-    QDir().mkpath(path("u/01_a.pdf"));
-    QVERIFY(unpackPackage(path("p.kpack"), path("u"), &unpacked).startsWith("A PDF could not be unpacked: "));
-    QVERIFY(unpacked.isEmpty());
+    QVERIFY(writeBytes(path("Talk"), "x"));
+    QCOMPARE(unpackPackage(path("p.kpack"), path("Talk"), &unpacked), QString());
+    QCOMPARE(unpacked.constFirst().path, path("Talk-2/01_a.pdf"));
 }
 
 void TestPlaylistFile::failedExportKeepsExistingPackage() {
@@ -546,6 +592,8 @@ void TestPlaylistFile::failedWriteNamesTheReason() {
     const QString package = path("talk.kpack");
     QCOMPARE(writeToPackage(package, {{a, 0, 0}}, &missing), QString());
     const QByteArray packageBefore = readBytes(package);
+    QList<PlaylistEntry> unpacked;
+    QCOMPARE(unpackPackage(package, path("imports/talk"), &unpacked), QString());
 
     QList<PlaylistEntry> many;
     for (int i = 0; i < 40; ++i)
@@ -559,15 +607,20 @@ void TestPlaylistFile::failedWriteNamesTheReason() {
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     const QString playlistError = writeToPlaylistFile(playlist, many);
     const QString packageError = writeToPackage(package, {{a, 0, 0}}, &missing);
+    const QString unpackError = unpackPackage(package, path("imports/talk"), &unpacked);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
     const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
     QCOMPARE(playlistError, QString("The playlist file could not be written: %1").arg(reason));
     QCOMPARE(packageError, QString("The package could not be written: %1").arg(reason));
+    QCOMPARE(unpackError, QString("A PDF could not be unpacked: %1").arg(reason));
+    QVERIFY(unpacked.isEmpty());
     QCOMPARE(readBytes(playlist), before);
     QCOMPARE(readBytes(package), packageBefore);
-    QCOMPARE(namesIn(m_dir->path()), (QStringList{"a.pdf", "talk.kpack", "talk.kplaylist"}));
+    QCOMPARE(readBytes(path("imports/talk/01_a.pdf")), readBytes(a));
+    QCOMPARE(namesIn(m_dir->path()), (QStringList{"a.pdf", "imports", "talk.kpack", "talk.kplaylist"}));
+    QCOMPARE(namesIn(path("imports")), QStringList{"talk"});
 }
 
 void TestPlaylistFile::reportsProgressAndCancels() {

@@ -367,6 +367,13 @@ void TestPlaylistModel::tracksTheOpenDocument() {
     QCOMPARE(freshModel()->storedCurrentFile(), pdf("b.pdf"));
     m_model->removeFile(0);
     QCOMPARE(freshModel()->storedCurrentFile(), QString());
+
+    // What an import must not replace: the list, the open document, and what Back can bring back.
+    m_model->applyEntries({{pdf("c.pdf"), 0, 0}}, true);
+    m_model->setOpenDocument(pdf("elsewhere.pdf"));
+    QStringList inUse = m_model->pathsInUse();
+    inUse.sort();
+    QCOMPARE(inUse, (QStringList{pdf("a.pdf"), pdf("b.pdf"), pdf("c.pdf"), pdf("elsewhere.pdf")}));
 }
 
 void TestPlaylistModel::identityFollowsSaveLoadAndImport() {
