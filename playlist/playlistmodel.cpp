@@ -125,7 +125,8 @@ QString PlaylistModel::backToolTip() const {
 void PlaylistModel::recordStep(UndoKind kind, const QString &label) {
     if (m_restoring)
         return;
-    m_undoStack.append({kind, label, m_files, m_times, m_modes, m_timerSeconds(), m_openDocument});
+    m_undoStack.append({kind, label, m_files, m_times, m_modes, m_timerSeconds(), m_openDocument,
+                        m_playlistFile, m_playlistSource, m_dirty});
     while (m_undoStack.size() > maxUndoSteps)
         m_undoStack.removeFirst();
     Q_EMIT undoStackChanged();
@@ -155,6 +156,7 @@ bool PlaylistModel::undo(const std::function<void(const UndoStep &)> &applyOther
         m_times = step.times;
         m_modes = step.modes;
         afterChange();
+        setIdentity(step.playlistFile, step.playlistSource, step.dirty);
     } else if (applyOther) {
         applyOther(step);
     }
@@ -280,9 +282,13 @@ QString PlaylistModel::saveTo(const QString &path) {
     if (m_files.isEmpty())
         return tr("The playlist is empty.");
     const QString error = writeToPlaylistFile(path, entries());
-    if (error.isEmpty())
-        setIdentity(QFileInfo(path).absoluteFilePath(), {}, false);
-    return error;
+    if (!error.isEmpty())
+        return error;
+    // The file now holds this list: every earlier state differs from it.
+    for (UndoStep &step : m_undoStack)
+        step.dirty = true;
+    setIdentity(QFileInfo(path).absoluteFilePath(), {}, false);
+    return {};
 }
 
 QString PlaylistModel::loadPlaylistFile(const QString &path, bool replace) {

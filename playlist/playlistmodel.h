@@ -27,6 +27,11 @@ struct UndoStep {
     QHash<QString, int> modes;
     int timerSeconds = 0;
     QString documentPath;
+    // The playlist's identity then, which Save writes to: undoing a load must not leave the list
+    // of one playlist under the name of another.
+    QString playlistFile;
+    QString playlistSource;
+    bool dirty = false;
 };
 
 // The playlist: the ordered PDF files with their countdowns, its identity (file, source name,

@@ -340,6 +340,35 @@ private Q_SLOTS:
         QCOMPARE(window->statusBar()->currentMessage(), QString("Undone: Add 2 files"));
     }
 
+    // Back after opening another playlist gives the first one back under its own name, so Save
+    // writes it to its own file and leaves the other playlist alone.
+    void backRestoresThePlaylistsIdentity() {
+        MainWindow *window = freshWindow();
+        const QString first = writePlaylist("first.kplaylist", {{m_a, 3, 0}});
+        const QString second = writePlaylist("second.kplaylist", {{m_b, 0, 0}, {m_c, 0, 0}});
+        QVERIFY(frameAfter([&] { window->openFile(first); }));
+        DialogAnswerer answers({[](QWidget *modal) {
+            for (QAbstractButton *button : qobject_cast<QMessageBox *>(modal)->buttons())
+                if (button->text() == "Replace")
+                    button->click();
+        }});
+        QVERIFY(frameAfter([&] { window->openFile(second); }));
+        QCOMPARE(child<QLabel>(window, "playlistName")->text(), QString("second.kplaylist"));
+        auto *back = child<QPushButton>(window, "playlistBack");
+        back->click();
+        QCOMPARE(window->statusBar()->currentMessage(), QString("Undone: Load playlist"));
+        QCOMPARE(model()->files(), QStringList{m_a});
+        QCOMPARE(child<QLabel>(window, "playlistName")->text(), QString("first.kplaylist"));
+        QCOMPARE(model()->playlistFile(), first);
+        child<QPushButton>(window, "playlistSaveFile")->click();
+        QList<PlaylistEntry> entries;
+        QCOMPARE(readPlaylistFile(second, &entries), QString());
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(readPlaylistFile(first, &entries), QString());
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.constFirst().minutes, 3);
+    }
+
     void packageOpensFromTheImportsFolder() {
         MainWindow *window = freshWindow();
         int missing = 0;

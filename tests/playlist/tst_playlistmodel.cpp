@@ -98,6 +98,7 @@ private Q_SLOTS:
     void otherStepsAreAppliedByTheOwnerWithoutRecording();
     void tracksTheOpenDocument();
     void identityFollowsSaveLoadAndImport();
+    void undoRestoresTheIdentity();
     void survivesKillAtAnyMoment();
 
 private:
@@ -415,6 +416,27 @@ void TestPlaylistModel::identityFollowsSaveLoadAndImport() {
     QCOMPARE(m_model->nameText(), QString("Keynote.kpack"));
     QCOMPARE(m_model->nameToolTip(), QString("Keynote.kpack"));
     QCOMPARE(Snapshot::of(*freshModel()), Snapshot::of(*m_model));
+}
+
+void TestPlaylistModel::undoRestoresTheIdentity() {
+    const QString talk = m_dir->filePath("talk.kplaylist");
+    QCOMPARE(writeToPlaylistFile(talk, {{pdf("a.pdf"), 0, 0}}), QString());
+    QCOMPARE(m_model->loadPlaylistFile(talk, true), QString());
+    m_model->applyEntries({{pdf("b.pdf"), 0, 0}}, true);
+    m_model->adoptPackage(m_dir->filePath("Keynote.kpack"), true);
+    QCOMPARE(m_model->nameText(), QString("Keynote.kpack"));
+    QVERIFY(m_model->undo({}));
+    QCOMPARE(m_model->files(), QStringList{pdf("a.pdf")});
+    QCOMPARE(m_model->playlistFile(), talk);
+    QCOMPARE(m_model->playlistSource(), QString());
+    QCOMPARE(m_model->nameText(), QString("talk.kplaylist"));
+    QCOMPARE(Snapshot::of(*freshModel()), Snapshot::of(*m_model));
+
+    // Saved after a change, the file holds the changed list: undoing it leaves the list unsaved.
+    m_model->addFiles({pdf("c.pdf")});
+    QCOMPARE(m_model->saveTo(talk), QString());
+    QVERIFY(m_model->undo({}));
+    QCOMPARE(m_model->nameText(), QString("talk.kplaylist *"));
 }
 
 // A kill -9 gives no chance to save anything: every change must already be in the preferences.
