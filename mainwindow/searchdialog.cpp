@@ -11,6 +11,44 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace {
+
+// The page text the engine gives holds code points that no font draws and that the list would show
+// as boxes: U+FFFE where a word is hyphenated at the end of a line ("environ\uFFFEments"; the
+// word is shown whole, as it reads), other noncharacters, control characters, soft hyphens and the
+// private-use code points of symbol fonts. White space stays for simplified() to even out.
+QString readable(const QString &context) {
+    QString out;
+    out.reserve(context.size());
+    for (qsizetype i = 0; i < context.size(); ++i) {
+        char32_t code = context.at(i).unicode();
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(code) && i + 1 < context.size() && context.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(context.at(i), context.at(i + 1));
+            length = 2;
+        }
+        const QChar::Category category = QChar::category(code);
+        const bool drawn =
+            QChar::isSpace(code) ||
+            !(QChar::isNonCharacter(code) || code == QChar::SoftHyphen || category == QChar::Other_Control ||
+              category == QChar::Other_PrivateUse || category == QChar::Other_Surrogate);
+        if (drawn)
+            out += QStringView(context).mid(i, length);
+        i += length - 1;
+    }
+    return out;
+}
+
+// The first count characters, without half of a surrogate pair at the cut.
+QString leftWhole(const QString &text, qsizetype count) {
+    QString out = text.left(count);
+    if (out.size() < text.size() && !out.isEmpty() && out.back().isHighSurrogate())
+        out.chop(1);
+    return out;
+}
+
+} // namespace
+
 SearchDialog::SearchDialog(PdfService *service, QWidget *parent)
     : QDialog(parent)
     , m_service(service) {
@@ -87,7 +125,8 @@ void SearchDialog::onSearchFinished(const QList<SearchHit> &hits, bool truncated
         QStringList rows;
         rows.reserve(hits.size());
         for (const SearchHit &hit : hits)
-            rows.append(tr("Page %1: %2").arg(hit.page + 1).arg(hit.context.simplified().left(120)));
+            rows.append(
+                tr("Page %1: %2").arg(hit.page + 1).arg(leftWhole(readable(hit.context).simplified(), 120)));
         m_results->addItems(rows);
     }
     m_hitLabel->clear();

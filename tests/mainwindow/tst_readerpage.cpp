@@ -6,6 +6,7 @@
 #include "reader/scrollview.h"
 #include "settings/preferences.h"
 
+#include "rawpdf.h"
 #include "testpdf.h"
 #include "windowtesting.h"
 
@@ -274,6 +275,47 @@ private Q_SLOTS:
         // Another document clears the results.
         QVERIFY(openInReader(m_other));
         QTRY_COMPARE(results->count(), 0);
+    }
+
+    // The engine gives U+FFFE for a hyphen that splits a word at the end of a line; the list shows
+    // the word whole. Other code points that no font draws are left out too, and a cut at 120
+    // characters never leaves half of a surrogate pair.
+    void searchContextShowsOnlyDrawableText() {
+        const QByteArray text = "BT /F1 14 Tf 20 250 Td (The environ-) Tj 0 -20 Td (ments of work) Tj ET";
+        const QString hyphenated = m_dir.filePath(QStringLiteral("hyphenated.pdf"));
+        QVERIFY(rawpdf::write(
+            hyphenated,
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Resources << /Font << /F1 5 0 R >> >> "
+             "/Contents 4 0 R >>",
+             "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "\nendstream",
+             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"}));
+        QVERIFY(openInReader(hyphenated));
+        auto *dialog = m_window->findChild<QDialog *>(QStringLiteral("searchDialog"));
+        auto *field = dialog->findChild<QLineEdit *>();
+        auto *results = dialog->findChild<QListWidget *>();
+        QSignalSpy finished(m_window->pdfService(), &PdfService::searchFinished);
+        field->setText(QStringLiteral("environ"));
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(results->count(), 1);
+        QCOMPARE(results->item(0)->text(), QStringLiteral("Page 1: The environments of work"));
+
+        const QList<std::pair<QString, QString>> contexts = {
+            {QStringLiteral("private \uF0B7use"), QStringLiteral("private use")},
+            {QStringLiteral("con\u0002trol\u0007"), QStringLiteral("control")},
+            {QStringLiteral("soft\u00ADhyphen"), QStringLiteral("softhyphen")},
+            {QStringLiteral("plane \U000F0001sixteen \uFFFF"), QStringLiteral("plane sixteen")},
+            {QStringLiteral("tab\tand line\nbreak"), QStringLiteral("tab and line break")},
+            {QStringLiteral("K\u00F6ln \U0001F600"), QStringLiteral("K\u00F6ln \U0001F600")},
+            {QString(119, QLatin1Char('x')) + QStringLiteral("\U0001F600"), QString(119, QLatin1Char('x'))},
+        };
+        QList<SearchHit> hits;
+        for (const auto &context : contexts)
+            hits.append(SearchHit{0, {}, context.first});
+        Q_EMIT m_window->pdfService()->searchFinished(hits, false);
+        QCOMPARE(results->count(), contexts.size());
+        for (int row = 0; row < contexts.size(); ++row)
+            QCOMPARE(results->item(row)->text(), QStringLiteral("Page 1: ") + contexts.at(row).second);
     }
 
     void readingPositionIsRememberedPerDocument() {
