@@ -20,6 +20,11 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -27,9 +32,42 @@ namespace {
 constexpr qint64 kFreeSpaceMargin = Q_INT64_C(52428800);
 constexpr char kHelperName[] = "update_windows.ps1";
 
+// The most of the helper's result that is read: one short line.
+constexpr qint64 kMaxResultBytes = 4096;
+
 bool isWritableFolder(const QString &folder) {
     QTemporaryFile probe(folder + QStringLiteral("/.korlami-write-test-XXXXXX"));
     return probe.open();
+}
+
+// A name in the updates folder is never followed. A symbolic link there could aim a write at any of
+// the user's files, or make the verified installer a link to bytes that change after the check; a
+// named pipe would block the opening for good. So a file is always written as a new one in place of
+// whatever had its name: a new-only open follows no link and opens nothing that exists.
+bool createAfresh(QFile &file) {
+    QFile::remove(file.fileName());
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+}
+
+// Opens path for reading into file only when it is a regular file itself, not a link to one and not
+// a named pipe or a device, whose opening or reading could block for good.
+bool openRegularFile(QFile &file, const QString &path) {
+#ifdef Q_OS_UNIX
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    struct stat status = {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return false;
+    }
+    return file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+#else
+    const QFileInfo info(path);
+    file.setFileName(path);
+    return info.isFile() && !info.isSymLink() && file.open(QIODevice::ReadOnly);
+#endif
 }
 
 } // namespace
@@ -178,7 +216,7 @@ void UpdateManager::descriptionRead(const QByteArray &document) {
 void UpdateManager::startDownload() {
     m_partFile = std::make_unique<QFile>(m_environment.updatesDir + QLatin1Char('/') + m_description.file +
                                          QStringLiteral(".part"));
-    if (!m_partFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!createAfresh(*m_partFile)) {
         const QString reason = savingError();
         m_partFile.reset();
         return fail(reason);
@@ -290,18 +328,22 @@ void UpdateManager::cleanUpdatesFolder(const QString &folder) {
 void UpdateManager::writeStartMarker(const QString &folder) {
     QDir().mkpath(folder);
     QFile marker(folder + QStringLiteral("/started.ok"));
-    if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (createAfresh(marker))
         marker.write(QByteArray(korlamiVersion) + '\n');
 }
 
 UpdateResult UpdateManager::readUpdateResult(const QString &folder) {
     UpdateResult result;
-    QFile file(folder + QStringLiteral("/result.txt"));
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = folder + QStringLiteral("/result.txt");
+    QFile file;
+    if (!openRegularFile(file, path)) {
+        // Whatever else has the name is no result, and would be looked at again at every start.
+        QFile::remove(path);
         return result;
-    const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    }
+    const QString line = QString::fromUtf8(file.readLine(kMaxResultBytes)).trimmed();
     file.close();
-    file.remove();
+    QFile::remove(path);
     QStringList parts = line.split(QLatin1Char(' '));
     if (parts.size() < 2)
         return result;
@@ -319,10 +361,8 @@ bool UpdateManager::launchInstaller(qint64 pid, QString *program, QStringList *a
         return false;
     }
     const QString helperPath = m_environment.updatesDir + QLatin1Char('/') + QLatin1String(kHelperName);
-    QFile::remove(helperPath);
     QFile helper(helperPath);
-    if (!helper.open(QIODevice::WriteOnly) || helper.write(resource.readAll()) != resource.size() ||
-        !helper.flush()) {
+    if (!createAfresh(helper) || helper.write(resource.readAll()) != resource.size() || !helper.flush()) {
         if (error)
             *error = tr("the update helper cannot be saved (%1)").arg(helper.errorString());
         return false;

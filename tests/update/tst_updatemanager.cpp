@@ -12,6 +12,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace updatetesting;
@@ -25,6 +35,65 @@ QByteArray installerBytes(qsizetype size) {
         bytes[i] = char((i * 131 + 7) % 251);
     return bytes;
 }
+
+// Should the code under test block on opening the named pipe at path, opens both of its ends after a
+// while and swallows what is written, so that the test goes on and fails instead of hanging.
+class PipeWatchdog {
+public:
+    explicit PipeWatchdog(const QString &path)
+        : m_path(QFile::encodeName(path))
+        , m_thread([this] { watch(); }) {}
+    ~PipeWatchdog() { finish(); }
+
+    // Ends the watch; true when the pipe had to be opened for the code to go on.
+    bool finish() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_released;
+    }
+
+private:
+    void watch() {
+        std::unique_lock lock(m_mutex);
+        if (m_wake.wait_for(lock, std::chrono::seconds(5), [this] { return m_done; }))
+            return;
+        m_released = true;
+        const int reader = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK);
+        const int writer = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        char buffer[65536];
+        while (!m_done) {
+            lock.unlock();
+            pollfd readable{reader, POLLIN, 0};
+            const bool data = reader >= 0 && ::poll(&readable, 1, 50) > 0 && (readable.revents & POLLIN) &&
+                              ::read(reader, buffer, sizeof buffer) > 0;
+            lock.lock();
+            if (!data)
+                m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_done; });
+        }
+        if (reader >= 0)
+            ::close(reader);
+    }
+
+    QByteArray m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::atomic<bool> m_released{false};
+    std::thread m_thread;
+};
+
+enum class Plant {
+    Link,          // a symbolic link to a file of the user's outside the folder
+    LinkToNowhere, // a symbolic link to a name outside the folder that does not exist
+    Pipe,          // a named pipe
+};
 
 enum class Serve {
     Plain,              // the description and the installer as they are
@@ -48,6 +117,7 @@ const QByteArray kInstallerPath = "/desktop/KorlamiPDFpresenter-1.2.exe";
 } // namespace
 
 Q_DECLARE_METATYPE(Serve)
+Q_DECLARE_METATYPE(Plant)
 
 class TestUpdateManager final : public QObject {
     Q_OBJECT
@@ -63,6 +133,8 @@ private Q_SLOTS:
     void cancelRemovesThePartialDownload();
     void deletingTheManagerMidDownloadRemovesThePartialFile();
     void checksTheInstallation();
+    void neverFollowsALinkNorOpensAPipeInTheUpdatesFolder_data();
+    void neverFollowsALinkNorOpensAPipeInTheUpdatesFolder();
     void cleansTheUpdatesFolderByAge_data();
     void cleansTheUpdatesFolderByAge();
     void readsTheHelpersResult_data();
@@ -446,6 +518,103 @@ void TestUpdateManager::checksTheInstallation() {
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!writable);
     QCOMPARE(error, QString("the application is installed for all users (administrator rights are needed)"));
+}
+
+void TestUpdateManager::neverFollowsALinkNorOpensAPipeInTheUpdatesFolder_data() {
+    QTest::addColumn<QString>("name"); // what is planted under the name the program uses
+    QTest::addColumn<Plant>("plant");
+
+    const QString part = QLatin1String(kFile) + QStringLiteral(".part");
+    QTest::newRow("start marker is a link") << "started.ok" << Plant::Link;
+    QTest::newRow("start marker is a link to nowhere") << "started.ok" << Plant::LinkToNowhere;
+    QTest::newRow("start marker is a pipe") << "started.ok" << Plant::Pipe;
+    QTest::newRow("partial download is a link") << part << Plant::Link;
+    QTest::newRow("partial download is a link to nowhere") << part << Plant::LinkToNowhere;
+    QTest::newRow("partial download is a pipe") << part << Plant::Pipe;
+    QTest::newRow("result is a link") << "result.txt" << Plant::Link;
+    QTest::newRow("result is a pipe") << "result.txt" << Plant::Pipe;
+}
+
+void TestUpdateManager::neverFollowsALinkNorOpensAPipeInTheUpdatesFolder() {
+    QFETCH(QString, name);
+    QFETCH(Plant, plant);
+
+    const QString folder = updatesDir();
+    const QString planted = folder + u'/' + name;
+    const QString outside = m_scratch->path() + QStringLiteral("/outside");
+    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(outside));
+    const QString victim = outside + QStringLiteral("/notes.txt");
+    const QString nowhere = outside + QStringLiteral("/new.txt");
+    const QByteArray precious = "ok 1.2 the user's own words\n";
+    QFile victimFile(victim);
+    QVERIFY(victimFile.open(QIODevice::WriteOnly) && victimFile.write(precious) == precious.size());
+    victimFile.close();
+    // A pipe in place of the result holds a result line from a writer that keeps it open.
+    int writer = -1;
+    const auto plantIt = [&] {
+        switch (plant) {
+        case Plant::Link:
+            return QFile::link(victim, planted);
+        case Plant::LinkToNowhere:
+            return QFile::link(nowhere, planted);
+        case Plant::Pipe:
+            if (::mkfifo(QFile::encodeName(planted).constData(), 0600) != 0)
+                return false;
+            if (name == QLatin1String("result.txt")) {
+                writer = ::open(QFile::encodeName(planted).constData(), O_RDWR | O_NONBLOCK);
+                return writer >= 0 && ::write(writer, precious.constData(), size_t(precious.size())) > 0;
+            }
+            return true;
+        }
+        return false;
+    };
+    // The clean-up at the start of an attempt removes partial downloads, so that one is planted
+    // after it, as it could appear while the description is fetched.
+    if (!name.endsWith(QLatin1String(".part")))
+        QVERIFY(plantIt());
+
+    PipeWatchdog watchdog(planted);
+    QString written; // the file the program wrote, to be a regular file of its own
+    QByteArray expected;
+    if (name == QLatin1String("started.ok")) {
+        UpdateManager::writeStartMarker(folder);
+        written = planted;
+        expected = "1.0\n";
+    } else if (name == QLatin1String("result.txt")) {
+        QVERIFY(UpdateManager::readUpdateResult(folder).status.isEmpty());
+        QVERIFY(!QFileInfo(planted).isSymLink() && !QFileInfo::exists(planted));
+    } else {
+        serve(signedDocument(describedFields("1.2", kFile, m_installer), m_keys.secretKey), m_installer);
+        UpdateManager manager(environment(), nullptr);
+        QSignalSpy ready(&manager, &UpdateManager::ready);
+        QSignalSpy failed(&manager, &UpdateManager::failed);
+        bool planting = false;
+        connect(&manager, &UpdateManager::phaseChanged, this, [&] {
+            if (!std::exchange(planting, true))
+                QVERIFY(plantIt());
+        });
+        manager.start(kOffer);
+        QVERIFY(planting);
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() || !failed.isEmpty(), 20000);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
+        written = finalInstaller();
+        expected = m_installer;
+        QVERIFY(!QFileInfo(planted).isSymLink() && !QFileInfo::exists(planted));
+    }
+    QVERIFY2(!watchdog.finish(), "the program blocked on a named pipe");
+    if (writer >= 0)
+        ::close(writer);
+
+    if (!written.isEmpty()) {
+        const QFileInfo info(written);
+        QVERIFY(info.isFile() && !info.isSymLink());
+        QFile file(written);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), expected);
+    }
+    QVERIFY(victimFile.open(QIODevice::ReadOnly));
+    QCOMPARE(victimFile.readAll(), precious);
+    QVERIFY(!QFileInfo::exists(nowhere));
 }
 
 void TestUpdateManager::cleansTheUpdatesFolderByAge_data() {
