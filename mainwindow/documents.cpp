@@ -97,7 +97,9 @@ void MainWindow::openFile(const QString &path) {
         m_playlist->openPlaylist(path);
         return;
     }
-    if (QFileInfo(path).absoluteFilePath() != m_playlist->model()->openDocument())
+    // The service's path is set as soon as a load starts: a document still loading is not opened
+    // a second time in the undo history.
+    if (QFileInfo(path).absoluteFilePath() != m_service->filePath())
         m_playlist->model()->recordStep(UndoKind::Document, tr("Open %1").arg(QFileInfo(path).fileName()));
     m_playlist->navigator()->setApplyCountdownOnLoad(false);
     loadDocument(path, true);

@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QString fileNameOf(const QString &path) {
@@ -218,12 +220,15 @@ void PlaylistRoom::rememberFolder(const QString &path) {
 QString PlaylistRoom::takeIncoming(const QStringList &paths) {
     if (paths.isEmpty())
         return {};
-    if (PlaylistModel::isPlaylistPath(paths.constFirst())) {
-        openPlaylist(paths.constFirst());
+    // Wherever it stands among the files, a playlist or package is opened as one, never played as a
+    // PDF, and the rest is left.
+    const auto playlist = std::find_if(paths.cbegin(), paths.cend(), &PlaylistModel::isPlaylistPath);
+    if (playlist != paths.cend()) {
+        openPlaylist(*playlist);
         return {};
     }
-    if (paths.size() > 1)
-        addFilesAndOpen(paths);
+    if (paths.size() > 1 && addFilesAndOpen(paths))
+        return {};
     return paths.constFirst();
 }
 
@@ -255,18 +260,19 @@ void PlaylistRoom::openPlaylist(const QString &path) {
         m_hooks.loadDocument(m_model->files().constLast(), true);
 }
 
-void PlaylistRoom::addFilesAndOpen(const QStringList &paths) {
+bool PlaylistRoom::addFilesAndOpen(const QStringList &paths) {
     const bool wasOpen = documentLoaded();
     m_model->addFiles(paths);
     if (wasOpen)
-        return;
+        return false;
     for (const QString &path : paths) {
-        if (QFileInfo(path).isFile()) {
+        if (QFileInfo(path).isFile() && !PlaylistModel::isPlaylistPath(path)) {
             m_model->recordStep(UndoKind::Document, tr("Open %1").arg(fileNameOf(path)));
             m_hooks.loadDocument(path, true);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void PlaylistRoom::resumeCurrentFile() {

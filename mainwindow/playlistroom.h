@@ -58,7 +58,8 @@ public:
     // Returns the PDF to open next, empty when nothing is left to do.
     QString takeIncoming(const QStringList &paths);
     void openPlaylist(const QString &path);
-    void addFilesAndOpen(const QStringList &paths);
+    // Returns whether it opened one of the files (only when no document was open).
+    bool addFilesAndOpen(const QStringList &paths);
     void resumeCurrentFile();
     void openPlaylistEntry(int index, int startPage) { m_navigator->openPlaylistEntry(index, startPage); }
 

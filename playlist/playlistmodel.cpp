@@ -170,7 +170,8 @@ bool PlaylistModel::addFiles(const QStringList &paths) {
     QStringList added;
     for (const QString &path : paths) {
         const QFileInfo info(path);
-        if (path.isEmpty() || !info.isFile())
+        // A playlist or package is no PDF of the list: a switch to it could only fail.
+        if (path.isEmpty() || !info.isFile() || isPlaylistPath(path))
             continue;
         const QString absolute = info.absoluteFilePath();
         if (!m_files.contains(absolute) && !added.contains(absolute))

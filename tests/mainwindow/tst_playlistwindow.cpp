@@ -467,6 +467,53 @@ private Q_SLOTS:
         QCOMPARE(openPath(), m_c);
     }
 
+    void playlistAfterAPdfOpensAsAPlaylist_data() {
+        QTest::addColumn<bool>("package");
+        QTest::newRow("package") << true;
+        QTest::newRow("playlist file") << false;
+    }
+
+    // Dropped behind a PDF, a package or playlist file still opens as one: its files with their
+    // countdowns, never itself as a PDF of the list.
+    void playlistAfterAPdfOpensAsAPlaylist() {
+        QFETCH(bool, package);
+        MainWindow *window = freshWindow();
+        QString list = path("later.kplaylist");
+        if (package) {
+            int missing = 0;
+            list = path("later.kpack");
+            QCOMPARE(writeToPackage(list, {{m_b, 4, 2}, {m_c, 0, 0}}, &missing), QString());
+        } else {
+            list = writePlaylist("later.kplaylist", {{m_b, 4, 2}, {m_c, 0, 0}});
+        }
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(m_a), QUrl::fromLocalFile(list)});
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(frameAfter([&] { static_cast<QObject *>(window)->event(&drop); }));
+        QCOMPARE(model()->files().size(), 2);
+        QVERIFY(!model()->contains(m_a));
+        QVERIFY(!model()->contains(list));
+        QCOMPARE(QFileInfo(openPath()).fileName(), QString(package ? "01_b.pdf" : "b.pdf"));
+        QCOMPARE(model()->minutes(openPath()), 4);
+        QCOMPARE(int(model()->mode(openPath())), 2);
+    }
+
+    // Several PDFs on an empty window: one step for the add, one for the open, and one load.
+    void severalPdfsOnAnEmptyWindowOpenOnce() {
+        MainWindow *window = freshWindow();
+        QSignalSpy closes(window->pdfService(), &PdfService::closed);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(m_a), QUrl::fromLocalFile(m_b), QUrl::fromLocalFile(m_c)});
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(frameAfter([&] { static_cast<QObject *>(window)->event(&drop); }));
+        QCOMPARE(openPath(), m_a);
+        QCOMPARE(closes.size(), 1);
+        QStringList labels;
+        for (const UndoStep &step : model()->undoStack())
+            labels.append(step.label);
+        QCOMPARE(labels, (QStringList{"Add 3 files", "Open a.pdf"}));
+    }
+
     // A named pipe never answers a read: it is an error at once, not a frozen window.
     void pipeGivenAsPlaylistIsAnError() {
         MainWindow *window = freshWindow();

@@ -211,6 +211,8 @@ void TestPlaylistModel::unchangedEditsRecordNothing() {
     m_model->setFileCountdown(pdf("a.pdf"), 5, 1);
     const qsizetype steps = m_model->undoStack().size();
     QVERIFY(!m_model->addFiles({pdf("a.pdf"), m_dir->filePath("gone.pdf"), m_dir->path()}));
+    // A playlist or package is not a PDF of the list, whatever the file dialog let through.
+    QVERIFY(!m_model->addFiles({pdf("talk.kplaylist"), pdf("talk.KPACK")}));
     QCOMPARE(m_model->moveFile(0, -1), -1);
     QCOMPARE(m_model->moveFile(1, +1), -1);
     QCOMPARE(m_model->moveFile(-1, +1), -1);
