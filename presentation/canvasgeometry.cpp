@@ -5,7 +5,10 @@
 #include <QString>
 #include <QTransform>
 
+#include <QEasingCurve>
+
 #include <algorithm>
+#include <cmath>
 
 namespace canvasgeometry {
 
@@ -61,6 +64,34 @@ int bannerLargePixelSize(const QSize &areaSize) {
 
 int bannerSmallPixelSize(int largePixelSize) {
     return std::max(10, largePixelSize / 3);
+}
+
+double transitionProgress(double elapsed, int duration) {
+    if (duration <= 0)
+        return 1.0;
+    return QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(std::clamp(elapsed / duration, 0.0, 1.0));
+}
+
+// The inverse of the curve: 2 x^2 in its first half, 1 - 2 (1 - x)^2 in its second.
+double transitionTime(double progress, int duration) {
+    const double p = std::clamp(progress, 0.0, 1.0);
+    const double x = p < 0.5 ? std::sqrt(p / 2.0) : 1.0 - std::sqrt((1.0 - p) / 2.0);
+    return x * std::max(duration, 0);
+}
+
+QList<double> transitionFrameTimes(int duration, double firstVisible, double frameInterval) {
+    QList<double> times;
+    if (duration <= 0)
+        return {0.0};
+    // The first whole millisecond at which the curve has got there, not one that rounds below it.
+    double t = std::ceil(transitionTime(firstVisible, duration) - 1e-9);
+    while (t < duration && transitionProgress(t, duration) < firstVisible)
+        ++t;
+    const double step = std::max(frameInterval, 1.0);
+    for (; t < duration; t += step)
+        times.append(t);
+    times.append(duration);
+    return times;
 }
 
 } // namespace canvasgeometry

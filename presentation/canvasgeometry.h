@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRectF>
 #include <QSize>
 #include <QSizeF>
@@ -23,5 +24,15 @@ int placeholderPixelSize(const QSize &areaSize, const QString &line);
 // Pixel sizes of the banner's first and second lines.
 int bannerLargePixelSize(const QSize &areaSize);
 int bannerSmallPixelSize(int largePixelSize);
+
+// The transitions' curve (ease in and out over the duration): progress after elapsed milliseconds,
+// and the first time at which it reaches progress.
+double transitionProgress(double elapsed, int duration);
+double transitionTime(double progress, int duration);
+
+// The times, in milliseconds from its start, of the frames a transition paints: the first where the
+// curve reaches firstVisible (a step before it would paint the old page unchanged), then one every
+// frameInterval, the last at the end of the duration.
+QList<double> transitionFrameTimes(int duration, double firstVisible, double frameInterval);
 
 } // namespace canvasgeometry

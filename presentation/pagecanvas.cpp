@@ -8,10 +8,13 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -45,11 +48,47 @@ void drawPage(QPainter &painter, const QRectF &target, const QImage &image) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
+// The 8-bit result of drawing over at opacity onto under.
+QRgb drawn(QRgb under, QRgb over, double opacity) {
+    QImage bottom(1, 1, QImage::Format_RGB32);
+    bottom.fill(under);
+    QImage top(1, 1, QImage::Format_RGB32);
+    top.fill(over);
+    QPainter painter(&bottom);
+    painter.setOpacity(opacity);
+    painter.drawImage(0, 0, top);
+    painter.end();
+    return bottom.pixel(0, 0);
+}
+
+// The smallest opacity step that changes the highest contrast there is (white and black, either
+// on the other): away from 0 for a page fading in, away from 1 for a page fading out over black. A
+// step below it paints the same frame again. The raster engine rounds opacity to its own steps,
+// and not alike in both directions, so this asks it rather than assuming 1/255.
+double smallestVisibleStep(bool fadingOut) {
+    constexpr QRgb white = 0xffffffff;
+    constexpr QRgb black = 0xff000000;
+    auto search = [](const std::function<bool(double)> &visible) {
+        double low = 0.0;
+        double high = 1.0;
+        for (int i = 0; i < 24; ++i) {
+            const double mid = (low + high) / 2;
+            (visible(mid) ? high : low) = mid;
+        }
+        return high;
+    };
+    static const double in = std::min(search([](double o) { return drawn(black, white, o) != black; }),
+                                      search([](double o) { return drawn(white, black, o) != white; }));
+    static const double out = search([](double d) { return drawn(black, white, 1.0 - d) != white; });
+    return fadingOut ? out : in;
+}
+
 } // namespace
 
 PageCanvas::PageCanvas(QWidget *parent)
     : QWidget(parent)
-    , m_animation(new QVariantAnimation(this)) {
+    , m_animation(new QVariantAnimation(this))
+    , m_frameTimer(new QTimer(this)) {
     setMinimumSize(80, 60);
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(false);
@@ -60,16 +99,21 @@ PageCanvas::PageCanvas(QWidget *parent)
     m_animation->setStartValue(0.0);
     m_animation->setEndValue(1.0);
     m_animation->setEasingCurve(QEasingCurve::InOutQuad);
+    // The animation's own ticks start only once the event loop has worked through what is already
+    // waiting (the control window's repaint after a page turn, say), and a busy loop merges them:
+    // while it runs, the frame timer paints the steps on the transition's own clock instead. A
+    // caller that paused it and moves it shows the point it moved to.
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        if (m_animation->state() == QAbstractAnimation::Running)
+            return;
         const double before = m_progress;
         m_progress = value.toDouble();
         updateTransitionStep(before);
     });
-    connect(m_animation, &QVariantAnimation::finished, this, [this] {
-        m_progress = 1.0;
-        m_previousImage = QImage();
-        update();
-    });
+    connect(m_animation, &QVariantAnimation::finished, this, &PageCanvas::finishTransition);
+    m_frameTimer->setSingleShot(true);
+    m_frameTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_frameTimer, &QTimer::timeout, this, &PageCanvas::advanceTransition);
 }
 
 PageCanvas::~PageCanvas() = default;
@@ -81,7 +125,9 @@ QStringList PageCanvas::transitionNames() {
 void PageCanvas::setImage(const QImage &image, bool animate, int direction) {
     const bool transition =
         animate && m_effect != None && m_duration > 0 && isVisible() && !m_image.isNull() && !image.isNull();
+    const bool interrupted = inTransition();
     m_animation->stop();
+    m_frameTimer->stop();
     if (transition) {
         // A transition still running is abandoned at full extent: the page it was revealing is the
         // one the new transition leaves.
@@ -89,14 +135,80 @@ void PageCanvas::setImage(const QImage &image, bool animate, int direction) {
         m_progress = 0.0;
         m_direction = direction < 0 ? -1 : 1;
         m_image = image;
+        m_frameTimes = transitionFrameTimes();
+        m_nextFrame = 0;
+        m_transitionClock.start();
         m_animation->setDuration(m_duration);
         m_animation->start();
-    } else {
-        m_previousImage = QImage();
-        m_progress = 1.0;
-        m_image = image;
+        // Progress 0 looks like what is on screen already, unless that was a transition halfway.
+        if (interrupted)
+            update();
+        // Queued, not timed: it comes before the repaints already waiting, so a step due at once is
+        // painted at once.
+        QMetaObject::invokeMethod(this, &PageCanvas::advanceTransition, Qt::QueuedConnection);
+        return;
     }
+    m_previousImage = QImage();
+    m_progress = 1.0;
+    m_image = image;
     update();
+}
+
+QList<double> PageCanvas::transitionFrameTimes() const {
+    return canvasgeometry::transitionFrameTimes(m_duration, firstVisibleProgress(), frameInterval());
+}
+
+double PageCanvas::firstVisibleProgress() const {
+    switch (m_effect) {
+    case Fade:
+    case Zoom:
+        return smallestVisibleStep(false);
+    case Dip:
+        // The old page fades out at twice the pace.
+        return smallestVisibleStep(true) / 2.0;
+    case Slide:
+    case Wipe:
+        // Half a device pixel of movement is the least that lands on another pixel.
+        return 0.5 / std::max(1.0, width() * devicePixelRatioF());
+    default:
+        return 0.0;
+    }
+}
+
+double PageCanvas::frameInterval() const {
+    const QScreen *display = screen();
+    const double rate = display ? std::clamp(display->refreshRate(), 24.0, 240.0) : 60.0;
+    return 1000.0 / rate;
+}
+
+// Paints the latest step that is due and sets the timer for the next. Steps that fell due while the
+// event loop was busy elsewhere are passed over, so a late step still shows the curve where it is.
+void PageCanvas::advanceTransition() {
+    if (m_animation->state() != QAbstractAnimation::Running || m_nextFrame >= m_frameTimes.size())
+        return;
+    const double now = m_transitionClock.nsecsElapsed() / 1e6;
+    int due = -1;
+    for (int k = m_nextFrame; k < m_frameTimes.size() && m_frameTimes.at(k) <= now; ++k)
+        due = k;
+    if (due >= 0) {
+        m_nextFrame = due + 1;
+        if (m_nextFrame == m_frameTimes.size()) {
+            // Reaching the end stops the animation, which finishes the transition.
+            m_animation->setCurrentTime(m_duration);
+            return;
+        }
+        const double before = m_progress;
+        m_progress = canvasgeometry::transitionProgress(m_frameTimes.at(due), m_duration);
+        updateTransitionStep(before);
+    }
+    m_frameTimer->start(std::max(0, int(std::ceil(m_frameTimes.at(m_nextFrame) - now))));
+}
+
+void PageCanvas::finishTransition() {
+    m_frameTimer->stop();
+    m_progress = 1.0;
+    m_previousImage = QImage();
+    updateTransitionStep(1.0);
 }
 
 void PageCanvas::setTransition(Transition effect, int milliseconds) {
@@ -179,12 +291,15 @@ QImage PageCanvas::scaledFor(const QImage &image, const QRectF &target) {
 }
 
 // A blacked-out canvas looks the same at every step, and a wipe only changes the band it uncovered
-// since the last step: only what changes is repainted.
+// since the last step: only what changes is repainted. The output window paints a step the moment
+// it is due, ahead of the control window's pending repaints; a canvas inside the control window
+// paints with the rest of it.
 void PageCanvas::updateTransitionStep(double before) {
     if (m_blackout)
         return;
-    if (m_effect != Wipe || !m_bannerText.isEmpty()) {
-        update();
+    const bool now = isWindow() && isVisible();
+    if (m_effect != Wipe || !m_bannerText.isEmpty() || m_previousImage.isNull()) {
+        now ? repaint() : update();
         return;
     }
     const double w = width();
@@ -193,7 +308,8 @@ void PageCanvas::updateTransitionStep(double before) {
     const double left = m_direction > 0 ? low * w : (1.0 - high) * w;
     const double right = m_direction > 0 ? high * w : (1.0 - low) * w;
     // One pixel more on each side for the edge pixels that the clip shares between the two pages.
-    update(QRect(int(std::floor(left)) - 1, 0, int(std::ceil(right - left)) + 3, height()));
+    const QRect band(int(std::floor(left)) - 1, 0, int(std::ceil(right - left)) + 3, height());
+    now ? repaint(band) : update(band);
 }
 
 bool PageCanvas::inTransition() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QPixmap>
@@ -11,6 +12,7 @@
 
 class QAbstractAnimation;
 class QPainter;
+class QTimer;
 class QVariantAnimation;
 
 // Shows a finished page image scaled into the widget over black, with optional search-hit
@@ -61,8 +63,14 @@ public:
     QString placeholderText() const { return m_placeholderText; }
     QString bannerText() const { return m_bannerText; }
     // The clock of the transitions: it can be paused and moved to a given time, which lets a caller
-    // show a transition at an exact point without waiting for it.
+    // show a transition at an exact point without waiting for it. While it runs, the canvas paints
+    // the steps of transitionFrameTimes() itself, timed from the moment the new image arrived.
     QAbstractAnimation *transitionAnimation() const;
+    // The times (ms from its start) of the steps a transition started now would paint: from the
+    // first that changes a pixel, one per display frame.
+    QList<double> transitionFrameTimes() const;
+    // The smallest progress at which the effect changes a pixel of this canvas.
+    double firstVisibleProgress() const;
     // A transition is on screen: the previous image is still partly shown.
     bool inTransition() const;
 
@@ -76,6 +84,9 @@ protected:
 private:
     QRectF imageRect(const QImage &image) const;
     void updateTransitionStep(double before);
+    void advanceTransition();
+    void finishTransition();
+    double frameInterval() const;
     void paintEmpty(QPainter &painter);
     void paintTransition(QPainter &painter);
     void paintHighlights(QPainter &painter, const QRectF &target);
@@ -92,6 +103,12 @@ private:
     };
     QList<ScaledCopy> m_scaledCopies;
     QVariantAnimation *m_animation = nullptr;
+    // Paints the steps of a running transition when they are due; m_transitionClock runs from the
+    // moment the transition started, m_frameTimes are its steps and m_nextFrame the first not painted.
+    QTimer *m_frameTimer = nullptr;
+    QElapsedTimer m_transitionClock;
+    QList<double> m_frameTimes;
+    int m_nextFrame = 0;
     Transition m_effect = None;
     int m_duration = 0;
     int m_direction = 1;

@@ -124,6 +124,9 @@ private Q_SLOTS:
     void frames();
     void stepsOnScreen_data();
     void stepsOnScreen();
+    void firstStepIsTheFirstThatChangesAPixel_data();
+    void firstStepIsTheFirstThatChangesAPixel();
+    void paintsOnlyTheStepsOfTheSchedule();
 };
 
 void TestTransitionFrames::frames_data() {
@@ -246,6 +249,108 @@ void TestTransitionFrames::stepsOnScreen() {
     QCOMPARE(canvas.transitionAnimation()->state(), QAbstractAnimation::Stopped);
     const QImage end = blackout ? black : reference(size, false, to, to, PageCanvas::Fade, 1, 1.0);
     QTRY_VERIFY(matches(onScreen(), end));
+}
+
+// A transition's steps start where the curve first changes a pixel of the highest contrast there
+// is (white and black, either way round): one millisecond earlier the painted frame is still the old
+// page, at the first step it is not. From there a step comes every display frame, the last at the
+// end.
+void TestTransitionFrames::firstStepIsTheFirstThatChangesAPixel_data() {
+    QTest::addColumn<PageCanvas::Transition>("effect");
+    QTest::addColumn<int>("duration");
+    QTest::newRow("fade") << PageCanvas::Fade << 400;
+    QTest::newRow("long fade") << PageCanvas::Fade << 3000;
+    QTest::newRow("dip") << PageCanvas::Dip << 400;
+    QTest::newRow("slide") << PageCanvas::Slide << 400;
+    QTest::newRow("wipe") << PageCanvas::Wipe << 400;
+    QTest::newRow("zoom") << PageCanvas::Zoom << 400;
+}
+
+void TestTransitionFrames::firstStepIsTheFirstThatChangesAPixel() {
+    QFETCH(PageCanvas::Transition, effect);
+    QFETCH(int, duration);
+    const QSize size(320, 180);
+    PageCanvas canvas;
+    canvas.resize(size);
+    canvas.setTransition(effect, duration);
+    canvas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+
+    const QList<double> times = canvas.transitionFrameTimes();
+    QVERIFY(times.size() > 2);
+    const double frame = 1000.0 / canvas.screen()->refreshRate();
+    for (qsizetype i = 1; i + 1 < times.size(); ++i)
+        QCOMPARE(times.at(i) - times.at(i - 1), frame);
+    QCOMPARE(times.last(), double(duration));
+    QVERIFY(times.last() - times.at(times.size() - 2) <= frame);
+
+    const int first = int(times.first());
+    QCOMPARE(double(first), times.first());
+    QVERIFY(first > 0);
+    auto solid = [size](QRgb color) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(color);
+        return image;
+    };
+    bool changed = false;
+    for (const auto &[from, to] :
+         {std::pair{qRgb(0, 0, 0), qRgb(255, 255, 255)}, std::pair{qRgb(255, 255, 255), qRgb(0, 0, 0)}}) {
+        canvas.setImage(solid(from));
+        canvas.setImage(solid(to), true, 1);
+        canvas.transitionAnimation()->pause();
+        canvas.transitionAnimation()->setCurrentTime(first - 1);
+        QCOMPARE(canvas.grab().toImage().convertToFormat(QImage::Format_RGB32), solid(from));
+        canvas.transitionAnimation()->setCurrentTime(first);
+        changed |= canvas.grab().toImage().convertToFormat(QImage::Format_RGB32) != solid(from);
+    }
+    QVERIFY(changed);
+}
+
+// Left to run, a transition paints its steps at the curve's value at the times of its schedule:
+// nothing before the first step that changes a pixel (not the old page again at progress 0), each
+// step further on than the last (a busy moment skips steps, it does not repeat them), and the new
+// page whole at the end.
+void TestTransitionFrames::paintsOnlyTheStepsOfTheSchedule() {
+    struct Recorder final : PageCanvas {
+        QList<double> steps; // progress of each paint during the transition
+        int paints = 0;
+        void paintEvent(QPaintEvent *event) override {
+            ++paints;
+            if (inTransition())
+                steps.append(progress());
+            PageCanvas::paintEvent(event);
+        }
+    } canvas;
+    canvas.resize(320, 180);
+    canvas.setTransition(PageCanvas::Fade, 400);
+    canvas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+    QImage black(canvas.size(), QImage::Format_RGB32);
+    black.fill(Qt::black);
+    QImage white(canvas.size(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    canvas.paints = 0;
+    canvas.setImage(black);
+    QTRY_VERIFY(canvas.paints > 0);
+    QList<double> schedule;
+    for (const double t : canvas.transitionFrameTimes())
+        schedule.append(QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(t / 400.0));
+
+    canvas.setImage(white, true, 1);
+    QTRY_VERIFY(!canvas.inTransition());
+    QVERIFY(!canvas.steps.isEmpty());
+    for (qsizetype i = 0; i < canvas.steps.size(); ++i) {
+        const double p = canvas.steps.at(i);
+        QVERIFY2(std::any_of(schedule.cbegin(), schedule.cend(),
+                             [p](double step) { return qFuzzyCompare(p, step); }),
+                 qPrintable(QStringLiteral("painted at progress %1, not a step").arg(p)));
+        QVERIFY(p >= canvas.firstVisibleProgress());
+        if (i > 0)
+            QVERIFY(p > canvas.steps.at(i - 1));
+    }
+    // The end, the new page whole, is on screen too.
+    QTRY_COMPARE(canvas.screen()->grabWindow(canvas.winId()).toImage().convertToFormat(QImage::Format_RGB32),
+                 white);
 }
 
 QTEST_MAIN(TestTransitionFrames)
