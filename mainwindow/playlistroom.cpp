@@ -254,10 +254,22 @@ void PlaylistRoom::openPlaylist(const QString &path) {
         return;
     }
     showStatus(tr("Playlist loaded: %1").arg(path), 6000);
-    if (replace)
+    openLoadedPlaylist(replace);
+}
+
+void PlaylistRoom::openLoadedPlaylist(bool replace) {
+    if (m_model->count() == 0)
+        return;
+    if (replace && documentLoaded() && m_output->isVisible()) {
+        // The audience keeps the live slide until the operator moves on: the new list follows the
+        // document on the output.
+        m_navigator->followWithPlaylist(m_model->openDocument());
+        m_hooks.refresh();
+    } else if (replace) {
         m_hooks.loadDocument(m_model->files().constFirst(), true);
-    else if (!documentLoaded())
+    } else if (!documentLoaded()) {
         m_hooks.loadDocument(m_model->files().constLast(), true);
+    }
 }
 
 bool PlaylistRoom::addFilesAndOpen(const QStringList &paths) {
@@ -328,12 +340,7 @@ void PlaylistRoom::importPackage(const QString &path, const QString &folder, boo
                 m_model->applyEntries(entries, replace);
                 m_model->adoptPackage(path, replace);
                 showStatus(tr("Playlist loaded: %1").arg(path), 6000);
-                if (m_model->count() == 0)
-                    return;
-                if (replace)
-                    m_hooks.loadDocument(m_model->files().constFirst(), true);
-                else if (!documentLoaded())
-                    m_hooks.loadDocument(m_model->files().constLast(), true);
+                openLoadedPlaylist(replace);
             });
     m_job->startImport(path, folder.isEmpty() ? defaultImportFolder(path) : folder, m_model->pathsInUse());
 }

@@ -58,6 +58,9 @@ public:
     // Returns the PDF to open next, empty when nothing is left to do.
     QString takeIncoming(const QStringList &paths);
     void openPlaylist(const QString &path);
+    // After a playlist was loaded: opens its first file (replaced) or its last (appended to an
+    // empty window).
+    void openLoadedPlaylist(bool replace);
     // Returns whether it opened one of the files (only when no document was open).
     bool addFilesAndOpen(const QStringList &paths);
     void resumeCurrentFile();

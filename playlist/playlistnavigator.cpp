@@ -32,7 +32,9 @@ PlaylistNavigator::PlaylistNavigator(PlaylistModel *model, Countdown *countdown,
 }
 
 int PlaylistNavigator::laterFile() const {
-    if (m_model->currentIndex() < 0)
+    const bool followed = m_model->currentIndex() < 0 && !m_followedDocument.isEmpty() &&
+                          m_model->openDocument() == m_followedDocument;
+    if (m_model->currentIndex() < 0 && !followed)
         return -1;
     for (int index = m_model->currentIndex() + 1; index < m_model->count(); ++index)
         if (!m_failedFiles.contains(m_model->files().at(index)))
@@ -179,6 +181,7 @@ void PlaylistNavigator::resetForLoad() {
 void PlaylistNavigator::startSession(const QString &path) {
     m_fileCountdowns.clear();
     m_failedFiles.clear();
+    m_followedDocument.clear();
     m_countdownOwner = path;
 }
 
@@ -241,7 +244,7 @@ void PlaylistNavigator::refresh() {
     if (m_countdown->waitingForSecondSlide() && live > 0 && !m_switching)
         m_countdown->start();
     const bool atLast = atLastSlide();
-    m_nextFileVisible = openDocumentHasLaterFile() && m_model->count() > 1;
+    m_nextFileVisible = openDocumentHasLaterFile();
     m_nextFileAttention = atLast && prefs::playlistManualAdvance.read(*m_settings);
     if (!atLast || m_switching) {
         m_shownAtEnd = false;

@@ -79,6 +79,9 @@ public:
     // keeps its own countdown from one visit to the next and a file that could not be opened is
     // passed over; the countdown now belongs to path.
     void startSession(const QString &path);
+    // The playlist was replaced while path, which is not in it, was on the output: the new list's
+    // first file comes after path, as the next file does after a file of the list.
+    void followWithPlaylist(const QString &path) { m_followedDocument = path; }
     // The file's countdown was edited: its next visit starts from the new time.
     void forgetCountdown(const QString &path) { m_fileCountdowns.remove(path); }
     // On the way back into a file of this session its countdown carries on where it was left;
@@ -141,6 +144,7 @@ private:
     bool m_rollingBack = false;
     QString m_previousDocument;
     QString m_switchTarget;
+    QString m_followedDocument;
     // Files of this session that were missing or could not be opened when the show came to them.
     QSet<QString> m_failedFiles;
     int m_savedPage = 0;

@@ -440,6 +440,33 @@ private Q_SLOTS:
         QCOMPARE(bytes(shown.at(0)), bytes(m_a));
     }
 
+    // A package imported with Replace mid-show leaves the live slide alone: the new list follows
+    // the document on the output and starts when the operator moves on.
+    void replacingPackageMidShowKeepsTheLiveSlide() {
+        MainWindow *window = freshWindow();
+        QVERIFY(frameAfter([&] { window->openFile(m_a); }));
+        // The frame at the output's size.
+        QVERIFY(frameAfter([&] { window->startOutput(true); }));
+        QVERIFY(window->outputWindow()->isVisible());
+        const QImage shown = window->outputWindow()->image();
+        int missing = 0;
+        const QString package = path("evening.kpack");
+        QCOMPARE(writeToPackage(package, {{m_b, 0, 0}, {m_c, 0, 0}}, &missing), QString());
+        window->openFile(package);
+        QTRY_COMPARE(model()->files().size(), 2);
+        QTRY_VERIFY(window->statusBar()->currentMessage().startsWith("Playlist loaded: "));
+        QCOMPARE(openPath(), m_a);
+        QCOMPARE(window->outputWindow()->image(), shown);
+
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+        QCOMPARE(openPath(), m_a);
+        QCOMPARE(plain(child<QLabel>(window, "preparedLabel")->text()), QString("NEXTFILE 1"));
+        QVERIFY(child<QPushButton>(window, "nextFileButton")->isVisibleTo(window));
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+        QCOMPARE(openPath(), model()->files().constFirst());
+        QCOMPARE(child<QLabel>(window, "fileLabel")->text(), QString("FILE 1 / 2  -  01_b.pdf"));
+    }
+
     void severalDroppedFilesGoWhereTheyBelong() {
         MainWindow *window = freshWindow();
         QMimeData data;
