@@ -46,6 +46,16 @@ MainWindow::MainWindow(QWidget *parent, const QString &firstDocument)
     m_router = new InputRouter(this);
     m_displays = new DisplayManager(this);
     m_settings = new QSettings(this);
+    // A preference that cannot be written is said at once, not only when the window closes (and
+    // never, after a crash); the next change writes everything still pending.
+    auto *saver = new PreferencesSaver(m_settings, this);
+    connect(saver, &PreferencesSaver::saveFailed, this, [this] {
+        statusBar()->showMessage(
+            tr("The preferences could not be saved; the disk may be full. The next change tries again."),
+            15000);
+    });
+    connect(saver, &PreferencesSaver::saveRecovered, this,
+            [this] { statusBar()->showMessage(tr("The preferences are saved again."), 6000); });
     m_output = std::make_unique<OutputWindow>();
     m_countdown = new Countdown(m_settings, this);
     m_outputControl = new OutputController(m_output.get(), m_displays, this, m_settings, this);

@@ -702,6 +702,14 @@ Eingaben außerhalb dieses Programms werden nicht erfasst. Trennen Sie Alternati
         <source>%1 is not a regular file. Only regular files can be opened.</source>
         <translation>%1 ist keine gewöhnliche Datei. Nur gewöhnliche Dateien können geöffnet werden.</translation>
     </message>
+    <message>
+        <source>The preferences could not be saved; the disk may be full. The next change tries again.</source>
+        <translation>Die Einstellungen konnten nicht gespeichert werden; vielleicht ist der Datenträger voll. Die nächste Änderung versucht es erneut.</translation>
+    </message>
+    <message>
+        <source>The preferences are saved again.</source>
+        <translation>Die Einstellungen werden wieder gespeichert.</translation>
+    </message>
 </context>
 <context>
     <name>OutputWindow</name>

@@ -36,6 +36,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QWidgetAction>
 
@@ -676,6 +677,42 @@ private Q_SLOTS:
                  QStringLiteral("Preferences could not be saved. Check filesystem permissions."));
         QVERIFY(!window->isVisible());
         QVERIFY(QDir(file).removeRecursively());
+    }
+
+    // A change that cannot be saved is said on the status line at once, each time; the first
+    // change that can be saved again writes what was kept, and closing then warns of nothing.
+    void failedPreferenceSavesAreSaidAndRetried() {
+        MainWindow *window = freshWindow();
+        const QString file = QSettings().fileName();
+        const QString folder = QFileInfo(file).absolutePath();
+        const QString failure = QStringLiteral(
+            "The preferences could not be saved; the disk may be full. The next change tries again.");
+        QVERIFY(QDir().mkpath(folder));
+        // A file where the folder should be cannot be written into, also not by root.
+        QVERIFY(QDir().rename(folder, folder + QStringLiteral(".away")));
+        {
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        child<QToolButton>(window, "pagesToggle")->click();
+        QTRY_COMPARE(window->statusBar()->currentMessage(), failure);
+        window->statusBar()->clearMessage();
+        window->dispatchAction(Action::TimerPlusMinute);
+        QTRY_COMPARE(window->statusBar()->currentMessage(), failure);
+
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QDir().rename(folder + QStringLiteral(".away"), folder));
+        window->dispatchAction(Action::TimerPlusMinute);
+        QTRY_COMPARE(window->statusBar()->currentMessage(),
+                     QStringLiteral("The preferences are saved again."));
+        QFile stored(file);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray written = stored.readAll();
+        QVERIFY(written.contains("pagesCollapsed=true"));
+        QVERIFY(written.contains("seconds=720"));
+        DialogAnswerer answers;
+        window->close();
+        QCOMPARE(answers.titles, QStringList());
     }
 };
 
