@@ -19,6 +19,8 @@ struct LiveStatus {
     int playlistPosition = 0;
     int playlistCount = 0;
     int nextFile = 0;
+    // A playlist switch is loading the next file: the document is closed only for a moment.
+    bool switching = false;
 
     bool loaded() const { return pages > 0; }
 };

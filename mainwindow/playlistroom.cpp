@@ -471,6 +471,7 @@ void PlaylistRoom::fillStatus(LiveStatus *status) const {
     status->playlistPosition = status->loaded() && index >= 0 ? index + 1 : 0;
     status->playlistCount = m_model->count();
     status->nextFile = status->loaded() ? m_navigator->nextFileNumber() : 0;
+    status->switching = m_navigator->switching();
 }
 
 void PlaylistRoom::refresh() {

@@ -227,14 +227,28 @@ void PresenterPage::refresh(const LiveStatus &status) {
     if (m_active)
         scrollStripTo(status.live, status.current);
 
-    m_liveCanvas->setLogo(loaded ? QPixmap() : m_logo);
     m_liveCanvas->setBannerText(status.blackout ? tr("BLACKOUT") + u'\n' + tr("external display is blank")
                                                 : QString());
-    QString liveText = statusText(status.blackout ? tr("LIVE  -  BLACKOUT") : tr("LIVE")) +
-                       tr("%1 / %2").arg(status.live + 1).arg(status.pages);
-    if (status.failed != -1)
-        liveText += tr("  -  page %1 could not be shown").arg(status.failed + 1);
-    m_liveLabel->setText(liveText);
+    // While a playlist switch loads, the audience still sees the file being left: LIVE, NEXT and
+    // the file name keep telling the operator about it until the next file is open.
+    if (!status.switching) {
+        m_liveCanvas->setLogo(loaded ? QPixmap() : m_logo);
+        m_livePosition = tr("%1 / %2").arg(status.live + 1).arg(status.pages);
+        if (status.failed != -1)
+            m_livePosition += tr("  -  page %1 could not be shown").arg(status.failed + 1);
+    }
+    m_liveLabel->setText(statusText(status.blackout ? tr("LIVE  -  BLACKOUT") : tr("LIVE")) + m_livePosition);
+    if (!status.switching)
+        refreshNextAndFile(status);
+
+    const QSignalBlocker block(m_blackoutButton);
+    m_blackoutButton->setChecked(status.blackout);
+    m_blackoutButton->setText(status.blackout ? tr("Resume") : tr("Blackout"));
+    m_blackoutButton->setIcon(paintedIcon(status.blackout ? IconResume : IconBlackout));
+}
+
+void PresenterPage::refreshNextAndFile(const LiveStatus &status) {
+    const bool loaded = status.loaded();
 
     const int base = status.current != -1 ? status.current : status.live;
     QString nextText;
@@ -259,11 +273,6 @@ void PresenterPage::refresh(const LiveStatus &status) {
             ? fileName
             : tr("FILE %1 / %2  -  %3").arg(status.playlistPosition).arg(status.playlistCount).arg(fileName));
     m_fileLabel->setToolTip(loaded ? status.documentPath : QString());
-
-    const QSignalBlocker block(m_blackoutButton);
-    m_blackoutButton->setChecked(status.blackout);
-    m_blackoutButton->setText(status.blackout ? tr("Resume") : tr("Blackout"));
-    m_blackoutButton->setIcon(paintedIcon(status.blackout ? IconResume : IconBlackout));
 }
 
 void PresenterPage::stripClicked(int page) {

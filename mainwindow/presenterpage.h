@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QPixmap>
+#include <QString>
 
 class Countdown;
 class OutputWindow;
@@ -73,6 +74,7 @@ protected:
 private:
     void build(Countdown *countdown);
     void scrollStripTo(int livePage, int currentPage);
+    void refreshNextAndFile(const LiveStatus &status);
 
     PdfService *m_service;
     ThumbnailModel *m_thumbnails;
@@ -101,6 +103,8 @@ private:
 
     bool m_active = true;
     int m_lastLivePage = -1;
+    // The page numbers LIVE shows after its caption.
+    QString m_livePosition;
     int m_switchDirection = 0;
     int m_stripLivePage = -2;
     int m_stripCurrentPage = -2;

@@ -119,6 +119,41 @@ private Q_SLOTS:
         QVERIFY(model()->undoStack().size() >= 1);
     }
 
+    // While the next file loads the operator still reads about the slide the audience sees, and what
+    // the status bar said about the switch stays there.
+    void switchKeepsTheStatusReadable() {
+        QSettings().setValue(prefs::playlistHoldNext.key(), true);
+        MainWindow *window = freshWindow();
+        QVERIFY(frameAfter([&] {
+            window->openFile(writePlaylist("s.kplaylist", {{m_a, 0, 0}, {m_b, 0, 0}}));
+        }));
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+        const auto labels = [window] {
+            return QStringList{plain(child<QLabel>(window, "liveLabel")->text()),
+                               plain(child<QLabel>(window, "preparedLabel")->text()),
+                               child<QLabel>(window, "fileLabel")->text()};
+        };
+        const QStringList before{"LIVE2 / 2", "NEXTFILE 2", "FILE 1 / 2  -  a.pdf"};
+        QCOMPARE(labels(), before);
+
+        qint64 now = 0;
+        PlaylistNavigator *navigator = room()->navigator();
+        navigator->setClock([&now] { return now; });
+        QSignalSpy ready(window, &MainWindow::documentReady);
+        navigator->onHoldStarted();
+        now = PlaylistNavigator::holdDurationMs;
+        navigator->tickHold();
+        QVERIFY(navigator->switching());
+        QCOMPARE(labels(), before);
+        window->presentation()->setBlackout(true);
+        QCOMPARE(plain(child<QLabel>(window, "liveLabel")->text()), QString("LIVE  -  BLACKOUT2 / 2"));
+        QVERIFY(ready.wait(10000));
+        QCOMPARE(openPath(), m_b);
+        QCOMPARE(labels(), (QStringList{"LIVE  -  BLACKOUT1 / 3", "NEXT2", "FILE 2 / 2  -  b.pdf"}));
+        QCOMPARE(window->statusBar()->currentMessage(),
+                 QString("Switched to the next file by holding Next."));
+    }
+
     void failedSwitchGoesBackToTheSavedPage() {
         MainWindow *window = freshWindow();
         QVERIFY(frameAfter([&] {
