@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
@@ -209,8 +210,38 @@ void OutputController::chooseDisplay() {
     if (m_settings)
         prefs::outputDisplay.write(*m_settings, m_choice->currentData().toString());
     refreshDisplayInfo();
+    // The output never opens over the control window by itself: choosing that display would
+    // otherwise change nothing and say nothing, or move a live output to some other display.
+    if (const QString note = ownDisplayNote(); !note.isEmpty()) {
+        Q_EMIT statusMessage(note, 10000);
+        return;
+    }
     if (isOutputVisible())
         startOutput(false);
+}
+
+QString OutputController::ownDisplayNote() const {
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    const int index = m_choice ? m_choice->currentIndex() : -1;
+    QScreen *gui = controlScreen();
+    if (index < 0 || index >= screens.size() || screens.at(index) != gui)
+        return {};
+    QScreen *out = isOutputVisible() ? m_output->screen() : chooseOutputScreen();
+    if (out == gui)
+        return {};
+    if (!out)
+        return QCoreApplication::translate("MainWindow", "%1 shows this window and no other display is "
+                                                         "connected. To present on it, use FULLSCREEN.")
+            .arg(DisplayManager::displayName(gui));
+    const QString note =
+        isOutputVisible()
+            ? QCoreApplication::translate("MainWindow",
+                                          "%1 shows this window; the output stays on %2. To present on %1, "
+                                          "use FULLSCREEN.")
+            : QCoreApplication::translate("MainWindow",
+                                          "%1 shows this window, so the output opens on %2. To present on "
+                                          "%1, use FULLSCREEN.");
+    return note.arg(DisplayManager::displayName(gui), DisplayManager::displayName(out));
 }
 
 // The screen the control window is on, by where it is. The toolkit moves a window to another
@@ -311,8 +342,20 @@ void OutputController::refreshDisplayInfo() {
                         .arg(theme::css(theme::accent),
                              QCoreApplication::translate("MainWindow", "The output is on the same display as "
                                                                        "this window and would cover it."));
-        if (m_screenInfo->text() != text)
+        else if (const QString note = ownDisplayNote(); !note.isEmpty())
+            text += QStringLiteral("<br><span style=\"color:%1;\">%2</span>")
+                        .arg(theme::css(theme::accent), note.toHtmlEscaped());
+        if (m_screenInfo->text() != text) {
             m_screenInfo->setText(text);
+            // The label wraps its lines, and a window does not grow for a wrapped label by itself:
+            // a longer text would squeeze the controls below it on top of each other.
+            QWidget *dialog = m_screenInfo->window();
+            if (dialog != m_screenInfo && dialog->isVisible() && dialog->layout()) {
+                const int needed = dialog->layout()->totalHeightForWidth(dialog->width());
+                if (needed > dialog->height())
+                    dialog->resize(dialog->width(), needed);
+            }
+        }
     }
 }
 

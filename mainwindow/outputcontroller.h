@@ -90,6 +90,9 @@ private:
     void closeOnDisplayLoss();
     void reopenOnReturn(QScreen *screen);
     QScreen *controlScreen() const;
+    // What to tell the operator when the display chosen for the output is the control window's
+    // own; empty otherwise.
+    QString ownDisplayNote() const;
     void followControlWindow();
     void showOn(QScreen *screen);
     void followDisplay(QScreen *screen);

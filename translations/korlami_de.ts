@@ -710,6 +710,18 @@ Eingaben außerhalb dieses Programms werden nicht erfasst. Trennen Sie Alternati
         <source>The preferences are saved again.</source>
         <translation>Die Einstellungen werden wieder gespeichert.</translation>
     </message>
+    <message>
+        <source>%1 shows this window and no other display is connected. To present on it, use FULLSCREEN.</source>
+        <translation>%1 zeigt dieses Fenster, und kein anderer Bildschirm ist angeschlossen. Um darauf zu präsentieren, VOLLBILD verwenden.</translation>
+    </message>
+    <message>
+        <source>%1 shows this window; the output stays on %2. To present on %1, use FULLSCREEN.</source>
+        <translation>%1 zeigt dieses Fenster; die Ausgabe bleibt auf %2. Für %1 VOLLBILD verwenden.</translation>
+    </message>
+    <message>
+        <source>%1 shows this window, so the output opens on %2. To present on %1, use FULLSCREEN.</source>
+        <translation>%1 zeigt dieses Fenster, daher öffnet sich die Ausgabe auf %2. Für %1 VOLLBILD verwenden.</translation>
+    </message>
 </context>
 <context>
     <name>OutputWindow</name>

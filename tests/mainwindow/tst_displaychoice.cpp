@@ -9,6 +9,7 @@
 #include "windowtesting.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void preferredDisplayUnpluggedAndBack();
     void losingTheLiveOutputDisplaySaysSo();
     void choosingADisplayMovesTheLiveOutput();
+    void choosingThisWindowsDisplaySaysWhatHappens();
     void setupOutputButtonRunsTheOutput();
     void transitionAndScalingApplyAtOnce();
     void storedTransitionIsAppliedAtStart();
@@ -199,6 +201,59 @@ void DisplayChoiceTest::choosingADisplayMovesTheLiveOutput() {
     QCOMPARE(QSettings().value(QStringLiteral("output/display")).toString(), QStringLiteral("C|||"));
     child<QPushButton>(window, "outputToggle")->click();
     QTRY_COMPARE(outputScreen(window), QStringLiteral("C"));
+}
+
+// The output never opens over the control window by itself; picking that display says so, in the
+// status bar and in the dialog, and leaves a live output where it is.
+void DisplayChoiceTest::choosingThisWindowsDisplaySaysWhatHappens() {
+    MainWindow *window = windowWithDeck();
+    QVERIFY(window);
+    window->findChild<QAction *>(QStringLiteral("setupAction"))->trigger();
+    QTRY_VERIFY(setup(window)->isVisible());
+    const QString fullscreen = QStringLiteral(" To present on Display 1, use FULLSCREEN.");
+    choice(window)->setCurrentIndex(0);
+    Q_EMIT choice(window)->activated(0);
+    const QString opens = QStringLiteral("Display 1 shows this window, so the output opens on Display 2.");
+    QCOMPARE(status(window), opens + fullscreen);
+    QVERIFY(plain(setup(window)->screenInfo()->text()).endsWith(opens + fullscreen));
+    // The dialog grows for the longer text instead of squeezing the text or its check boxes.
+    SetupDialog *dialog = setup(window);
+    const QList<QCheckBox *> boxes = dialog->findChildren<QCheckBox *>();
+    QVERIFY(boxes.size() > 2);
+    const auto apart = [&boxes, dialog] {
+        for (int i = 1; i < boxes.size(); ++i) {
+            const QRect a(boxes.at(i - 1)->mapTo(dialog, QPoint()), boxes.at(i - 1)->size());
+            const QRect b(boxes.at(i)->mapTo(dialog, QPoint()), boxes.at(i)->size());
+            if (a.intersects(b) || boxes.at(i)->height() < boxes.at(i)->minimumSizeHint().height())
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY(apart());
+    QLabel *info = dialog->screenInfo();
+    QVERIFY(info->height() >= info->heightForWidth(info->width()));
+    QCOMPARE(QSettings().value(QStringLiteral("output/display")).toString(), QStringLiteral("A|||"));
+    child<QPushButton>(window, "outputHeaderButton")->click();
+    QTRY_COMPARE(outputScreen(window), QStringLiteral("B"));
+
+    choice(window)->setCurrentIndex(2);
+    Q_EMIT choice(window)->activated(2);
+    QTRY_COMPARE(outputScreen(window), QStringLiteral("C"));
+    window->statusBar()->clearMessage();
+    choice(window)->setCurrentIndex(0);
+    Q_EMIT choice(window)->activated(0);
+    QCOMPARE(status(window),
+             QStringLiteral("Display 1 shows this window; the output stays on Display 3.") + fullscreen);
+    QCoreApplication::processEvents();
+    QCOMPARE(outputScreen(window), QStringLiteral("C"));
+
+    // With no other display there is nowhere else to go.
+    window->outputWindow()->close();
+    setScreens({screenA});
+    QTRY_COMPARE(choice(window)->count(), 1);
+    Q_EMIT choice(window)->activated(0);
+    QCOMPARE(status(window), QStringLiteral("Display 1 shows this window and no other display is connected. "
+                                            "To present on it, use FULLSCREEN."));
 }
 
 void DisplayChoiceTest::setupOutputButtonRunsTheOutput() {
