@@ -46,6 +46,28 @@ QWidget *column(QWidget *parent, const char *captionName, const QString &caption
     return box;
 }
 
+// The row of control buttons asks for the room of all its buttons, shown or not: the Next file
+// button comes and goes with the playlist, and a row that widened for it would take the width from
+// LIVE beside it, in the middle of a talk.
+class ButtonRow final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    QSize minimumSizeHint() const override {
+        QSize size = QWidget::minimumSizeHint();
+        const auto *row = qobject_cast<const QBoxLayout *>(layout());
+        const QList<QPushButton *> buttons = findChildren<QPushButton *>(Qt::FindDirectChildrenOnly);
+        for (const QPushButton *button : buttons) {
+            if (!button->isHidden())
+                continue;
+            // The sheet's font and padding apply only once a button is polished.
+            button->ensurePolished();
+            size.rwidth() += button->minimumSizeHint().width() + (row ? row->spacing() : 0);
+        }
+        return size;
+    }
+};
+
 } // namespace
 
 PresenterPage::PresenterPage(PdfService *service, ThumbnailModel *thumbnails, Countdown *countdown,
@@ -109,7 +131,9 @@ void PresenterPage::build(Countdown *countdown) {
     controlLayout->addLayout(statusRow);
     m_timerBar = new TimerPanel(countdown, control);
     controlLayout->addWidget(m_timerBar);
-    auto *buttons = new QHBoxLayout;
+    auto *buttonRow = new ButtonRow(control);
+    auto *buttons = new QHBoxLayout(buttonRow);
+    buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(6);
     m_previousButton =
         makeControlButton(buttons, QStringLiteral("previousButton"), tr("Previous"), IconPrevious,
@@ -122,7 +146,7 @@ void PresenterPage::build(Countdown *countdown) {
     m_blackoutButton = makeControlButton(buttons, QStringLiteral("blackoutButton"), tr("Blackout"),
                                          IconBlackout, tr("Toggle blackout on the output"));
     m_blackoutButton->setCheckable(true);
-    controlLayout->addLayout(buttons);
+    controlLayout->addWidget(buttonRow);
     m_nextTimerSplitter->addWidget(control);
     m_nextTimerSplitter->setStretchFactor(0, 1);
     m_nextTimerSplitter->setStretchFactor(1, 0);

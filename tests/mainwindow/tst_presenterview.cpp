@@ -1,6 +1,8 @@
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/stylesheet.h"
 #include "pdf/pdfservice.h"
 #include "pdf/renderchannels.h"
+#include "playlist/playlistfile.h"
 #include "presentation/outputwindow.h"
 #include "presentation/pagecanvas.h"
 #include "presentation/presentation.h"
@@ -227,6 +229,35 @@ private Q_SLOTS:
         QCOMPARE(child<QSplitter>(window, "presenterSplitter")->sizes(), sizes);
         QCOMPARE(toggle->arrowType(), Qt::DownArrow);
         QCOMPARE(toggle->toolTip(), QStringLiteral("Hide PAGES"));
+    }
+
+    // The Next file button comes with a playlist file after the current one and goes on the last:
+    // LIVE keeps its width either way, under the program's own look.
+    void liveKeepsItsWidthWhenNextFileComesAndGoes() {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        qApp->setStyleSheet(applicationStyleSheet());
+        const QString second = m_dir.filePath(QStringLiteral("second.pdf"));
+        QVERIFY(testpdf::writePages(second, 2, {800, 450}));
+        const QString playlist = m_dir.filePath(QStringLiteral("two.kplaylist"));
+        QVERIFY(writeToPlaylistFile(playlist, {{m_deck, 0, 0}, {second, 0, 0}}).isEmpty());
+        MainWindow *window = freshWindow();
+        window->resize(1280, 760);
+        QSignalSpy ready(window, &MainWindow::documentReady);
+        window->openFile(playlist);
+        QVERIFY(ready.wait(10000));
+        auto *nextFile = child<QPushButton>(window, "nextFileButton");
+        auto *live = child<PageCanvas>(window, "liveCanvas");
+        QTRY_VERIFY(nextFile->isVisibleTo(window));
+        QCoreApplication::processEvents();
+        const int withButton = live->width();
+
+        ready.clear();
+        nextFile->click();
+        QVERIFY(ready.wait(10000));
+        QTRY_VERIFY(!nextFile->isVisibleTo(window));
+        QCoreApplication::processEvents();
+        QCOMPARE(live->width(), withButton);
+        qApp->setStyleSheet(QString());
     }
 
     // With the page preloaded, a key press puts the new page on the output before anything of the
