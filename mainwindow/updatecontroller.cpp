@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int kVersionFileTimeoutMs = 10000;
 constexpr int kUpdatedMessageMs = 10000;
 constexpr int kWaitingMessageMs = 15000;
 
@@ -108,7 +107,7 @@ void UpdateController::checkForUpdates(bool automatic) {
         return;
     auto *network = new QNetworkAccessManager(m_window);
     QNetworkRequest request{QUrl(address)};
-    request.setTransferTimeout(kVersionFileTimeoutMs);
+    request.setTransferTimeout(m_environment.versionFileTimeoutMs);
     request.setHeader(QNetworkRequest::UserAgentHeader, updateUserAgent());
     QNetworkReply *reply = network->get(request);
     connect(reply, &QNetworkReply::finished, this,
@@ -133,7 +132,7 @@ void UpdateController::versionFileArrived(QNetworkReply *reply, QNetworkAccessMa
         file = parseVersionFile(reply->read(kMaxVersionFileBytes));
         error = tr("unexpected content of the version file");
     } else {
-        error = reply->errorString();
+        error = UpdateManager::transferError(*reply, m_environment.versionFileTimeoutMs);
     }
     reply->deleteLater();
     network->deleteLater();

@@ -1678,5 +1678,9 @@ Ihre aktuelle Version wurde nicht verändert.</translation>
         <source>the update helper could not be started (%1)</source>
         <translation>das Aktualisierungsprogramm konnte nicht gestartet werden (%1)</translation>
     </message>
+    <message>
+        <source>the server sent nothing for %1 s</source>
+        <translation>der Server hat %1 s lang nichts gesendet</translation>
+    </message>
 </context>
 </TS>

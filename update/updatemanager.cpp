@@ -43,10 +43,23 @@ bool isWritableFolder(const QString &folder) {
 // A name in the updates folder is never followed. A symbolic link there could aim a write at any of
 // the user's files, or make the verified installer a link to bytes that change after the check; a
 // named pipe would block the opening for good. So a file is always written as a new one in place of
-// whatever had its name: a new-only open follows no link and opens nothing that exists.
+// whatever had its name: a new-only open follows no link and opens nothing that exists. It is written
+// unbuffered, so that a failed write carries the system's reason (QFile's buffer loses it).
 bool createAfresh(QFile &file) {
     QFile::remove(file.fileName());
-    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
+}
+
+// A disk that fills up takes part of a write and fails the next one, with the reason ("No space left
+// on device"); the part alone would be reported without any.
+bool writeAll(QFile &file, const QByteArray &bytes) {
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
 }
 
 // Opens path for reading into file only when it is a regular file itself, not a link to one and not
@@ -185,7 +198,8 @@ void UpdateManager::descriptionArrived(QNetworkReply *reply) {
     m_reply = nullptr;
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError)
-        return fail(tr("the update information could not be downloaded (%1)").arg(reply->errorString()));
+        return fail(tr("the update information could not be downloaded (%1)")
+                        .arg(transferError(*reply, m_environment.descriptionTimeoutMs)));
     descriptionRead(reply->read(kMaxUpdateDescriptionBytes));
 }
 
@@ -248,7 +262,7 @@ bool UpdateManager::writeChunk(const QByteArray &bytes) {
         return false;
     }
     m_digest.addData(bytes);
-    if (m_partFile->write(bytes) != bytes.size()) {
+    if (!writeAll(*m_partFile, bytes)) {
         fail(savingError());
         return false;
     }
@@ -264,11 +278,10 @@ void UpdateManager::installerFinished(QNetworkReply *reply) {
     m_reply = nullptr;
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError)
-        return fail(tr("the download failed (%1)").arg(reply->errorString()));
+        return fail(
+            tr("the download failed (%1)").arg(transferError(*reply, m_environment.installerTimeoutMs)));
     if (!writeChunk(reply->readAll()))
         return;
-    if (!m_partFile->flush())
-        return fail(savingError());
     m_partFile->close();
     if (m_received != m_description.size)
         return fail(tr("the downloaded file is incomplete"));
@@ -283,6 +296,16 @@ void UpdateManager::installerFinished(QNetworkReply *reply) {
     Q_EMIT progress(m_description.size, m_description.size);
     m_active = false;
     Q_EMIT ready();
+}
+
+QString UpdateManager::transferError(const QNetworkReply &reply, int timeoutMs) {
+    // The manager and the version check disconnect before they abort a transfer themselves, so a
+    // cancelled one that finishes here was ended by its time-out: Qt's "Operation canceled" would
+    // tell the user that somebody cancelled.
+    if (reply.error() == QNetworkReply::OperationCanceledError ||
+        reply.error() == QNetworkReply::TimeoutError)
+        return tr("the server sent nothing for %1 s").arg(qMax(1, (timeoutMs + 999) / 1000));
+    return reply.errorString();
 }
 
 QString UpdateManager::savingError() const {
@@ -329,7 +352,7 @@ void UpdateManager::writeStartMarker(const QString &folder) {
     QDir().mkpath(folder);
     QFile marker(folder + QStringLiteral("/started.ok"));
     if (createAfresh(marker))
-        marker.write(QByteArray(korlamiVersion) + '\n');
+        writeAll(marker, QByteArray(korlamiVersion) + '\n');
 }
 
 UpdateResult UpdateManager::readUpdateResult(const QString &folder) {
@@ -362,7 +385,7 @@ bool UpdateManager::launchInstaller(qint64 pid, QString *program, QStringList *a
     }
     const QString helperPath = m_environment.updatesDir + QLatin1Char('/') + QLatin1String(kHelperName);
     QFile helper(helperPath);
-    if (!createAfresh(helper) || helper.write(resource.readAll()) != resource.size() || !helper.flush()) {
+    if (!createAfresh(helper) || !writeAll(helper, resource.readAll())) {
         if (error)
             *error = tr("the update helper cannot be saved (%1)").arg(helper.errorString());
         return false;

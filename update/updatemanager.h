@@ -24,6 +24,7 @@ struct UpdateEnvironment {
     QString installRoot;        // the folder above the one that holds the executable
     QByteArray verificationKey; // public key of the update descriptions
     QString currentVersion;     // version of the running application
+    int versionFileTimeoutMs = 10000;
     int descriptionTimeoutMs = 15000;
     int installerTimeoutMs = 30000;
     // Bytes free on the volume that holds a folder; negative when unknown.
@@ -79,6 +80,9 @@ public:
     static void writeStartMarker(const QString &folder);
     // Reads and deletes the helper's result.
     static UpdateResult readUpdateResult(const QString &folder);
+    // Why reply failed, for a reason: the error of the transfer, or that it timed out after timeoutMs
+    // without data.
+    static QString transferError(const QNetworkReply &reply, int timeoutMs);
 
 Q_SIGNALS:
     void progress(qint64 received, qint64 total);

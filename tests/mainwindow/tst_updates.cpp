@@ -92,6 +92,7 @@ private Q_SLOTS:
     void checksForANewVersion_data();
     void checksForANewVersion();
     void anEndlessVersionFileIsReadOnlyToItsStart();
+    void aSilentServerIsNamedAsSuch();
     void offAddressStopsOnlyTheAutomaticCheck();
     void downloadButtonsOpenTheDownloadAddress();
     void cancelClosesTheProgressAndRemovesThePartialFile();
@@ -334,6 +335,22 @@ void TestUpdates::anEndlessVersionFileIsReadOnlyToItsStart() {
     QVERIFY(box);
     QCOMPARE(box->text(), QString("A new version 1.3 is available (you have v1.0)."));
     QCOMPARE(runningChecks(m_host.get()), 0);
+}
+
+// Nobody cancelled: the version file's server went silent for the check's time-out.
+void TestUpdates::aSilentServerIsNamedAsSuch() {
+    Response silent = Response::ok("1.3\n");
+    silent.sendBytes = 0;
+    silent.stall = true;
+    m_server->routes.insert("/version.txt", silent);
+    qputenv("KORLAMI_VERSION_URL", m_server->address("/version.txt").toUtf8());
+    UpdateEnvironment env = environment();
+    env.versionFileTimeoutMs = 1000;
+    auto *controller = new UpdateController(m_host.get(), m_settings, m_outputToggle, env);
+    controller->checkForUpdates(false);
+    QMessageBox *box = waitForBox();
+    QVERIFY(box);
+    QCOMPARE(box->informativeText(), QString("the server sent nothing for 1 s"));
 }
 
 void TestUpdates::offAddressStopsOnlyTheAutomaticCheck() {

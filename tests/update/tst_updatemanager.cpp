@@ -16,11 +16,17 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +113,28 @@ enum class Serve {
     InstallerToHttp,    // the installer redirects to plain http
     NoDescription,      // the description is not found
     DescriptionFlood,   // far more than a description's bytes of garbage
+    FileSizeLimit,      // the installer, with files limited to half its size
+};
+
+// Limits the size of every file the process writes, as a full disk limits it, while it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        // The signal would end the process; the write fails with EFBIG instead.
+        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_saved.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedHandler);
+    }
+    Q_DISABLE_COPY_MOVE(FileSizeLimit)
+
+private:
+    rlimit m_saved{};
+    void (*m_savedHandler)(int) = nullptr;
 };
 
 const QString kOffer = QStringLiteral("1.2");
@@ -335,8 +363,10 @@ void TestUpdateManager::refusesEveryHostileOrBrokenCase_data() {
         << good << m_installer << Serve::NoDescription << "" << unknown << kOffer << notFetched << true;
     QTest::newRow("description redirected to http")
         << good << m_installer << Serve::DescriptionToHttp << "" << unknown << kOffer << notFetched << true;
+    // Nobody cancelled: the server went silent for the time-out of the request (1 s here).
     QTest::newRow("description stalls")
-        << good << m_installer << Serve::DescriptionStalls << "" << unknown << kOffer << notFetched << true;
+        << good << m_installer << Serve::DescriptionStalls << "" << unknown << kOffer
+        << "the update information could not be downloaded (the server sent nothing for 1 s)" << true;
     QTest::newRow("endless description") << good << m_installer << Serve::DescriptionFlood << "" << unknown
                                          << kOffer << "the update information has an unknown format" << true;
     QTest::newRow("no space left") << good << m_installer << Serve::Plain << "" << qint64(40 << 20) << kOffer
@@ -357,7 +387,13 @@ void TestUpdateManager::refusesEveryHostileOrBrokenCase_data() {
         << good << m_installer << Serve::TruncatedAnnounced << "" << unknown << kOffer << downloadFailed
         << true;
     QTest::newRow("installer stalls")
-        << good << m_installer << Serve::InstallerStalls << "" << unknown << kOffer << downloadFailed << true;
+        << good << m_installer << Serve::InstallerStalls << "" << unknown << kOffer
+        << "the download failed (the server sent nothing for 1 s)" << true;
+    // A disk that fills up takes part of a write and refuses the next; a file size limit does the same
+    // with its own reason, on any file system and without privileges.
+    QTest::newRow("disk full during the download")
+        << good << m_installer << Serve::FileSizeLimit << "" << unknown << kOffer
+        << "the update cannot be saved (" + QString::fromLocal8Bit(std::strerror(EFBIG)) + ')' << true;
     QTest::newRow("installer redirected to http")
         << good << m_installer << Serve::InstallerToHttp << "" << unknown << kOffer << downloadFailed << true;
 }
@@ -408,6 +444,11 @@ void TestUpdateManager::refusesEveryHostileOrBrokenCase() {
     case Serve::NoDescription:
         manifest = Response::failing("404 Not Found");
         break;
+    case Serve::FileSizeLimit:
+        // In pieces smaller than a file buffer, whose flush would carry no reason of its own.
+        download.trickleBytes = 5000;
+        download.trickleMs = 1;
+        break;
     case Serve::DescriptionFlood:
         manifest.body = QByteArray(4 << 20, 'x');
         manifest.announceLength = false;
@@ -429,11 +470,15 @@ void TestUpdateManager::refusesEveryHostileOrBrokenCase() {
 
     // An installer left from an earlier, verified attempt must not survive a failed one either.
     QVERIFY(QDir().mkpath(updatesDir()));
+    std::optional<FileSizeLimit> limit;
+    if (serve == Serve::FileSizeLimit)
+        limit.emplace(rlim_t(installer.size() / 2));
     UpdateManager manager(env, nullptr);
     QSignalSpy ready(&manager, &UpdateManager::ready);
     QSignalSpy failed(&manager, &UpdateManager::failed);
     manager.start(offer);
     QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+    limit.reset();
     const QString reason = failed.first().first().toString();
     if (message.endsWith(u'('))
         QVERIFY2(reason.startsWith(message) && reason.endsWith(u')') && reason.size() > message.size() + 1,
