@@ -164,9 +164,14 @@ void MainWindow::closeDocument() {
     }
 }
 
+// A document read again after its file changed on disk is closed and loaded in one go, and stays
+// the open document: LIVE and NEXT keep their pages until the new ones arrive, the playlist keeps
+// its file, and the window is not refreshed for the moment without pages in between.
 void MainWindow::onClosed() {
     m_outputControl->setDocumentLoaded(false);
     m_reader->documentClosed();
+    if (m_service->reloading())
+        return;
     m_presenter->documentClosed(m_playlist->navigator()->switching());
     m_playlist->documentClosed();
     setWindowTitle(tr("KorlamiPDFpresenter"));
@@ -176,6 +181,14 @@ void MainWindow::onClosed() {
 void MainWindow::onLoaded(int pages) {
     m_outputControl->setDocumentLoaded(true);
     m_reader->documentLoaded(pages);
+    if (m_service->reloading()) {
+        statusBar()->showMessage(tr("%1 changed on disk and was read again; the show goes on at page %2.")
+                                     .arg(QFileInfo(m_documentPath).fileName())
+                                     .arg(m_presentation->currentPage() + 1),
+                                 10000);
+        refreshLiveStatus();
+        return;
+    }
 
     QStringList recent = prefs::recentFiles.read(*m_settings);
     recent.removeAll(m_documentPath);
@@ -225,6 +238,20 @@ void MainWindow::onLoadTakingLong(const QString &path) {
                                 "blackout and quit still work.")
                                  .arg(QFileInfo(path).fileName()));
     m_playlist->navigator()->onLoadStalled();
+}
+
+// Until the changed file can be read, the engine is not asked for its pages: what the audience
+// sees stays up, and the operator learns why nothing new comes.
+void MainWindow::onDocumentChanged(const QString &path) {
+    statusBar()->showMessage(tr("%1 changed on disk. The output keeps its slide until the new version "
+                                "has been read.")
+                                 .arg(QFileInfo(path).fileName()));
+}
+
+void MainWindow::onReloadFailed(const QString &path, const QString &message) {
+    statusBar()->showMessage(tr("%1 changed on disk and cannot be read as it is now: %2 The output keeps "
+                                "its last slide; the file is read again when it changes.")
+                                 .arg(QFileInfo(path).fileName(), message));
 }
 
 void MainWindow::rebuildRecentMenu() {

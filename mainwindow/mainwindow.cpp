@@ -129,6 +129,8 @@ void MainWindow::connectSignals() {
     connect(m_service.get(), &PdfService::rendered, this, &MainWindow::onRendered);
     connect(m_service.get(), &PdfService::renderFailed, this, &MainWindow::onRenderFailed);
     connect(m_service.get(), &PdfService::loadTakingLong, this, &MainWindow::onLoadTakingLong);
+    connect(m_service.get(), &PdfService::documentChanged, this, &MainWindow::onDocumentChanged);
+    connect(m_service.get(), &PdfService::reloadFailed, this, &MainWindow::onReloadFailed);
 
     connect(m_presentation.get(), &Presentation::changed, this, &MainWindow::refreshLiveStatus);
     connect(m_presentation.get(), &Presentation::frameReady, this, &MainWindow::showFrame);

@@ -1,5 +1,6 @@
 #include "pdf/documentfile.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 #ifdef Q_OS_UNIX
@@ -32,6 +33,42 @@ PathKind pathKind(const QString &path) {
 #endif
 }
 
+#ifdef Q_OS_UNIX
+namespace {
+
+FileStamp stampOf(const struct stat &status) {
+    FileStamp stamp;
+    stamp.size = qint64(status.st_size);
+#ifdef Q_OS_MACOS
+    stamp.modified = qint64(status.st_mtimespec.tv_sec) * 1000000000 + status.st_mtimespec.tv_nsec;
+#else
+    stamp.modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+#endif
+    stamp.device = quint64(status.st_dev);
+    stamp.inode = quint64(status.st_ino);
+    return stamp;
+}
+
+} // namespace
+#endif
+
+FileStamp FileStamp::of(const QString &path) {
+#ifdef Q_OS_UNIX
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    return stampOf(status);
+#else
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {};
+    FileStamp stamp;
+    stamp.size = info.size();
+    stamp.modified = info.lastModified().toMSecsSinceEpoch() * 1000000;
+    return stamp;
+#endif
+}
+
 std::unique_ptr<DocumentFile> DocumentFile::openRegular(const QString &path) {
     std::unique_ptr<DocumentFile> file(new DocumentFile);
 #ifdef Q_OS_UNIX
@@ -44,6 +81,7 @@ std::unique_ptr<DocumentFile> DocumentFile::openRegular(const QString &path) {
         ::close(fd);
         return nullptr;
     }
+    file->m_stamp = stampOf(status);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!file->QFile::open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -53,8 +91,10 @@ std::unique_ptr<DocumentFile> DocumentFile::openRegular(const QString &path) {
     if (!QFileInfo(path).isFile())
         return nullptr;
     file->setFileName(path);
+    file->m_stamp = FileStamp::of(path);
     if (!file->QFile::open(QIODevice::ReadOnly))
         return nullptr;
 #endif
+    file->m_path = path;
     return file;
 }

@@ -23,8 +23,29 @@ enum class PathKind {
 
 PathKind pathKind(const QString &path);
 
+// What a file on disk looks like from outside: enough to notice that it was written to, truncated
+// or replaced by another file since it was last looked at. Invalid when nothing is there.
+struct FileStamp {
+    qint64 size = -1;
+    qint64 modified = 0; // nanoseconds where the system has them
+    quint64 device = 0;
+    quint64 inode = 0;
+
+    static FileStamp of(const QString &path);
+    bool isValid() const { return size >= 0; }
+    bool operator==(const FileStamp &other) const {
+        return size == other.size && modified == other.modified && device == other.device &&
+               inode == other.inode;
+    }
+    bool operator!=(const FileStamp &other) const { return !(*this == other); }
+};
+
 // A document file opened for the engine: only a regular file, and opened without waiting, so a
 // path that turned into a named pipe since it was checked cannot stall the worker.
+//
+// The engine reads the file while it renders, long after the load. A file rewritten in place under
+// it (a re-export, a sync client) makes it read parts of the new file at the old offsets, and it
+// draws nothing from them without saying so; changedOnDisk tells when that may have happened.
 class DocumentFile final : public QFile {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DocumentFile)
@@ -33,6 +54,16 @@ public:
     // Null when path is not a regular file or cannot be opened for reading.
     static std::unique_ptr<DocumentFile> openRegular(const QString &path);
 
+    QString path() const { return m_path; }
+    // The file as it was opened.
+    FileStamp stamp() const { return m_stamp; }
+    // The path no longer names the file as it was opened: it was written to, or another file (or
+    // none) is there now.
+    bool changedOnDisk() const { return FileStamp::of(m_path) != m_stamp; }
+
 private:
     DocumentFile() = default;
+
+    QString m_path;
+    FileStamp m_stamp;
 };

@@ -39,6 +39,18 @@ PdfService::PdfService(QObject *parent)
     connect(m_thread.get(), &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &PdfWorker::loadFinished, this, &PdfService::onLoadFinished);
     connect(m_worker, &PdfWorker::renderFinished, this, &PdfService::onRenderFinished);
+    connect(m_worker, &PdfWorker::fileChecked, this, [this](qint64 generation, bool changed) {
+        if (changed && generation == m_documentGeneration->load())
+            markChanged();
+    });
+    connect(m_worker, &PdfWorker::reopenFinished, this, &PdfService::onReopenFinished);
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &PdfService::onFileChanged);
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(SettleMs);
+    connect(&m_settle, &QTimer::timeout, this, &PdfService::reopen);
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(RetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &PdfService::reopen);
     connect(m_worker, &PdfWorker::preparedPageTaken, this,
             [this](qint64 generation, const QString &key, const QImage &image) {
                 if (generation == m_documentGeneration->load())
@@ -103,6 +115,14 @@ void PdfService::prepare(const QString &path, int page, const QSize &box) {
 }
 
 void PdfService::close() {
+    forgetDocument();
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker] { worker->closeDocument(); }, Qt::QueuedConnection);
+    Q_EMIT closed();
+}
+
+// Everything this side knows of the open document; work still out for it becomes stale.
+void PdfService::forgetDocument() {
     m_documentGeneration->fetch_add(1);
     m_searchGeneration->fetch_add(1);
     m_slowLoad.stop();
@@ -111,9 +131,90 @@ void PdfService::close() {
     m_pending.clear();
     m_latest.clear();
     m_cache.clear();
+    if (!m_watcher.files().isEmpty())
+        m_watcher.removePaths(m_watcher.files());
+    m_changed = false;
+    m_reopening = false;
+    m_settle.stop();
+    m_retry.stop();
+}
+
+void PdfService::watch(const QString &path) {
+    if (!m_watcher.files().contains(path) && QFileInfo::exists(path))
+        m_watcher.addPath(path);
+}
+
+// The watcher only hints: the worker compares the file with the one it opened, so a change of
+// permissions or of the access time reads nothing again.
+void PdfService::onFileChanged(const QString &path) {
+    if (path != m_filePath || m_pageSizes.isEmpty())
+        return;
+    // A file saved by renaming a new one over it is another file, no longer watched.
+    watch(path);
+    if (m_changed) {
+        if (!m_reopening)
+            m_settle.start();
+        return;
+    }
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker] { worker->closeDocument(); }, Qt::QueuedConnection);
+        m_worker,
+        [worker = m_worker, generation = m_documentGeneration->load()] { worker->checkFile(generation); },
+        Qt::QueuedConnection);
+}
+
+// The worker renders nothing more from this file (it would read the new file at the old one's
+// offsets), and what it is asked for is not delivered; pages in the cache still go out. Consumers
+// keep what they show and ask again when the file has been read anew.
+void PdfService::markChanged() {
+    if (m_changed || m_pageSizes.isEmpty())
+        return;
+    m_changed = true;
+    qCWarning(lcPdf, "PDF file changed on disk; it is read again");
+    Q_EMIT documentChanged(m_filePath);
+    m_settle.start();
+}
+
+void PdfService::reopen() {
+    if (!m_changed || m_reopening)
+        return;
+    m_reopening = true;
+    QMetaObject::invokeMethod(
+        m_worker,
+        [worker = m_worker, generation = m_documentGeneration->load()] { worker->reopen(generation); },
+        Qt::QueuedConnection);
+}
+
+void PdfService::onReopenFinished(qint64 generation, const QList<QSizeF> &sizes, int code, bool tried) {
+    if (generation != m_documentGeneration->load() || !m_changed)
+        return;
+    m_reopening = false;
+    if (!sizes.isEmpty()) {
+        reload(sizes);
+        return;
+    }
+    if (tried) {
+        qCWarning(lcPdf, "PDF file changed on disk and cannot be read (engine code %d)", code);
+        Q_EMIT reloadFailed(m_filePath, loadMessage(code));
+    }
+    m_retry.start();
+}
+
+// The same steps as a close and a load, in one go and without the engine reading the file a third
+// time: the worker takes the document it read again, and consumers that keep what they showed
+// (reloading() is set) have new pages to show before anything else happens.
+void PdfService::reload(const QList<QSizeF> &sizes) {
+    const QString path = m_filePath;
+    forgetDocument();
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker] { worker->adoptReopened(); }, Qt::QueuedConnection);
+    m_reloading = true;
     Q_EMIT closed();
+    m_filePath = path;
+    m_pageSizes = sizes;
+    watch(path);
+    Q_EMIT loaded(int(sizes.size()));
+    m_reloading = false;
+    dispatch();
 }
 
 void PdfService::search(const QString &text) {
@@ -230,9 +331,12 @@ void PdfService::dispatch() {
         scheduleDispatch();
 }
 
-void PdfService::onRenderFinished(const RenderRequest &request, const QImage &image) {
+void PdfService::onRenderFinished(const RenderRequest &request, const QImage &image, bool fileChanged) {
     m_busy = false;
-    if (request.generation == m_documentGeneration->load()) {
+    // Nothing is delivered: the consumer keeps what it shows and asks again after the reload.
+    if (fileChanged && request.generation == m_documentGeneration->load()) {
+        markChanged();
+    } else if (request.generation == m_documentGeneration->load()) {
         cacheImage(request.key, image);
         if (m_latest.value(request.channel) == request.sequence) {
             if (image.isNull()) {
@@ -259,25 +363,24 @@ void PdfService::onLoadFinished(qint64 generation, const QList<QSizeF> &sizes, i
     m_slowLoad.stop();
     if (code == LoadNone && !sizes.isEmpty()) {
         m_pageSizes = sizes;
+        watch(m_filePath);
         Q_EMIT loaded(int(sizes.size()));
         dispatch();
         return;
     }
-    QString message;
+    qCWarning(lcPdf, "PDF load failed (engine code %d)", code);
+    Q_EMIT failed(loadMessage(code), code == LoadIncorrectPassword);
+}
+
+QString PdfService::loadMessage(int code) const {
     switch (code) {
     case LoadFileNotFound:
-        message = tr("The file was not found or cannot be read.");
-        break;
+        return tr("The file was not found or cannot be read.");
     case LoadIncorrectPassword:
-        message = tr("PDF requires a valid password.");
-        break;
+        return tr("PDF requires a valid password.");
     case LoadUnsupportedSecurity:
-        message = tr("Unsupported PDF encryption.");
-        break;
+        return tr("Unsupported PDF encryption.");
     default:
-        message = tr("The PDF is damaged, unsupported, or contains no pages.");
-        break;
+        return tr("The PDF is damaged, unsupported, or contains no pages.");
     }
-    qCWarning(lcPdf, "PDF load failed (engine code %d)", code);
-    Q_EMIT failed(message, code == LoadIncorrectPassword);
 }

@@ -4,6 +4,7 @@
 #include "pdf/searchhit.h"
 
 #include <QCache>
+#include <QFileSystemWatcher>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -32,6 +33,12 @@ public:
     static constexpr int SlowLoadMs = 4000;
     // How long destruction waits for the worker before leaving it behind.
     static constexpr int StopWaitMs = 2000;
+    // A file that changed on disk is read again once it has been quiet this long: a writer
+    // rarely writes a file in one go.
+    static constexpr int SettleMs = 300;
+    // While a changed file cannot be read, it is looked at again this often, in case the file
+    // watcher misses the writer's next change.
+    static constexpr int RetryMs = 1000;
 
     explicit PdfService(QObject *parent = nullptr);
     ~PdfService() override;
@@ -50,6 +57,9 @@ public:
     int pageCount() const { return int(m_pageSizes.size()); }
     QSizeF pageSize(int page) const { return m_pageSizes.at(page); }
     QString filePath() const { return m_filePath; }
+    // True while closed and loaded are emitted for the open document read again after its file
+    // changed on disk: what was shown of it may stay up until the new pages arrive.
+    bool reloading() const { return m_reloading; }
 
     // The exact pixel size of the image a render of a page of pagePoints into box would produce
     // (rotated by quarterTurns clockwise, any integer); invalid when no image can be made. Views
@@ -71,10 +81,24 @@ Q_SIGNALS:
     // The current load has run for SlowLoadMs without an answer; path is the file being loaded.
     // Until it ends, nothing else can be loaded or rendered.
     void loadTakingLong(const QString &path);
+    // The open document's file changed on disk. Until it has been read again, which ends in closed
+    // and loaded with reloading() set, or in reloadFailed, only pages in the cache are delivered.
+    void documentChanged(const QString &path);
+    // The changed file cannot be read as it is now (message says why); it is read again when it
+    // changes, and until then still only pages in the cache are delivered.
+    void reloadFailed(const QString &path, const QString &message);
 
 private:
     void onLoadFinished(qint64 generation, const QList<QSizeF> &sizes, int code);
-    void onRenderFinished(const RenderRequest &request, const QImage &image);
+    void onRenderFinished(const RenderRequest &request, const QImage &image, bool fileChanged);
+    void onReopenFinished(qint64 generation, const QList<QSizeF> &sizes, int code, bool tried);
+    void onFileChanged(const QString &path);
+    void markChanged();
+    void reopen();
+    void reload(const QList<QSizeF> &sizes);
+    void forgetDocument();
+    void watch(const QString &path);
+    QString loadMessage(int code) const;
     void cacheImage(const QString &key, const QImage &image);
     void dispatch();
     void scheduleDispatch();
@@ -95,4 +119,12 @@ private:
     bool m_busy = false;
     bool m_dispatchScheduled = false;
     QTimer m_slowLoad;
+
+    // Noticing that the open document's file changed on disk.
+    QFileSystemWatcher m_watcher;
+    bool m_changed = false;
+    bool m_reopening = false;
+    bool m_reloading = false;
+    QTimer m_settle;
+    QTimer m_retry;
 };

@@ -4,8 +4,6 @@
 #include "pdf/pdfservice.h"
 
 #include <QAbstractEventDispatcher>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QPdfDocument>
 #include <QPdfDocumentRenderOptions>
 #include <QPdfLink>
@@ -144,21 +142,17 @@ void PdfWorker::quietEngineSearchWarnings() {
     Q_UNUSED(installed)
 }
 
+// A document opened ahead of the load that will take it over, with its first page; or, without a
+// page, the document read again after its file changed on disk.
 struct PdfWorker::Prepared {
-    QString path;
-    // The file as it was when it was opened: a file rewritten since must be read again.
-    QDateTime modified;
-    qint64 bytes = -1;
     // Before the document, which reads from it until it is gone.
     std::unique_ptr<DocumentFile> file;
     std::unique_ptr<QPdfDocument> document;
     QString key;
     QImage image;
 
-    bool isStill(const QString &file) const {
-        const QFileInfo info(file);
-        return file == path && info.lastModified() == modified && info.size() == bytes;
-    }
+    // A file rewritten since it was opened must be read again.
+    bool isStill(const QString &path) const { return file && file->path() == path && !file->changedOnDisk(); }
 };
 
 struct PdfWorker::Search {
@@ -198,6 +192,9 @@ void PdfWorker::load(qint64 generation, const QString &path, const QString &pass
     delete m_document;
     m_document = nullptr;
     m_file.reset();
+    m_reopened.reset();
+    m_failedReopen.reset();
+    m_password = password;
     // A prepared document opened without a password, so the password cannot matter to it.
     const std::unique_ptr<Prepared> prepared = std::move(m_prepared);
     const bool takeOver = prepared && prepared->isStill(path);
@@ -230,10 +227,6 @@ void PdfWorker::prepare(const QString &path, int page, const QSize &box) {
     assertWorkerThread();
     m_prepared.reset();
     auto prepared = std::make_unique<Prepared>();
-    const QFileInfo info(path);
-    prepared->path = path;
-    prepared->modified = info.lastModified();
-    prepared->bytes = info.size();
     prepared->document = std::make_unique<QPdfDocument>();
     if (loadDocument(*prepared->document, prepared->file, path) != QPdfDocument::Error::None || page < 0 ||
         page >= prepared->document->pageCount())
@@ -252,14 +245,90 @@ void PdfWorker::closeDocument() {
     delete m_document;
     m_document = nullptr;
     m_file.reset();
+    m_reopened.reset();
+    m_failedReopen.reset();
+}
+
+bool PdfWorker::fileChanged() const {
+    return m_file && m_file->changedOnDisk();
 }
 
 void PdfWorker::render(const RenderRequest &request) {
     assertWorkerThread();
     QImage image;
-    if (m_document && isCurrent(request.generation))
-        image = renderPage(*m_document, request.page, request.size, request.quarterTurns);
-    Q_EMIT renderFinished(request, image);
+    bool changed = false;
+    if (m_document && isCurrent(request.generation)) {
+        changed = fileChanged();
+        if (!changed) {
+            image = renderPage(*m_document, request.page, request.size, request.quarterTurns);
+            // Written to while the engine read it: what it drew may be neither version.
+            changed = fileChanged();
+            if (changed)
+                image = QImage();
+        }
+    }
+    Q_EMIT renderFinished(request, image, changed);
+}
+
+void PdfWorker::checkFile(qint64 generation) {
+    assertWorkerThread();
+    if (isCurrent(generation))
+        Q_EMIT fileChecked(generation, fileChanged());
+}
+
+void PdfWorker::reopen(qint64 generation) {
+    assertWorkerThread();
+    if (!isCurrent(generation) || !m_file)
+        return;
+    m_reopened.reset();
+    const QString path = m_file->path();
+    const FileStamp before = FileStamp::of(path);
+    // The file that could not be read is still there as it was: reading it again tells nothing new.
+    if (m_failedReopen && *m_failedReopen == before) {
+        Q_EMIT reopenFinished(generation, {}, int(QPdfDocument::Error::None), false);
+        return;
+    }
+    auto reopened = std::make_unique<Prepared>();
+    reopened->document = std::make_unique<QPdfDocument>();
+    reopened->document->setPassword(m_password);
+    const QPdfDocument::Error code = loadDocument(*reopened->document, reopened->file, path);
+    QList<QSizeF> sizes;
+    if (code == QPdfDocument::Error::None) {
+        const int count = reopened->document->pageCount();
+        sizes.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            if (!isCurrent(generation))
+                return;
+            sizes.append(reopened->document->pagePointSize(i));
+        }
+    }
+    // Still being written: what was read may be half old, half new. The writer's next change
+    // brings the next attempt.
+    if (FileStamp::of(path) != before) {
+        Q_EMIT reopenFinished(generation, {}, int(QPdfDocument::Error::None), false);
+        return;
+    }
+    if (code != QPdfDocument::Error::None || sizes.isEmpty()) {
+        m_failedReopen = before;
+        Q_EMIT reopenFinished(generation, {}, int(code), true);
+        return;
+    }
+    m_failedReopen.reset();
+    m_reopened = std::move(reopened);
+    Q_EMIT reopenFinished(generation, sizes, int(code), true);
+}
+
+void PdfWorker::adoptReopened() {
+    assertWorkerThread();
+    endSearch();
+    delete m_document;
+    m_document = nullptr;
+    m_file.reset();
+    if (!m_reopened)
+        return;
+    m_file = std::move(m_reopened->file);
+    m_document = m_reopened->document.release();
+    m_reopened.reset();
 }
 
 void PdfWorker::search(const QString &text, qint64 searchGeneration, qint64 documentGeneration) {

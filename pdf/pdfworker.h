@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pdf/documentfile.h"
 #include "pdf/renderrequest.h"
 #include "pdf/searchhit.h"
 
@@ -11,8 +12,8 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
-class DocumentFile;
 class QPdfDocument;
 
 // Lives on the PDF service's worker thread and is the only code that touches the document. Every
@@ -33,7 +34,18 @@ public:
     // and the page over when it names the same file, unchanged since; any other load drops them.
     void prepare(const QString &path, int page, const QSize &box);
     void closeDocument();
+    // The image is null when the request was stale, the engine could not render the page or the
+    // file changed on disk (then fileChanged is set): a file rewritten under the engine is read
+    // at the old offsets, and what the engine draws from that is not the page.
     void render(const RenderRequest &request);
+    // Tells whether the open document's file changed on disk since it was opened.
+    void checkFile(qint64 generation);
+    // Reads the open document's file again, beside the open document, after it changed on disk.
+    // A file still being written, or unchanged since it last failed to load, is not tried
+    // (tried is false); a document that loads waits for adoptReopened.
+    void reopen(qint64 generation);
+    // Replaces the open document with the one reopen read.
+    void adoptReopened();
     // Searches the whole document one page per event-loop turn, so renders posted meanwhile wait
     // for one page at most. A newer search, a close or a load silences it.
     void search(const QString &text, qint64 searchGeneration, qint64 documentGeneration);
@@ -51,8 +63,12 @@ Q_SIGNALS:
     // Just before the loadFinished of a load that took a prepared document over: its page, under
     // its cache key.
     void preparedPageTaken(qint64 generation, const QString &key, const QImage &image);
-    // image is null when the request was stale or the engine could not render the page.
-    void renderFinished(const RenderRequest &request, const QImage &image);
+    // image is null when the request was stale or the engine could not render the page; fileChanged
+    // says that the file changed on disk, so the page was not rendered from it.
+    void renderFinished(const RenderRequest &request, const QImage &image, bool fileChanged);
+    void fileChecked(qint64 generation, bool changed);
+    // code is the engine's load error code; sizes is empty unless the file loaded.
+    void reopenFinished(qint64 generation, const QList<QSizeF> &sizes, int code, bool tried);
     void searchFinished(qint64 searchGeneration, qint64 documentGeneration, const QList<SearchHit> &hits,
                         bool truncated);
 
@@ -61,6 +77,7 @@ private:
     struct Search;
 
     bool isCurrent(qint64 generation) const;
+    bool fileChanged() const;
     void assertWorkerThread() const;
     void searchStep(const std::weak_ptr<Search> &weak, int page);
     void endSearch();
@@ -71,6 +88,10 @@ private:
     // The file m_document reads from; it outlives the document.
     std::unique_ptr<DocumentFile> m_file;
     std::unique_ptr<Prepared> m_prepared;
+    QString m_password;
+    std::unique_ptr<Prepared> m_reopened;
+    // The file as it was when it last failed to load again.
+    std::optional<FileStamp> m_failedReopen;
     // The running search; its scheduled steps hold it only weakly, so replacing or dropping it
     // ends the chain of steps.
     std::shared_ptr<Search> m_search;

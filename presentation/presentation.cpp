@@ -183,12 +183,18 @@ void Presentation::compose() {
 }
 
 void Presentation::onLoaded() {
-    m_currentPage = firstPage;
+    const int page = m_reloadPage >= 0 ? std::min(m_reloadPage, m_service->pageCount() - 1) : firstPage;
+    m_reloadPage = -1;
+    m_currentPage = page;
     Q_EMIT changed();
-    show(firstPage);
+    show(page);
 }
 
 void Presentation::onClosed() {
+    // A document read again after its file changed on disk: the audience keeps the frame until
+    // the same page of the new version is ready.
+    const bool reloading = m_service->reloading();
+    m_reloadPage = reloading ? (m_currentPage >= 0 ? m_currentPage : m_shownPage) : -1;
     m_failedPage = -1;
     m_shownPage = -1;
     m_currentPage = -1;
@@ -197,6 +203,10 @@ void Presentation::onClosed() {
     m_secondaryImage = QImage();
     m_primaryReady = false;
     m_secondaryReady = false;
+    // The load follows at once and tells of the new state; the moment without pages between is
+    // no state to show.
+    if (reloading)
+        return;
     if (m_keepFrameOnClose) {
         m_keepFrameOnClose = false;
         Q_EMIT changed();

@@ -67,6 +67,8 @@ private:
     int m_currentPage = -1;
     int m_pendingPage = -1;
     int m_failedPage = -1;
+    // The page to show again once the document that is being read again has loaded.
+    int m_reloadPage = -1;
     bool m_blackout = false;
     bool m_keepFrameOnClose = false;
     bool m_dualPage = false;

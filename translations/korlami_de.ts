@@ -722,6 +722,18 @@ Eingaben außerhalb dieses Programms werden nicht erfasst. Trennen Sie Alternati
         <source>%1 shows this window, so the output opens on %2. To present on %1, use FULLSCREEN.</source>
         <translation>%1 zeigt dieses Fenster, daher öffnet sich die Ausgabe auf %2. Für %1 VOLLBILD verwenden.</translation>
     </message>
+    <message>
+        <source>%1 changed on disk and was read again; the show goes on at page %2.</source>
+        <translation>%1 wurde auf dem Datenträger geändert und neu eingelesen; die Präsentation geht auf Seite %2 weiter.</translation>
+    </message>
+    <message>
+        <source>%1 changed on disk. The output keeps its slide until the new version has been read.</source>
+        <translation>%1 wurde auf dem Datenträger geändert. Die Ausgabe behält ihre Folie, bis die neue Fassung eingelesen ist.</translation>
+    </message>
+    <message>
+        <source>%1 changed on disk and cannot be read as it is now: %2 The output keeps its last slide; the file is read again when it changes.</source>
+        <translation>%1 wurde auf dem Datenträger geändert und kann so, wie sie jetzt ist, nicht gelesen werden: %2 Die Ausgabe behält ihre letzte Folie; die Datei wird erneut eingelesen, sobald sie sich ändert.</translation>
+    </message>
 </context>
 <context>
     <name>OutputWindow</name>

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -29,6 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include <unistd.h>
 
 using windowtesting::child;
 using windowtesting::DialogAnswerer;
@@ -69,6 +72,20 @@ private:
     }
 
     static QString status(MainWindow *window) { return window->statusBar()->currentMessage(); }
+
+    // Page of file as the engine renders it into box, from a document of its own.
+    static QImage render(const QString &file, int page, const QSize &box) {
+        PdfService service;
+        QSignalSpy loaded(&service, &PdfService::loaded);
+        service.load(file);
+        if (!loaded.wait(10000))
+            return {};
+        QSignalSpy rendered(&service, &PdfService::rendered);
+        service.render(QStringLiteral("output"), page, box, 0, 100);
+        if (!rendered.wait(10000))
+            return {};
+        return rendered.first().at(2).value<QImage>();
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -229,6 +246,109 @@ private Q_SLOTS:
     }
 
     // Last: once the engine is stuck, nothing in this process can load or render again.
+    // A deck re-exported or synced while it is shown: the audience never sees a white or empty
+    // frame, and then sees the same page of the new version. While the file changes, Next still
+    // moves on to a page rendered before (the old version's next page, rendered ahead), and the
+    // engine is not asked for others. A file caught half written keeps the slide, says so, and is
+    // read once it is whole.
+    void deckRewrittenDuringTheShow_data() {
+        QTest::addColumn<QString>("how");
+        // Where the show goes while the file changes: nowhere, Next (page 4, rendered ahead) or
+        // page 5, which was never rendered.
+        QTest::addColumn<int>("page");
+        QTest::newRow("rewritten in place") << QStringLiteral("in place") << 2;
+        QTest::newRow("rewritten in place, Next pressed meanwhile") << QStringLiteral("in place") << 3;
+        QTest::newRow("rewritten in place, a jump meanwhile") << QStringLiteral("in place") << 4;
+        QTest::newRow("replaced by renaming a new file over it") << QStringLiteral("rename") << 2;
+        QTest::newRow("truncated mid-write, then completed") << QStringLiteral("truncated") << 3;
+        QTest::newRow("deleted, then written anew") << QStringLiteral("deleted") << 2;
+    }
+
+    void deckRewrittenDuringTheShow() {
+        QFETCH(QString, how);
+        QFETCH(int, page);
+        const QString deck = m_dir.filePath(QStringLiteral("rewritten.pdf"));
+        QVERIFY(testpdf::writePages(deck, 6, {800, 450}));
+        // The new version: other pages, another page size, so no frame of it equals an old one.
+        const QString next = m_dir.filePath(QStringLiteral("next-version.pdf"));
+        QList<testpdf::Page> pages;
+        for (int i = 0; i < 8; ++i)
+            pages.append({{800, 600}, QStringLiteral("New %1").arg(i + 1)});
+        QVERIFY(testpdf::write(next, pages));
+        QFile source(next);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = source.readAll();
+
+        DialogAnswerer answers;
+        MainWindow *window = open(deck);
+        QVERIFY(window);
+        window->startOutput(true);
+        QVERIFY(window->outputWindow()->isVisible());
+        window->presentation()->goToPage(2);
+        QVERIFY(live(window, 2));
+        const QImage before = window->outputWindow()->image();
+        QVERIFY(!before.isNull());
+        const QSize box = window->presentation()->outputSize();
+        const QImage expected = render(next, page, box);
+        QVERIFY(!expected.isNull());
+        QList<QImage> oldFrames;
+        if (page == 3)
+            oldFrames.append(render(deck, page, box));
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^PDF file changed on disk")));
+        if (how == QLatin1String("truncated") || how == QLatin1String("deleted"))
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^PDF file changed on disk")));
+        QList<QImage> frames;
+        connect(window->presentation(), &Presentation::frameReady, window,
+                [&](const QImage &frame) { frames.append(frame); });
+        // The new version is there as soon as it loads, before its first page is rendered: the
+        // output, LIVE and NEXT must not go blank meanwhile.
+        QList<bool> blankAtLoad;
+        connect(window->pdfService(), &PdfService::loaded, window, [&] {
+            blankAtLoad.append(window->outputWindow()->image().isNull() ||
+                               child<PageCanvas>(window, "liveCanvas")->image().isNull() ||
+                               child<PageCanvas>(window, "preparedCanvas")->image().isNull());
+        });
+        if (how == QLatin1String("rename")) {
+            const QString staged = deck + QStringLiteral(".part");
+            QVERIFY(QFile::copy(next, staged));
+            QVERIFY(::rename(QFile::encodeName(staged).constData(), QFile::encodeName(deck).constData()) ==
+                    0);
+        } else if (how == QLatin1String("deleted")) {
+            QVERIFY(QFile::remove(deck));
+        } else {
+            QFile file(deck);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            const qsizetype part = how == QLatin1String("truncated") ? bytes.size() / 3 : bytes.size();
+            QCOMPARE(file.write(bytes.left(part)), part);
+        }
+        if (page == 3)
+            QTest::keyClick(window, Qt::Key_Right);
+        else if (page == 4)
+            window->presentation()->goToPage(4);
+        if (how == QLatin1String("truncated") || how == QLatin1String("deleted")) {
+            QTRY_VERIFY2(status(window).contains(QStringLiteral("cannot be read as it is now")),
+                         qPrintable(status(window)));
+            QCOMPARE(frames, oldFrames);
+            QCOMPARE(window->outputWindow()->image(), oldFrames.value(0, before));
+            // A file deleted and written anew is another file, which nobody told the watcher of.
+            QFile file(deck);
+            QVERIFY(file.open(QIODevice::Append));
+            QVERIFY(file.write(how == QLatin1String("deleted") ? bytes : bytes.mid(bytes.size() / 3)) > 0);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(window->outputWindow()->image(), expected, 10000);
+        QCOMPARE(frames, oldFrames + QList<QImage>{expected});
+        QCOMPARE(blankAtLoad, QList<bool>{false});
+        QCOMPARE(window->presentation()->shownPage(), page);
+        QCOMPARE(window->pdfService()->pageCount(), 8);
+        QCOMPARE(status(window), QStringLiteral("rewritten.pdf changed on disk and was read again; the show "
+                                                "goes on at page %1.")
+                                     .arg(page + 1));
+        QCOMPARE(child<PageCanvas>(window, "liveCanvas")->image(), expected);
+        QCOMPARE(answers.titles, QStringList());
+    }
+
     void stuckEngineIsReportedAndDoesNotHoldTheClose() {
         const QString stuck = m_dir.filePath(QStringLiteral("stuck.pdf"));
         QVERIFY(rawpdf::writeSelfKid(stuck));

@@ -534,6 +534,40 @@ private Q_SLOTS:
         QCOMPARE(finished.count(), 2);
     }
 
+    // The open document's file rewritten in place while nothing is asked of the service: it is read
+    // again by itself, in one close and load, and its pages are the new version's; and so again
+    // for the next version.
+    void changedFileIsReadAgainByItself() {
+        const QString file = path(QStringLiteral("changing.pdf"));
+        QVERIFY(testpdf::writePages(file, 2, {400, 300}));
+        PdfService service;
+        QVERIFY(loadAndWait(service, file));
+        QSignalSpy changed(&service, &PdfService::documentChanged);
+        QList<bool> reloading;
+        connect(&service, &PdfService::closed, &service, [&] { reloading.append(service.reloading()); });
+        connect(&service, &PdfService::loaded, &service, [&] { reloading.append(service.reloading()); });
+
+        for (int pages : {3, 4}) {
+            const QString next = path(QStringLiteral("changing-%1.pdf").arg(pages));
+            QVERIFY(testpdf::writePages(next, pages, {300, 400}));
+            QFile source(next);
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            QFile target(file);
+            QVERIFY(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QTest::ignoreMessage(QtWarningMsg, "PDF file changed on disk; it is read again");
+            QVERIFY(target.write(source.readAll()) > 0);
+            target.close();
+
+            QTRY_COMPARE(service.pageCount(), pages);
+            QCOMPARE(reloading, QList<bool>(2 * (pages - 2), true));
+            QCOMPARE(changed.count(), pages - 2);
+            QCOMPARE(changed.last().first().toString(), QFileInfo(file).absoluteFilePath());
+            QVERIFY(!service.reloading());
+            QVERIFY(qAbs(service.pageSize(0).width() - 300) < 1);
+            QCOMPARE(service.filePath(), QFileInfo(file).absoluteFilePath());
+        }
+    }
+
     // Cache keys do not name the document, so a close must empty the cache: the next document's
     // page of the same size and number is rendered, not taken from the previous one.
     void closeEmptiesTheCache() {
