@@ -20,6 +20,8 @@
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
+#include <functional>
+
 // The dialog is opened by the control window, so its texts are translated in that context.
 
 namespace {
@@ -35,10 +37,15 @@ QString joined(const QList<QKeySequence> &sequences) {
 
 // A capture field that takes one key combination. Qt 6.4's field records up to four and reports
 // them only a second after the last key is let go; this one ends the recording with the first
-// combination and reports it at once, so the next press is a capture of its own.
+// combination and reports it at once, so the next press is a capture of its own. It reports to its
+// own callback: Qt's field announces the recorded sequence once more when it loses the focus,
+// which through keySequenceChanged would add every captured key twice.
 class SingleKeyCapture final : public QKeySequenceEdit {
 public:
-    using QKeySequenceEdit::QKeySequenceEdit;
+    using Captured = std::function<void(const QKeySequence &)>;
+    SingleKeyCapture(Captured captured, QWidget *parent)
+        : QKeySequenceEdit(parent)
+        , m_captured(std::move(captured)) {}
 
     // A line edit asks for the width of 17 "x"; the prompt that Qt's catalogue puts in the field is
     // longer than that in several languages (German among them) and would be cut off. The field's
@@ -62,21 +69,21 @@ protected:
         const QKeySequence recorded = keySequence();
         if (recorded.isEmpty())
             return;
-        // Putting the sequence back stops the recording; it announces nothing, as it is unchanged.
+        // Putting the sequence back stops the recording.
         setKeySequence(recorded);
-        Q_EMIT keySequenceChanged(recorded);
-        Q_EMIT editingFinished();
+        m_captured(recorded);
     }
+
+private:
+    Captured m_captured;
 };
 
-void connectCapture(QKeySequenceEdit *capture, QLineEdit *field) {
-    QObject::connect(capture, &QKeySequenceEdit::keySequenceChanged, field,
-                     [field](const QKeySequence &sequence) {
-                         if (sequence.isEmpty())
-                             return;
-                         const QString text = QKeySequence(sequence[0]).toString(QKeySequence::PortableText);
-                         field->setText(field->text().isEmpty() ? text : field->text() + separator + text);
-                     });
+// Appends the first combination of each capture to the field.
+SingleKeyCapture::Captured appendTo(QLineEdit *field) {
+    return [field](const QKeySequence &sequence) {
+        const QString text = QKeySequence(sequence[0]).toString(QKeySequence::PortableText);
+        field->setText(field->text().isEmpty() ? text : field->text() + separator + text);
+    };
 }
 
 } // namespace
@@ -128,12 +135,11 @@ ClickerDialog::ClickerDialog(InputRouter *router, QSettings *settings, QWidget *
         auto *fieldLayout = new QHBoxLayout(field);
         fieldLayout->setContentsMargins(0, 0, 0, 0);
         auto *edit = new QLineEdit(field);
-        auto *capture = new SingleKeyCapture(field);
+        auto *capture = new SingleKeyCapture(appendTo(edit), field);
         capture->setToolTip(
             QCoreApplication::translate("MainWindow", "Press a key or a clicker button to add it"));
         fieldLayout->addWidget(edit, 2);
         fieldLayout->addWidget(capture, 0);
-        connectCapture(capture, edit);
         form->addRow(InputRouter::actionLabel(action), field);
         m_edits.insert(action, edit);
     }

@@ -132,6 +132,8 @@ void ClickerDialogTest::captureAppendsOneCombinationAtATime() {
     QKeySequenceEdit *blackoutCapture = captureOf(*m_dialog, Action::ToggleBlackout);
     blackoutCapture->setFocus();
     QTRY_VERIFY(blackoutCapture->hasFocus());
+    // Leaving a capture field adds nothing: Qt's field announces its sequence again then.
+    QCOMPARE(field->text(), QStringLiteral("PgDown; Right; Ctrl+X"));
     QTest::keyClick(blackoutCapture, Qt::Key_Period);
     QCOMPARE(blackout->text(), QStringLiteral("."));
 }
