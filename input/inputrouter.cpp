@@ -1,11 +1,13 @@
 #include "input/inputrouter.h"
 
 #include "input/inputlog.h"
+#include "input/x11repeat.h"
 #include "settings/preferences.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QKeySequenceEdit>
@@ -47,13 +49,24 @@ bool isTextEntry(const QWidget *focus, bool showRunning) {
     return combo && combo->isEditable();
 }
 
+// The steps of the show, which a clicker's buttons send.
+bool isSlideStep(Action action) {
+    return action == Action::NextSlide || action == Action::PreviousSlide;
+}
+
 } // namespace
 
 InputRouter::InputRouter(QObject *parent)
     : QObject(parent)
     , m_lastKey(Qt::Key_unknown)
-    , m_holdKey(Qt::Key_unknown) {
+    , m_holdKey(Qt::Key_unknown)
+    , m_releasedKey(Qt::Key_unknown) {
     qRegisterMetaType<Action>("Action");
+    m_holdRelease.setSingleShot(true);
+    m_holdRelease.setTimerType(Qt::PreciseTimer);
+    m_holdRelease.setInterval(releaseRepeatMs);
+    connect(&m_holdRelease, &QTimer::timeout, this, &InputRouter::endHold);
+    requestPressOnlyAutoRepeat();
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
     m_clock = [started] { return started->elapsed(); };
@@ -239,6 +252,17 @@ void InputRouter::acceptPress(int combination) {
     m_pressClockStarted = true;
 }
 
+bool InputRouter::followsItsRelease(const QKeyEvent *press) const {
+    // Synthetic events carry no time; a window system's always do.
+    return press->key() == m_releasedKey && m_releasedAt != 0 && press->timestamp() >= m_releasedAt &&
+           press->timestamp() - m_releasedAt <= quint64(releaseRepeatMs);
+}
+
+void InputRouter::endHold() {
+    m_holdKey = Qt::Key_unknown;
+    Q_EMIT holdReleased();
+}
+
 bool InputRouter::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
@@ -250,22 +274,39 @@ bool InputRouter::eventFilter(QObject *watched, QEvent *event) {
     auto *key = static_cast<QKeyEvent *>(event);
 
     if (type == QEvent::KeyRelease) {
-        if (m_holdKey != Qt::Key_unknown && !key->isAutoRepeat() && key->key() == m_holdKey) {
-            m_holdKey = Qt::Key_unknown;
+        if (key->isAutoRepeat())
+            return false;
+        m_releasedKey = key->key();
+        m_releasedAt = key->timestamp();
+        // X11 repeats a held key as a release and a press; the press that follows at once keeps
+        // the hold going (see below).
+        if (m_holdKey != Qt::Key_unknown && key->key() == m_holdKey) {
             event->accept();
-            Q_EMIT holdReleased();
+            m_holdRelease.start();
             return true;
         }
         return false;
+    }
+    if (m_holdRelease.isActive() && key->key() == m_holdKey) {
+        if (type == QEvent::KeyPress)
+            m_holdRelease.stop();
+        event->accept();
+        return true;
     }
 
     QWidget *focus = QApplication::focusWidget();
     if (isKeyCaptureField(focus))
         return false;
+    const bool showRunning = m_showPredicate && m_showPredicate();
+    // Keys typed into a dialog of the program belong to it: Escape closes it. Only the slide
+    // steps reach the show from there, and only while it runs, so that a clicker still moves the
+    // slides while the operator has a dialog open; a text field keeps even those.
+    const bool inDialog = QApplication::activeModalWidget() ||
+                          qobject_cast<const QDialog *>(static_cast<QWidget *>(watched)->window());
     if (!m_testMode) {
-        if (m_ignoreText && isTextEntry(focus, m_showPredicate && m_showPredicate()))
+        if ((m_ignoreText || inDialog) && isTextEntry(focus, showRunning))
             return false;
-        if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        if (QApplication::activePopupWidget())
             return false;
     }
 
@@ -282,6 +323,8 @@ bool InputRouter::eventFilter(QObject *watched, QEvent *event) {
             Q_EMIT observed(keyText, tr("Unassigned"));
         return false;
     }
+    if (!m_testMode && inDialog && !(showRunning && isSlideStep(action)))
+        return false;
 
     // Claiming the override stops menu and widget shortcuts on this key; the key then comes
     // back as an ordinary press.
@@ -292,8 +335,7 @@ bool InputRouter::eventFilter(QObject *watched, QEvent *event) {
     const int keyCode = key->key();
     const int combined = combination.toCombined();
     const QString label = actionLabel(action);
-    const bool slideStep = action == Action::NextSlide || action == Action::PreviousSlide;
-    if (m_readerArrowStep && slideStep && (keyCode == Qt::Key_Up || keyCode == Qt::Key_Down) &&
+    if (m_readerArrowStep && isSlideStep(action) && (keyCode == Qt::Key_Up || keyCode == Qt::Key_Down) &&
         combination.keyboardModifiers() == Qt::NoModifier) {
         acceptPress(combined);
         m_lastKey = keyCode;
@@ -305,7 +347,7 @@ bool InputRouter::eventFilter(QObject *watched, QEvent *event) {
 
     const bool bounce =
         combined == m_lastCombination && m_pressClockStarted && m_clock() - m_lastPressAt < m_debounceMs;
-    if (key->isAutoRepeat() || bounce)
+    if (key->isAutoRepeat() || followsItsRelease(key) || bounce)
         return true;
 
     if (action == Action::NextSlide && !m_testMode && m_holdPredicate && m_holdPredicate()) {

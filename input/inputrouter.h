@@ -4,15 +4,19 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
+class QKeyEvent;
 class QSettings;
 
 // Turns key presses anywhere in the application (control window, output window) into actions.
 // Keyboards and presentation clickers are the same to it: a clicker types ordinary keys. It
 // blocks auto-repeat and key bounces, stays out of text and key-capture fields, can report keys
-// without acting on them (test mode), and turns a Next press into a hold when asked to.
+// without acting on them (test mode), and turns a Next press into a hold when asked to. Keys
+// pressed in the program's own dialogs act on the dialog, except the slide steps while the
+// audience is watching.
 class InputRouter final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(InputRouter)
@@ -67,6 +71,10 @@ public:
     // Down into "ten back". Only fields that take typed text keep their keys then.
     void setShowPredicate(std::function<bool()> predicate) { m_showPredicate = std::move(predicate); }
 
+    // A release of a key followed this soon by a press of it is taken for the window system's
+    // repeat of a held key; the release of a held Next counts only once this time has passed.
+    static constexpr int releaseRepeatMs = 30;
+
     // The key code of the press that last triggered an action; Qt::Key_unknown before any.
     int lastKey() const { return m_lastKey; }
 
@@ -85,6 +93,9 @@ protected:
 private:
     bool matchAction(const QKeySequence &pressed, Action *action) const;
     void acceptPress(int combination);
+    // True for a press of the key released last, within releaseRepeatMs of that release.
+    bool followsItsRelease(const QKeyEvent *press) const;
+    void endHold();
 
     KeyBindings m_bindings;
     bool m_ignoreText = true;
@@ -99,4 +110,9 @@ private:
     qint64 m_lastPressAt = 0;
     int m_lastCombination = 0;
     int m_holdKey;
+    // The last real release: its key and the window system's time of it.
+    int m_releasedKey;
+    quint64 m_releasedAt = 0;
+    // Runs from the release of the held key until that release counts.
+    QTimer m_holdRelease;
 };

@@ -53,17 +53,22 @@ private Q_SLOTS:
     void typingCanBeBound();
     void keyCaptureFieldsKeepTheirKeys();
     void modalDialogsAndMenusKeepTheirKeys();
+    void dialogsPassOnlySlideStepsToTheShow_data();
+    void dialogsPassOnlySlideStepsToTheShow();
     void keypadMatchesMainKeys();
     void shortcutsOnBoundKeysDoNotFire();
     void testModeReportsWithoutActing();
     void holdStartsAndReleases();
     void holdOnlyForNext();
+    void releaseFollowedByPressIsARepeat();
 
 private:
     void activate(QWidget *window);
     void click(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                int gapMs = 1000);
     void sendRepeat(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // A key event as the window system delivers it, with its time.
+    static void sendTimed(QWidget *target, QEvent::Type type, Qt::Key key, quint64 timestamp);
 
     std::unique_ptr<QMainWindow> m_control;
     std::unique_ptr<QWidget> m_output;
@@ -147,6 +152,12 @@ void InputRouterTest::click(QWidget *target, Qt::Key key, Qt::KeyboardModifiers 
 void InputRouterTest::sendRepeat(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), true);
     QApplication::sendEvent(target, &press);
+}
+
+void InputRouterTest::sendTimed(QWidget *target, QEvent::Type type, Qt::Key key, quint64 timestamp) {
+    QKeyEvent event(type, key, Qt::NoModifier);
+    event.setTimestamp(timestamp);
+    QApplication::sendEvent(target, &event);
 }
 
 void InputRouterTest::keysWorkInBothWindows() {
@@ -383,6 +394,65 @@ void InputRouterTest::modalDialogsAndMenusKeepTheirKeys() {
     QCOMPARE(m_triggered->size(), 0);
 }
 
+void InputRouterTest::dialogsPassOnlySlideStepsToTheShow_data() {
+    QTest::addColumn<bool>("modal");
+    QTest::addColumn<bool>("showing");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QList<Action>>("triggered");
+    QTest::addColumn<bool>("closes");
+    const QList<Action> none;
+    QTest::newRow("Escape closes a dialog")
+        << false << false << "button" << int(Qt::Key_Escape) << none << true;
+    QTest::newRow("Escape closes a dialog over the show")
+        << false << true << "button" << int(Qt::Key_Escape) << none << true;
+    QTest::newRow("Escape closes a modal dialog over the show")
+        << true << true << "button" << int(Qt::Key_Escape) << none << true;
+    QTest::newRow("no show, no step") << false << false << "button" << int(Qt::Key_Right) << none << false;
+    QTest::newRow("Next over the show")
+        << false << true << "button" << int(Qt::Key_Right) << QList<Action>{Action::NextSlide} << false;
+    QTest::newRow("Previous over a modal dialog")
+        << true << true << "button" << int(Qt::Key_PageUp) << QList<Action>{Action::PreviousSlide} << false;
+    QTest::newRow("other actions stay in the dialog")
+        << true << true << "button" << int(Qt::Key_B) << none << false;
+    QTest::newRow("a spin box does not take the clicker")
+        << true << true << "spin" << int(Qt::Key_PageDown) << QList<Action>{Action::NextSlide} << false;
+    QTest::newRow("a text field keeps its keys")
+        << true << true << "line" << int(Qt::Key_Right) << none << false;
+}
+
+void InputRouterTest::dialogsPassOnlySlideStepsToTheShow() {
+    QFETCH(bool, modal);
+    QFETCH(bool, showing);
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(QList<Action>, triggered);
+    QFETCH(bool, closes);
+    m_router->setShowPredicate([showing] { return showing; });
+    // In a dialog a text field keeps its keys even when typing does not stop the bound keys.
+    m_router->setIgnoreText(false);
+    QDialog dialog(m_control.get());
+    auto *layout = new QVBoxLayout(&dialog);
+    QWidget *target = nullptr;
+    if (focus == QLatin1String("line"))
+        target = new QLineEdit(&dialog);
+    else if (focus == QLatin1String("spin"))
+        target = new QSpinBox(&dialog);
+    else
+        target = new QPushButton(QStringLiteral("OK"), &dialog);
+    layout->addWidget(target);
+    if (modal)
+        dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    activate(&dialog);
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    click(target, Qt::Key(key));
+    QCOMPARE(actionsOf(*m_triggered), triggered);
+    QCOMPARE(rejected.size(), closes ? 1 : 0);
+}
+
 void InputRouterTest::keypadMatchesMainKeys() {
     KeyBindings table = m_router->bindings();
     table.insert(Action::ToggleTimer, {QKeySequence(Qt::Key_5)});
@@ -482,7 +552,7 @@ void InputRouterTest::holdStartsAndReleases() {
     m_line->setFocus();
     QTRY_VERIFY(m_line->hasFocus());
     QTest::keyRelease(m_line, Qt::Key_PageDown);
-    QCOMPARE(released.size(), 1);
+    QTRY_COMPARE(released.size(), 1);
     QTest::keyRelease(m_line, Qt::Key_PageDown);
     QCOMPARE(released.size(), 1);
     QCOMPARE(m_triggered->size(), 0);
@@ -503,6 +573,39 @@ void InputRouterTest::holdOnlyForNext() {
     click(m_button, Qt::Key_Space);
     click(m_button, Qt::Key_Space, Qt::NoModifier, 50);
     QCOMPARE(started.size(), 1);
+}
+
+// X11 repeats a held key as a release and a press at the same time, and the release sometimes
+// arrives unmarked as a repeat.
+void InputRouterTest::releaseFollowedByPressIsARepeat() {
+    m_now += 1000;
+    sendTimed(m_button, QEvent::KeyPress, Qt::Key_Space, 100000);
+    m_now += 2000;
+    sendTimed(m_button, QEvent::KeyRelease, Qt::Key_Space, 102000);
+    sendTimed(m_button, QEvent::KeyPress, Qt::Key_Space, 102000 + InputRouter::releaseRepeatMs);
+    sendTimed(m_button, QEvent::KeyRelease, Qt::Key_Space, 102100);
+    QCOMPARE(m_triggered->size(), 1);
+    // Pressed again after a real pause: a press of its own.
+    sendTimed(m_button, QEvent::KeyPress, Qt::Key_Space, 102101 + InputRouter::releaseRepeatMs);
+    QCOMPARE(m_triggered->size(), 2);
+
+    // A held Next goes on through such a pair and ends with the real release.
+    m_router->setHoldPredicate([] { return true; });
+    QSignalSpy started(m_router.get(), &InputRouter::holdStarted);
+    QSignalSpy released(m_router.get(), &InputRouter::holdReleased);
+    m_now += 1000;
+    sendTimed(m_button, QEvent::KeyPress, Qt::Key_PageDown, 200000);
+    QCOMPARE(started.size(), 1);
+    m_now += 2000;
+    sendTimed(m_button, QEvent::KeyRelease, Qt::Key_PageDown, 202000);
+    sendTimed(m_button, QEvent::KeyPress, Qt::Key_PageDown, 202000);
+    QVERIFY(!released.wait(3 * InputRouter::releaseRepeatMs));
+    QCOMPARE(released.size(), 0);
+    sendTimed(m_button, QEvent::KeyRelease, Qt::Key_PageDown, 203000);
+    QVERIFY(released.wait());
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(released.size(), 1);
+    QCOMPARE(m_triggered->size(), 2);
 }
 
 int main(int argc, char **argv) {
