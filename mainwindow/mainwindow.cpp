@@ -171,6 +171,10 @@ void MainWindow::connectSignals() {
     connect(m_reader, &ReaderPage::readerModeRequested, m_modeReader,
             [this] { m_modeReader->setChecked(true); });
     connect(m_reader, &ReaderPage::statusMessage, statusBar(), &QStatusBar::showMessage);
+    connect(m_reader, &ReaderPage::statusWithdrawn, statusBar(), [this](const QString &text) {
+        if (statusBar()->currentMessage() == text)
+            statusBar()->clearMessage();
+    });
 
     connect(m_presenter->previousButton(), &QPushButton::clicked, this, &MainWindow::presenterPrevious);
     PlaylistNavigator *navigator = m_playlist->navigator();

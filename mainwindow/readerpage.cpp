@@ -98,6 +98,7 @@ ReaderPage::ReaderPage(PdfService *service, Presentation *presentation, Thumbnai
     });
     connect(m_searchDialog, &SearchDialog::hitsChanged, this, &ReaderPage::refreshReader);
     connect(m_searchDialog, &SearchDialog::statusMessage, this, &ReaderPage::statusMessage);
+    connect(m_searchDialog, &SearchDialog::statusWithdrawn, this, &ReaderPage::statusWithdrawn);
 }
 
 namespace {
@@ -272,6 +273,9 @@ void ReaderPage::setActive(bool active) {
     m_bar->setVisible(active);
     m_panel->setVisible(active);
     if (!active) {
+        // The search belongs to the reader; over the presenter view it would hide LIVE or the
+        // countdown.
+        m_searchDialog->hide();
         const QSignalBlocker block(m_pageSpin);
         m_pageSpin->setValue(qMax(1, m_presentation->currentPage() + 1));
         updateOutputMirror();

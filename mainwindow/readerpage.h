@@ -115,6 +115,8 @@ Q_SIGNALS:
     // A search result was chosen: the reader must be what the window shows.
     void readerModeRequested();
     void statusMessage(const QString &text, int timeout);
+    // A message of the search is out of date (see SearchDialog::statusWithdrawn).
+    void statusWithdrawn(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // The page text the engine gives holds code points that no font draws and that the list would show
@@ -84,8 +86,10 @@ SearchDialog::SearchDialog(PdfService *service, QWidget *parent)
     connect(m_field, &QLineEdit::textChanged, m_timer, qOverload<>(&QTimer::start));
     // Return in the field steps to the next hit, as in any find bar.
     connect(m_field, &QLineEdit::returnPressed, this, [this] { stepHit(+1); });
+    // An empty field only clears the hits: nothing was searched, there is nothing to count.
     connect(m_timer, &QTimer::timeout, this, [this] {
-        Q_EMIT statusMessage(tr("Searching..."), 0);
+        if (!m_field->text().isEmpty())
+            showStatus(tr("Searching..."));
         m_service->search(m_field->text());
     });
     connect(m_service, &PdfService::searchFinished, this, &SearchDialog::onSearchFinished);
@@ -115,6 +119,18 @@ void SearchDialog::clearHits() {
     m_hits.clear();
     m_results->clear();
     m_hitLabel->clear();
+    withdrawStatus();
+}
+
+// The search's messages stay until the next one: the count describes the hits on the list.
+void SearchDialog::showStatus(const QString &text) {
+    m_status = text;
+    Q_EMIT statusMessage(text, 0);
+}
+
+void SearchDialog::withdrawStatus() {
+    if (!m_status.isEmpty())
+        Q_EMIT statusWithdrawn(std::exchange(m_status, QString()));
 }
 
 void SearchDialog::onSearchFinished(const QList<SearchHit> &hits, bool truncated) {
@@ -130,10 +146,12 @@ void SearchDialog::onSearchFinished(const QList<SearchHit> &hits, bool truncated
         m_results->addItems(rows);
     }
     m_hitLabel->clear();
-    Q_EMIT statusMessage(tr("%1 search results%2")
-                             .arg(hits.size())
-                             .arg(truncated ? tr(" (limit reached; refine search)") : QString()),
-                         0);
+    if (m_field->text().isEmpty())
+        withdrawStatus();
+    else
+        showStatus(tr("%1 search results%2")
+                       .arg(hits.size())
+                       .arg(truncated ? tr(" (limit reached; refine search)") : QString()));
     Q_EMIT hitsChanged();
 }
 

@@ -32,10 +32,15 @@ Q_SIGNALS:
     void hitChosen(int page);
     void hitsChanged();
     void statusMessage(const QString &text, int timeout);
+    // A message this dialog showed speaks of hits that are gone; whoever shows it clears it, unless
+    // another message has taken its place.
+    void statusWithdrawn(const QString &text);
 
 private:
     void onSearchFinished(const QList<SearchHit> &hits, bool truncated);
     void stepHit(int delta);
+    void showStatus(const QString &text);
+    void withdrawStatus();
 
     PdfService *m_service;
     QLineEdit *m_field = nullptr;
@@ -43,4 +48,5 @@ private:
     QLabel *m_hitLabel = nullptr;
     QTimer *m_timer = nullptr;
     QList<SearchHit> m_hits;
+    QString m_status;
 };

@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <algorithm>
 #include <memory>
 
 using windowtesting::child;
@@ -272,9 +273,36 @@ private Q_SLOTS:
         // The scroll view draws the hits too.
         checkBox(QStringLiteral("Scroll"))->setChecked(true);
         QCOMPARE(readerScroll()->currentPage(), 4);
-        // Another document clears the results.
+        // Another document clears the results, and the count with them: the emptied field counts
+        // nothing.
+        finished.clear();
         QVERIFY(openInReader(m_other));
         QTRY_COMPARE(results->count(), 0);
+        QVERIFY(finished.wait(5000));
+        QVERIFY(!m_window->statusBar()->currentMessage().contains(QStringLiteral("search")));
+        QTest::keyClicks(field, QStringLiteral("Page"));
+        QTRY_COMPARE(m_window->statusBar()->currentMessage(), QStringLiteral("3 search results"));
+        const QList<QAction *> actions = m_window->findChildren<QAction *>();
+        const auto close = std::find_if(actions.cbegin(), actions.cend(), [](const QAction *action) {
+            return action->text() == QStringLiteral("Close document");
+        });
+        QVERIFY(close != actions.cend());
+        (*close)->trigger();
+        QTRY_COMPARE(results->count(), 0);
+        QVERIFY(!m_window->statusBar()->currentMessage().contains(QStringLiteral("search")));
+        // Another message stays where the count was.
+        QVERIFY(openInReader(m_doc));
+        QTest::keyClicks(field, QStringLiteral("Page"));
+        QTRY_COMPARE(m_window->statusBar()->currentMessage(), QStringLiteral("8 search results"));
+        m_window->statusBar()->showMessage(QStringLiteral("Something else"));
+        (*close)->trigger();
+        QTRY_COMPARE(results->count(), 0);
+        QCOMPARE(m_window->statusBar()->currentMessage(), QStringLiteral("Something else"));
+
+        // The search belongs to the reader: it does not stay over the presenter view.
+        QVERIFY(dialog->isVisible());
+        child<QPushButton>(m_window.get(), "modePresenter")->click();
+        QVERIFY(!dialog->isVisible());
     }
 
     // The engine gives U+FFFE for a hyphen that splits a word at the end of a line; the list shows
