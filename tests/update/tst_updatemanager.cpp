@@ -66,8 +66,13 @@ public:
 private:
     void watch() {
         std::unique_lock lock(m_mutex);
-        if (m_wake.wait_for(lock, std::chrono::seconds(5), [this] { return m_done; }))
-            return;
+        // A slow machine may still be busy with a file that took the pipe's place: only a pipe is
+        // opened.
+        struct stat status = {};
+        do {
+            if (m_wake.wait_for(lock, std::chrono::seconds(5), [this] { return m_done; }))
+                return;
+        } while (::lstat(m_path.constData(), &status) != 0 || !S_ISFIFO(status.st_mode));
         m_released = true;
         const int reader = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK);
         const int writer = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
