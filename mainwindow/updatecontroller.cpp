@@ -27,9 +27,18 @@ namespace {
 
 constexpr int kUpdatedMessageMs = 10000;
 constexpr int kWaitingMessageMs = 15000;
+// The most of a text a box shows: a server's words can be many kilobytes long, which would push the
+// buttons off the screen. Failures are logged in full.
+constexpr qsizetype kMaxShownCharacters = 800;
 
 QString currentVersion() {
     return QLatin1String(korlamiVersion);
+}
+
+QString shown(const QString &text) {
+    if (text.size() <= kMaxShownCharacters)
+        return text;
+    return text.left(kMaxShownCharacters) + QChar(0x2026);
 }
 
 // The boxes show text from outside (a version file, a server's words, the helper's result) as
@@ -38,7 +47,7 @@ QString currentVersion() {
 QMessageBox *plainBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text) {
     auto *box = new QMessageBox(icon, title, QString(), QMessageBox::NoButton, parent);
     box->setTextFormat(Qt::PlainText);
-    box->setText(text);
+    box->setText(shown(text));
     return box;
 }
 
@@ -48,7 +57,7 @@ void setPlainInformativeText(QMessageBox *box, const QString &text) {
     box->setInformativeText(QStringLiteral(" "));
     if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
         label->setTextFormat(Qt::PlainText);
-    box->setInformativeText(text);
+    box->setInformativeText(shown(text));
 }
 
 // A box that reports without blocking the window behind it, so the show can go on.

@@ -451,11 +451,13 @@ void TestUpdates::failureIsReportedWithTheReason() {
     QCOMPARE(m_opened, QList<QUrl>{QUrl("https://example.org/manual")});
 }
 
-// A server's own words reach the failure box through the network's error text.
+// A server's own words reach the failure box through the network's error text, as they are and not
+// at any length.
 void TestUpdates::aServersWordsAreShownAsTheyAre() {
     const QByteArray words =
         "<a href=\"file:///etc/passwd\">notes</a><img src=\"x\" width=\"50\" height=\"6000\">";
-    m_server->routes.insert(kManifestPath, Response::failing("500 " + words));
+    m_server->routes.insert(kManifestPath,
+                            Response::failing("500 " + words + QByteArray(" word").repeated(4000)));
     UpdateController *controller = makeController();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Update to 1.2 failed: "));
     controller->installUpdate("1.2", QUrl("https://example.org/manual"));
