@@ -109,6 +109,8 @@ PlaylistRoom::PlaylistRoom(QMainWindow *window, PdfService *service, Presentatio
     m_panel->rebuildRows(*m_model);
     m_panel->setIdentity(m_model->nameText(), m_model->nameToolTip(), m_model->saveToolTip());
     m_panel->setBack(false, m_model->backToolTip());
+    if (!m_model->restoreNotice().isEmpty())
+        showStatus(m_model->restoreNotice(), 15000);
 }
 
 PlaylistRoom::~PlaylistRoom() = default;
@@ -274,7 +276,10 @@ void PlaylistRoom::openLoadedPlaylist(bool replace) {
 
 bool PlaylistRoom::addFilesAndOpen(const QStringList &paths) {
     const bool wasOpen = documentLoaded();
-    m_model->addFiles(paths);
+    QString refused;
+    m_model->addFiles(paths, &refused);
+    if (!refused.isEmpty())
+        QMessageBox::warning(m_window, tr("Playlist"), refused);
     if (wasOpen)
         return false;
     for (const QString &path : paths) {
@@ -337,7 +342,10 @@ void PlaylistRoom::importPackage(const QString &path, const QString &folder, boo
                                   bool cancelled) {
                 if (!finishJob(error, cancelled))
                     return;
-                m_model->applyEntries(entries, replace);
+                if (const QString refused = m_model->applyEntries(entries, replace); !refused.isEmpty()) {
+                    QMessageBox::warning(m_window, tr("Playlist"), refused);
+                    return;
+                }
                 m_model->adoptPackage(path, replace);
                 showStatus(tr("Playlist loaded: %1").arg(path), 6000);
                 openLoadedPlaylist(replace);

@@ -303,6 +303,13 @@ QString readPlaylistFile(const QString &path, QList<PlaylistEntry> *entries) {
         // form: it is skipped like an empty one.
         if (pdf.isEmpty() || pdf.contains(QChar(0)))
             continue;
+        if (entries->size() == maxPlaylistEntries) {
+            entries->clear();
+            return QCoreApplication::translate("PlaylistFile",
+                                               "This playlist file lists more than %1 files. A playlist "
+                                               "can hold at most %1.")
+                .arg(maxPlaylistEntries);
+        }
         entries->append(makeEntry(QFileInfo(pdf).absoluteFilePath(), item));
     }
     return {};

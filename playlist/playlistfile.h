@@ -12,9 +12,12 @@
 // sentence translated in the context "PlaylistFile", empty on success, and reset their outputs
 // (entries, missing) first, so a failure never leaves an earlier result behind.
 
+// The most files a playlist holds. No real playlist comes near it, while a list far longer would
+// hold the window for seconds at every change and swell the preferences it is stored in.
+inline constexpr int maxPlaylistEntries = 10000;
 // The most items a package may hold; a header announcing more is refused before anything is
-// written, since no real playlist comes near it.
-inline constexpr int maxPackageItems = 10000;
+// written.
+inline constexpr int maxPackageItems = maxPlaylistEntries;
 
 // Told the bytes done and the bytes in all during package work; answering false cancels it.
 using PackageProgress = std::function<bool(qint64 done, qint64 total)>;
@@ -23,7 +26,8 @@ using PackageProgress = std::function<bool(qint64 done, qint64 total)>;
 QString packageCancelledText();
 
 // Reads a playlist file. Entries whose PDF is gone are kept (shown as missing); a PDF that moved
-// together with the playlist is found through its path relative to the playlist file.
+// together with the playlist is found through its path relative to the playlist file. A file with
+// more than maxPlaylistEntries entries is refused.
 QString readPlaylistFile(const QString &path, QList<PlaylistEntry> *entries);
 
 // Writes a playlist file; an existing file is replaced only once the new one is complete.

@@ -41,6 +41,12 @@ PlaylistModel::PlaylistModel(QSettings *settings, QObject *parent)
     // A hand-edited list may name a file twice; the list never holds a path twice.
     m_files.removeDuplicates();
     m_files.removeAll(QString());
+    if (m_files.size() > maxPlaylistEntries) {
+        m_files.resize(maxPlaylistEntries);
+        m_restoreNotice = tr("The stored playlist had more than %1 files; only the first %1 were kept.")
+                              .arg(maxPlaylistEntries);
+        qWarning("%s", qUtf8Printable(m_restoreNotice));
+    }
     const QVariantMap times = prefs::playlistTimes.read(*settings);
     for (auto it = times.cbegin(); it != times.cend(); ++it) {
         const int minutes = int(std::clamp<qlonglong>(it.value().toLongLong(), 0, maxMinutes));
@@ -166,19 +172,27 @@ bool PlaylistModel::undo(const std::function<void(const UndoStep &)> &applyOther
     return true;
 }
 
-bool PlaylistModel::addFiles(const QStringList &paths) {
+bool PlaylistModel::addFiles(const QStringList &paths, QString *refused) {
     QStringList added;
+    QSet<QString> known(m_files.cbegin(), m_files.cend());
     for (const QString &path : paths) {
         const QFileInfo info(path);
         // A playlist or package is no PDF of the list: a switch to it could only fail.
         if (path.isEmpty() || !info.isFile() || isPlaylistPath(path))
             continue;
         const QString absolute = info.absoluteFilePath();
-        if (!m_files.contains(absolute) && !added.contains(absolute))
+        if (!known.contains(absolute)) {
+            known.insert(absolute);
             added.append(absolute);
+        }
     }
     if (added.isEmpty())
         return false;
+    if (m_files.size() + added.size() > maxPlaylistEntries) {
+        if (refused)
+            *refused = tooManyFilesText();
+        return false;
+    }
     recordStep(UndoKind::Playlist, added.size() == 1 ? tr("Add %1").arg(fileNameOf(added.constFirst()))
                                                      : tr("Add %1 files").arg(added.size()));
     m_files += added;
@@ -230,18 +244,38 @@ bool PlaylistModel::clearFiles() {
     return true;
 }
 
-void PlaylistModel::applyEntries(const QList<PlaylistEntry> &entries, bool replace) {
+QString PlaylistModel::tooManyFilesText() {
+    return tr("A playlist can hold at most %1 files. Nothing was added.").arg(maxPlaylistEntries);
+}
+
+QString PlaylistModel::applyEntries(const QList<PlaylistEntry> &entries, bool replace) {
+    QSet<QString> known;
+    if (!replace)
+        known = QSet<QString>(m_files.cbegin(), m_files.cend());
+    qsizetype total = known.size();
+    for (const PlaylistEntry &entry : entries) {
+        if (!entry.path.isEmpty() && !known.contains(entry.path)) {
+            known.insert(entry.path);
+            ++total;
+        }
+    }
+    if (total > maxPlaylistEntries)
+        return tooManyFilesText();
+
     recordStep(UndoKind::Playlist, replace ? tr("Load playlist") : tr("Append playlist"));
     if (replace) {
         m_files.clear();
         m_times.clear();
         m_modes.clear();
     }
+    QSet<QString> listed(m_files.cbegin(), m_files.cend());
     for (const PlaylistEntry &entry : entries) {
         if (entry.path.isEmpty())
             continue;
-        if (!m_files.contains(entry.path))
+        if (!listed.contains(entry.path)) {
+            listed.insert(entry.path);
             m_files.append(entry.path);
+        }
         if (entry.minutes <= 0)
             continue;
         m_times.insert(entry.path, std::min(entry.minutes, maxMinutes));
@@ -251,6 +285,7 @@ void PlaylistModel::applyEntries(const QList<PlaylistEntry> &entries, bool repla
             m_modes.insert(entry.path, std::min(entry.mode, 2));
     }
     afterChange();
+    return {};
 }
 
 PlaylistModel::CountdownChange PlaylistModel::setFileCountdown(const QString &path, int minutes, int mode) {
@@ -299,7 +334,8 @@ QString PlaylistModel::loadPlaylistFile(const QString &path, bool replace) {
         return error;
     if (loaded.isEmpty())
         return tr("The playlist file contains no files.");
-    applyEntries(loaded, replace);
+    if (const QString refused = applyEntries(loaded, replace); !refused.isEmpty())
+        return refused;
     if (replace)
         setIdentity(QFileInfo(path).absoluteFilePath(), {}, false);
     return {};

@@ -76,6 +76,8 @@ public:
     bool hasLaterFile() const { return m_currentIndex >= 0 && m_currentIndex + 1 < count(); }
     // The playlist file that was open when the last run ended, empty when none.
     QString storedCurrentFile() const;
+    // Says that the stored list was longer than a playlist may be and was cut; empty when not.
+    const QString &restoreNotice() const { return m_restoreNotice; }
 
     // Identity.
     const QString &playlistFile() const { return m_playlistFile; }
@@ -96,15 +98,17 @@ public:
     // applyOther, during which no step is recorded. Returns false when there was nothing to undo.
     bool undo(const std::function<void(const UndoStep &)> &applyOther);
 
-    // Editing; each records its step and stores the result.
-    bool addFiles(const QStringList &paths);
+    // Editing; each records its step and stores the result. An edit that would take the list past
+    // maxPlaylistEntries files changes nothing and says why in refused.
+    bool addFiles(const QStringList &paths, QString *refused = nullptr);
     bool removeFile(int row);
     // Swaps row with its neighbour; returns the row it moved to, -1 when nothing moved.
     int moveFile(int row, int delta);
     // Takes the rows' order after a drag; false when it is the order already.
     bool reorder(const QStringList &order);
     bool clearFiles();
-    void applyEntries(const QList<PlaylistEntry> &entries, bool replace);
+    // Returns an error text, empty on success.
+    QString applyEntries(const QList<PlaylistEntry> &entries, bool replace);
     enum class CountdownChange { None, Set, Removed };
     // minutes of 0 or less remove the countdown; a mode below 0 keeps the file's mode.
     CountdownChange setFileCountdown(const QString &path, int minutes, int mode);
@@ -124,6 +128,7 @@ Q_SIGNALS:
     void undone(const QString &label);
 
 private:
+    static QString tooManyFilesText();
     void persistPlaylist();
     void persistIdentity();
     void updateCurrentIndex();
@@ -139,6 +144,7 @@ private:
     QString m_playlistFile;
     QString m_playlistSource;
     bool m_dirty = false;
+    QString m_restoreNotice;
     QList<UndoStep> m_undoStack;
     bool m_restoring = false;
     std::function<int()> m_timerSeconds;

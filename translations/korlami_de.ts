@@ -861,6 +861,10 @@ Eingaben außerhalb dieses Programms werden nicht erfasst. Trennen Sie Alternati
         <source>The package could not be read: %1</source>
         <translation>Das Paket konnte nicht gelesen werden: %1</translation>
     </message>
+    <message>
+        <source>This playlist file lists more than %1 files. A playlist can hold at most %1.</source>
+        <translation>Diese Wiedergabeliste nennt mehr als %1 Dateien. Eine Wiedergabeliste kann höchstens %1 enthalten.</translation>
+    </message>
 </context>
 <context>
     <name>PlaylistModel</name>
@@ -931,6 +935,14 @@ Eingaben außerhalb dieses Programms werden nicht erfasst. Trennen Sie Alternati
     <message>
         <source>The playlist file contains no files.</source>
         <translation>Die Wiedergabeliste enthält keine Dateien.</translation>
+    </message>
+    <message>
+        <source>The stored playlist had more than %1 files; only the first %1 were kept.</source>
+        <translation>Die gespeicherte Wiedergabeliste hatte mehr als %1 Dateien; nur die ersten %1 wurden behalten.</translation>
+    </message>
+    <message>
+        <source>A playlist can hold at most %1 files. Nothing was added.</source>
+        <translation>Eine Wiedergabeliste kann höchstens %1 Dateien enthalten. Es wurde nichts hinzugefügt.</translation>
     </message>
 </context>
 <context>

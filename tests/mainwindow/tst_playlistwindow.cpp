@@ -67,6 +67,14 @@ private:
         step();
         return ready.wait(10000);
     }
+    // Answers "The playlist already contains files." with Replace or Append.
+    static DialogAnswerer::Answer choose(const QString &choice) {
+        return [choice](QWidget *modal) {
+            for (QAbstractButton *button : qobject_cast<QMessageBox *>(modal)->buttons())
+                if (button->text() == choice)
+                    button->click();
+        };
+    }
     QString writePlaylist(const QString &name, const QList<PlaylistEntry> &entries) {
         const QString file = path(name);
         if (!writeToPlaylistFile(file, entries).isEmpty())
@@ -441,13 +449,8 @@ private Q_SLOTS:
             QString());
         QFile damaged(second);
         QVERIFY(damaged.resize(damaged.size() - 100));
-        const auto replace = [](QWidget *modal) {
-            for (QAbstractButton *button : qobject_cast<QMessageBox *>(modal)->buttons())
-                if (button->text() == "Replace")
-                    button->click();
-        };
         {
-            DialogAnswerer answers({replace});
+            DialogAnswerer answers({choose("Replace")});
             window->openFile(second);
             QTRY_COMPARE(answers.texts.size(), 2);
             QCOMPARE(answers.texts.at(1), QString("The package is damaged or incomplete."));
@@ -467,7 +470,7 @@ private Q_SLOTS:
             writeToPackage(second, {{path("second/a.pdf"), 0, 0}, {path("second/b.pdf"), 0, 0}}, &missing),
             QString());
         {
-            DialogAnswerer answers({replace});
+            DialogAnswerer answers({choose("Replace")});
             QVERIFY(frameAfter([&] { window->openFile(second); }));
         }
         QCOMPARE(openPath(), QDir(imports + "-2").absoluteFilePath("01_a.pdf"));
@@ -500,6 +503,52 @@ private Q_SLOTS:
         QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
         QCOMPARE(openPath(), model()->files().constFirst());
         QCOMPARE(child<QLabel>(window, "fileLabel")->text(), QString("FILE 1 / 2  -  01_b.pdf"));
+    }
+
+    // A playlist longer than any real one is refused at once with a clear message instead of holding
+    // the window for half a minute; a stored list that long is cut at start-up and says so.
+    void playlistsLongerThanAnyRealOneAreRefused() {
+        QList<PlaylistEntry> entries;
+        QStringList stored;
+        for (int i = 0; i <= maxPlaylistEntries; ++i) {
+            entries.append({path(QStringLiteral("d%1.pdf").arg(i)), 0, 0});
+            stored.append(entries.constLast().path);
+        }
+        QSettings().setValue(prefs::playlistFiles.key(), stored);
+        MainWindow *window = freshWindow();
+        QCOMPARE(model()->files(), stored.first(maxPlaylistEntries));
+        QCOMPARE(window->statusBar()->currentMessage(),
+                 QString("The stored playlist had more than 10000 files; only the first 10000 were kept."));
+
+        {
+            DialogAnswerer answers({choose("Replace")});
+            window->openFile(writePlaylist("long.kplaylist", entries));
+            QTRY_COMPARE(answers.texts.size(), 2);
+            QCOMPARE(
+                answers.texts.at(1),
+                QString(
+                    "This playlist file lists more than 10000 files. A playlist can hold at most 10000."));
+            QCOMPARE(model()->files(), stored.first(maxPlaylistEntries));
+
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(m_a), QUrl::fromLocalFile(m_c)});
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            static_cast<QObject *>(window)->event(&drop);
+            QTRY_COMPARE(answers.texts.size(), 3);
+            QCOMPARE(answers.texts.at(2),
+                     QString("A playlist can hold at most 10000 files. Nothing was added."));
+            QCOMPARE(model()->count(), maxPlaylistEntries);
+            QVERIFY(!model()->contains(m_a));
+        }
+
+        int missing = 0;
+        QCOMPARE(writeToPackage(path("more.kpack"), {{m_c, 0, 0}}, &missing), QString());
+        DialogAnswerer appending({choose("Append")});
+        window->openFile(path("more.kpack"));
+        QTRY_COMPARE(appending.texts.size(), 2);
+        QCOMPARE(appending.texts.at(1),
+                 QString("A playlist can hold at most 10000 files. Nothing was added."));
+        QCOMPARE(model()->files(), stored.first(maxPlaylistEntries));
     }
 
     void severalDroppedFilesGoWhereTheyBelong() {

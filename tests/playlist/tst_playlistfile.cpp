@@ -105,6 +105,7 @@ private Q_SLOTS:
     void refusesPipesAndFolders_data();
     void refusesPipesAndFolders();
     void refusesMoreItemsThanAnyPlaylist();
+    void refusesPlaylistFilesLongerThanAnyPlaylist();
     void importFolderStaysInsideImports_data();
     void importFolderStaysInsideImports();
     void failedWriteNamesTheReason();
@@ -550,6 +551,30 @@ void TestPlaylistFile::refusesMoreItemsThanAnyPlaylist() {
     QVERIFY(writeBytes(path("full.kpack"), packageBytes(headerOf(items))));
     QCOMPARE(unpackPackage(path("full.kpack"), path("u"), &entries), QString());
     QCOMPARE(entries.size(), maxPackageItems);
+}
+
+// A playlist file may list as many files as a package may carry. Items that give no entry (an
+// empty path) do not count.
+void TestPlaylistFile::refusesPlaylistFilesLongerThanAnyPlaylist() {
+    QJsonArray items{QJsonObject{{"path", ""}}};
+    for (int i = 0; i < maxPlaylistEntries; ++i)
+        items.append(QJsonObject{{"path", path(QStringLiteral("d%1.pdf").arg(i))}, {"minutes", 3}});
+    const auto write = [&](const QString &name) {
+        const QJsonObject root{{"format", "KorlamiPlaylist"}, {"version", 1}, {"items", items}};
+        if (!writeBytes(path(name), QJsonDocument(root).toJson()))
+            qFatal("cannot write %s", qPrintable(name));
+        return path(name);
+    };
+    QList<PlaylistEntry> entries;
+    QCOMPARE(readPlaylistFile(write("full.kplaylist"), &entries), QString());
+    QCOMPARE(entries.size(), maxPlaylistEntries);
+    QCOMPARE(entries.constLast(),
+             (PlaylistEntry{path(QStringLiteral("d%1.pdf").arg(maxPlaylistEntries - 1)), 3, 0}));
+
+    items.append(QJsonObject{{"path", path("one-more.pdf")}});
+    QCOMPARE(readPlaylistFile(write("long.kplaylist"), &entries),
+             QString("This playlist file lists more than 10000 files. A playlist can hold at most 10000."));
+    QVERIFY(entries.isEmpty());
 }
 
 void TestPlaylistFile::importFolderStaysInsideImports_data() {

@@ -92,6 +92,7 @@ private Q_SLOTS:
     void appendKeepsPositionAndTakesNewCountdown();
     void clampsCountdownsAndDropsModesWithoutOne();
     void readsAndCleansTheLastRun();
+    void keepsTheListWithinItsLength();
     void coalescesQuickTimeChanges();
     void keepsThirtySteps();
     void undoOfRemoveRestoresPositionAndCountdown();
@@ -275,6 +276,45 @@ void TestPlaylistModel::readsAndCleansTheLastRun() {
     QCOMPARE(m_model->nameToolTip(), m_dir->filePath("talk.kplaylist"));
     QCOMPARE(m_model->saveToolTip(), QString("Save playlist (talk.kplaylist)"));
     QCOMPARE(m_model->backToolTip(), QString("Back (nothing to undo)"));
+}
+
+// No way in takes the list past the most files a playlist holds: a stored list is cut (and says
+// so), an edit that would pass it changes nothing and says why; up to it everything goes in.
+void TestPlaylistModel::keepsTheListWithinItsLength() {
+    QStringList stored;
+    for (int i = 0; i < maxPlaylistEntries + 5; ++i)
+        stored.append(m_dir->filePath(QStringLiteral("d%1.pdf").arg(i)));
+    prefs::playlistFiles.write(*m_settings, stored);
+    m_model = freshModel();
+    QCOMPARE(m_model->files(), stored.first(maxPlaylistEntries));
+    QCOMPARE(m_model->restoreNotice(),
+             QString("The stored playlist had more than 10000 files; only the first 10000 were kept."));
+
+    const QString tooMany("A playlist can hold at most 10000 files. Nothing was added.");
+    QList<PlaylistEntry> entries;
+    for (const QString &path : stored.first(maxPlaylistEntries - 1))
+        entries.append({path, 0, 0});
+    QCOMPARE(m_model->applyEntries(entries, true), QString());
+    QVERIFY(freshModel()->restoreNotice().isEmpty());
+    const qsizetype steps = m_model->undoStack().size();
+    QString refused;
+    QVERIFY(!m_model->addFiles({pdf("a.pdf"), pdf("b.pdf")}, &refused));
+    QCOMPARE(refused, tooMany);
+    QCOMPARE(m_model->applyEntries({{stored.at(3), 5, 0}, {pdf("a.pdf"), 0, 0}, {pdf("b.pdf"), 0, 0}}, false),
+             tooMany);
+    QCOMPARE(m_model->minutes(stored.at(3)), 0);
+    QCOMPARE(m_model->count(), maxPlaylistEntries - 1);
+    QCOMPARE(m_model->undoStack().size(), steps);
+
+    const QString playlist = m_dir->filePath("two.kplaylist");
+    QCOMPARE(writeToPlaylistFile(playlist, {{pdf("a.pdf"), 0, 0}, {pdf("b.pdf"), 0, 0}}), QString());
+    QCOMPARE(m_model->loadPlaylistFile(playlist, false), tooMany);
+    QCOMPARE(m_model->loadPlaylistFile(playlist, true), QString());
+    QCOMPARE(m_model->count(), 2);
+    QCOMPARE(m_model->applyEntries(entries.first(maxPlaylistEntries - 3), false), QString());
+    QVERIFY(m_model->addFiles({pdf("a.pdf"), pdf("c.pdf")}));
+    QCOMPARE(m_model->count(), maxPlaylistEntries);
+    QCOMPARE(Snapshot::of(*freshModel()), Snapshot::of(*m_model));
 }
 
 void TestPlaylistModel::coalescesQuickTimeChanges() {
