@@ -61,6 +61,7 @@ PlaylistRoom::PlaylistRoom(QMainWindow *window, PdfService *service, Presentatio
             &PlaylistModel::recordPresentationTimeChange);
 
     m_panel = new PlaylistPanel(settings, workArea);
+    m_panel->installEventFilter(this);
     connectPanel();
     m_pagesPanel = presenter->pagesPanel();
     m_pagesPanel->installEventFilter(this);
@@ -504,6 +505,9 @@ bool PlaylistRoom::eventFilter(QObject *watched, QEvent *event) {
             avoidPagesStrip();
         });
     }
+    if (watched == m_panel &&
+        (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide))
+        keepLiveClear();
     if (watched == m_workArea && type == QEvent::Resize && m_holdIndicator->isVisible())
         placeHoldIndicator();
     return QObject::eventFilter(watched, event);
@@ -518,6 +522,13 @@ void PlaylistRoom::avoidPagesStrip() {
     }
     const QPoint topLeft = strip->mapTo(m_workArea, QPoint(0, 0));
     m_panel->setAvoidRect(QRect(topLeft, QSize(150, strip->height())));
+}
+
+// The collapsed tab would lie over LIVE's lower left corner; LIVE leaves the tab's place a strip of
+// its own. It keeps that strip while the panel is open (over LIVE, on purpose), so that opening and
+// closing the playlist, which a file's end may do by itself, never resizes LIVE.
+void PlaylistRoom::keepLiveClear() {
+    m_presenter->keepLiveClearOf(m_panel->isVisible() ? m_panel->panelRect(true) : QRect(), m_workArea);
 }
 
 void PlaylistRoom::placeHoldIndicator() {

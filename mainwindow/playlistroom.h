@@ -105,6 +105,7 @@ protected:
 private:
     void connectPanel();
     void avoidPagesStrip();
+    void keepLiveClear();
     void undo();
     void applyUndoStep(const UndoStep &step);
     bool confirm(const QString &title, const QString &text);

@@ -194,6 +194,20 @@ void PresenterPage::build(Countdown *countdown) {
             [this](const QModelIndex &index) { Q_EMIT stripPageClicked(index.row()); });
 }
 
+void PresenterPage::keepLiveClearOf(const QRect &rect, const QWidget *coordinates) {
+    constexpr int gap = 6;
+    QWidget *column = m_liveCanvas->parentWidget();
+    int inset = 0;
+    if (!rect.isEmpty()) {
+        const QRect live(column->mapTo(coordinates, QPoint(0, 0)), column->size());
+        // Only what lies at the left edge; a tab moved into the middle stays where it was put.
+        if (rect.intersects(live) && rect.left() - live.left() < live.width() / 3)
+            inset = std::max(0, rect.right() + 1 + gap - live.left());
+    }
+    if (column->layout()->contentsMargins().left() != inset)
+        column->layout()->setContentsMargins(inset, 0, 0, 0);
+}
+
 void PresenterPage::addRenderRoutes(RenderRoutes &routes) {
     routes.add(channels::prepared,
                [this](int, const QImage &image) { m_preparedCanvas->setImage(image, false, 1); });

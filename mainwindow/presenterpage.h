@@ -50,6 +50,10 @@ public:
     // The document is being replaced: LIVE keeps its frame unless the window is switching files.
     void documentClosed(bool keepLiveFrame);
 
+    // rect (in coordinates's frame) lies over LIVE's left edge: LIVE keeps that strip free, so
+    // that nothing of the slide the audience sees is hidden under it. An empty rect frees it.
+    void keepLiveClearOf(const QRect &rect, const QWidget *coordinates);
+
     void stripClicked(int page);
     void setPagesCollapsed(bool collapsed, bool animate);
     bool pagesCollapsed() const { return m_pagesCollapsed; }

@@ -1,4 +1,5 @@
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/playlistpanel.h"
 #include "mainwindow/stylesheet.h"
 #include "pdf/pdfservice.h"
 #include "pdf/renderchannels.h"
@@ -258,6 +259,30 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(live->width(), withButton);
         qApp->setStyleSheet(QString());
+    }
+
+    // The collapsed PLAYLIST tab sits on LIVE's left edge; LIVE leaves it a strip of its own so the
+    // tab covers nothing of the slide. The open panel lies over LIVE as it always did, and opening
+    // or closing it does not resize LIVE.
+    void playlistTabCoversNothingOfLive() {
+        MainWindow *window = open(m_deck);
+        QVERIFY(window);
+        window->resize(1280, 760);
+        auto *panel = child<PlaylistPanel>(window, "playlistPanel");
+        auto *live = child<PageCanvas>(window, "liveCanvas");
+        auto *area = child<QWidget>(window, "workArea");
+        const auto liveRect = [live, area] { return QRect(live->mapTo(area, QPoint(0, 0)), live->size()); };
+        QTRY_VERIFY(panel->isVisible() && panel->collapsed());
+        QTRY_VERIFY(!panel->geometry().intersects(liveRect()));
+        const QRect beside = liveRect();
+        panel->setCollapsed(false, false);
+        QVERIFY(panel->geometry().intersects(liveRect()));
+        QCoreApplication::processEvents();
+        QCOMPARE(liveRect(), beside);
+        panel->setCollapsed(true, true);
+        QTRY_VERIFY(panel->geometry().width() == PlaylistPanel::tabWidth);
+        QCOMPARE(liveRect(), beside);
+        QVERIFY(!panel->geometry().intersects(liveRect()));
     }
 
     // With the page preloaded, a key press puts the new page on the output before anything of the
