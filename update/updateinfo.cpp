@@ -46,6 +46,12 @@ bool isVersion(const QString &text) {
     return end == text.size() && version.segmentCount() == text.count(QLatin1Char('.')) + 1;
 }
 
+// QVersionNumber counts a longer version as greater even when it only adds zeros; without them
+// 1.0.0 and 1.0 are one version, as a user reads them.
+QVersionNumber comparable(const QString &text) {
+    return QVersionNumber::fromString(normalizeVersion(text)).normalized();
+}
+
 bool sodiumReady() {
     static const bool ready = sodium_init() >= 0;
     return ready;
@@ -132,16 +138,6 @@ QString normalizeVersion(const QString &text) {
         version.remove(0, 1);
     return version;
 }
-
-namespace {
-
-// QVersionNumber counts a longer version as greater even when it only adds zeros; without them
-// 1.0.0 and 1.0 are one version, as a user reads them.
-QVersionNumber comparable(const QString &text) {
-    return QVersionNumber::fromString(normalizeVersion(text)).normalized();
-}
-
-} // namespace
 
 bool isNewer(const QString &candidate, const QString &reference) {
     if (QVersionNumber::fromString(normalizeVersion(candidate)).segmentCount() == 0)
