@@ -98,3 +98,10 @@ std::unique_ptr<DocumentFile> DocumentFile::openRegular(const QString &path) {
     file->m_path = path;
     return file;
 }
+
+qint64 DocumentFile::readData(char *data, qint64 maxSize) {
+    const qint64 read = QFile::readData(data, maxSize);
+    if (read > 0)
+        m_bytesRead += read;
+    return read;
+}

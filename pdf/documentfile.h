@@ -60,10 +60,17 @@ public:
     // The path no longer names the file as it was opened: it was written to, or another file (or
     // none) is there now.
     bool changedOnDisk() const { return FileStamp::of(m_path) != m_stamp; }
+    // How many bytes were read from the file so far. The engine reads a page's content from the
+    // file each time it renders the page, so the growth over a render tells how much the page took.
+    qint64 bytesRead() const { return m_bytesRead; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
 
 private:
     DocumentFile() = default;
 
     QString m_path;
     FileStamp m_stamp;
+    qint64 m_bytesRead = 0;
 };

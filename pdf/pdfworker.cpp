@@ -1,6 +1,7 @@
 #include "pdf/pdfworker.h"
 
 #include "pdf/documentfile.h"
+#include "pdf/pdflog.h"
 #include "pdf/pdfservice.h"
 
 #include <QAbstractEventDispatcher>
@@ -19,15 +20,21 @@ namespace {
 // The engine leaves what the page does not paint transparent; consumers expect paper there. Most
 // slides paint every pixel, so whole opaque lines are skipped, and the image is reused in place:
 // a second image of this size would cost as much again in fresh memory as the blending itself.
-void putOnWhite(QImage &image) {
+// Returns whether the engine painted any pixel at all.
+bool putOnWhite(QImage &image) {
     if (image.format() != QImage::Format_ARGB32)
         image.convertTo(QImage::Format_ARGB32);
     const int width = image.width();
+    bool painted = false;
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         QRgb all = 0xffffffff;
-        for (int x = 0; x < width; ++x)
+        QRgb any = 0;
+        for (int x = 0; x < width; ++x) {
             all &= line[x];
+            any |= line[x];
+        }
+        painted = painted || qAlpha(any) != 0;
         if (qAlpha(all) == 255)
             continue;
         // Over white, each channel becomes c * a / 255 + (255 - a): the premultiplied colour (rounded
@@ -38,16 +45,36 @@ void putOnWhite(QImage &image) {
         }
     }
     image.reinterpretAsFormat(QImage::Format_RGB32);
+    return painted;
 }
 
-QImage renderPage(QPdfDocument &document, int page, const QSize &size, int quarterTurns) {
+// A blank page takes the engine a few kilobytes of its file.
+constexpr qint64 UndrawableReadBytes = 64 * 1024;
+
+// Renders a page of document, which reads from file, or gives a null image when the page cannot be
+// drawn. The engine reports no failure for a page whose content it could not use: it leaves the
+// page blank, which would reach the audience as a white slide. A page on which nothing at all was
+// painted although the engine read more than UndrawableReadBytes of the file for it is taken as
+// such a failure: its content is damaged, or it inflates far beyond its size in the file, like a
+// decompression bomb whose megabyte unpacks to a gigabyte. Such a page is kept in undrawable and
+// not given to the engine again, which would pay the same memory and time for nothing.
+QImage renderPage(QPdfDocument &document, const DocumentFile &file, int page, const QSize &size,
+                  int quarterTurns, QSet<int> &undrawable) {
+    if (undrawable.contains(page))
+        return {};
     QPdfDocumentRenderOptions options;
     options.setRotation(QPdfDocumentRenderOptions::Rotation(quarterTurns));
     options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+    const qint64 before = file.bytesRead();
     QImage image = document.render(page, size, options);
-    if (!image.isNull())
-        putOnWhite(image);
-    return image;
+    if (image.isNull() || putOnWhite(image))
+        return image;
+    const qint64 read = file.bytesRead() - before;
+    if (read <= UndrawableReadBytes)
+        return image;
+    qCWarning(lcPdf, "PDF page %d drew nothing from %lld bytes of its file", page + 1, qlonglong(read));
+    undrawable.insert(page);
+    return {};
 }
 
 // Loads path into document from a file opened here, not by the engine: the engine would open a
@@ -150,6 +177,7 @@ struct PdfWorker::Prepared {
     std::unique_ptr<QPdfDocument> document;
     QString key;
     QImage image;
+    QSet<int> undrawable;
 
     // A file rewritten since it was opened must be read again.
     bool isStill(const QString &path) const { return file && file->path() == path && !file->changedOnDisk(); }
@@ -192,6 +220,7 @@ void PdfWorker::load(qint64 generation, const QString &path, const QString &pass
     delete m_document;
     m_document = nullptr;
     m_file.reset();
+    m_undrawable.clear();
     m_reopened.reset();
     m_failedReopen.reset();
     m_password = password;
@@ -202,6 +231,7 @@ void PdfWorker::load(qint64 generation, const QString &path, const QString &pass
     if (takeOver) {
         m_file = std::move(prepared->file);
         m_document = prepared->document.release();
+        m_undrawable = std::move(prepared->undrawable);
     } else {
         m_document = new QPdfDocument;
         m_document->setPassword(password);
@@ -233,7 +263,8 @@ void PdfWorker::prepare(const QString &path, int page, const QSize &box) {
         return;
     const QSize pixels = PdfService::renderPixelSize(prepared->document->pagePointSize(page), box, 0);
     if (!pixels.isEmpty()) {
-        prepared->image = renderPage(*prepared->document, page, pixels, 0);
+        prepared->image =
+            renderPage(*prepared->document, *prepared->file, page, pixels, 0, prepared->undrawable);
         prepared->key = renderCacheKey(page, pixels, 0);
     }
     m_prepared = std::move(prepared);
@@ -245,6 +276,7 @@ void PdfWorker::closeDocument() {
     delete m_document;
     m_document = nullptr;
     m_file.reset();
+    m_undrawable.clear();
     m_reopened.reset();
     m_failedReopen.reset();
 }
@@ -257,10 +289,11 @@ void PdfWorker::render(const RenderRequest &request) {
     assertWorkerThread();
     QImage image;
     bool changed = false;
-    if (m_document && isCurrent(request.generation)) {
+    if (m_document && m_file && isCurrent(request.generation)) {
         changed = fileChanged();
         if (!changed) {
-            image = renderPage(*m_document, request.page, request.size, request.quarterTurns);
+            image = renderPage(*m_document, *m_file, request.page, request.size, request.quarterTurns,
+                               m_undrawable);
             // Written to while the engine read it: what it drew may be neither version.
             changed = fileChanged();
             if (changed)
@@ -324,6 +357,7 @@ void PdfWorker::adoptReopened() {
     delete m_document;
     m_document = nullptr;
     m_file.reset();
+    m_undrawable.clear();
     if (!m_reopened)
         return;
     m_file = std::move(m_reopened->file);

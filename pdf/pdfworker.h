@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QSize>
 #include <QSizeF>
 
@@ -88,6 +89,8 @@ private:
     // The file m_document reads from; it outlives the document.
     std::unique_ptr<DocumentFile> m_file;
     std::unique_ptr<Prepared> m_prepared;
+    // Pages of the open document the engine could not draw (see renderPage).
+    QSet<int> m_undrawable;
     QString m_password;
     std::unique_ptr<Prepared> m_reopened;
     // The file as it was when it last failed to load again.

@@ -135,9 +135,24 @@ private Q_SLOTS:
         QVERIFY(live(window, 14));
     }
 
+    // A page the engine cannot size, and one it renders blank: a decompression bomb, whose small
+    // stream unpacks to a gigabyte of nothing (here 80 MiB, enough to tell it from a blank page).
+    void brokenPageWhileTheOutputIsShown_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no page size") << m_broken << QStringLiteral("Invalid render dimensions.");
+        const QString bomb = m_dir.filePath(QStringLiteral("bomb.pdf"));
+        QVERIFY(rawpdf::writeContents(
+            bomb, {rawpdf::bluePage(), rawpdf::stream(QByteArray(80 << 20, ' '), true), rawpdf::bluePage()}));
+        QTest::newRow("decompression bomb")
+            << bomb << QStringLiteral("Could not render page 2. Previous output retained.");
+    }
+
     void brokenPageWhileTheOutputIsShown() {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
         DialogAnswerer answers;
-        MainWindow *window = open(m_broken);
+        MainWindow *window = open(file);
         QVERIFY(window);
         window->startOutput(true);
         QApplication::setActiveWindow(window);
@@ -145,8 +160,8 @@ private Q_SLOTS:
         QVERIFY(!good.isNull());
 
         QTest::keyClick(window, Qt::Key_Right);
-        QCOMPARE(window->presentation()->failedPage(), 1);
-        QVERIFY(status(window).contains(QStringLiteral("Invalid render dimensions.")));
+        QTRY_COMPARE(window->presentation()->failedPage(), 1);
+        QVERIFY2(status(window).contains(message), qPrintable(status(window)));
         QCOMPARE(plain(child<QLabel>(window, "liveLabel")->text()),
                  QStringLiteral("LIVE1 / 3  -  page 2 could not be shown"));
         // The next press moves on instead of retrying the broken page.

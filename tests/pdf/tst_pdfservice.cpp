@@ -11,6 +11,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -440,6 +442,61 @@ private Q_SLOTS:
             &context, [&] { deliveredBeforeLater = again; }, Qt::QueuedConnection);
         QTRY_VERIFY(deliveredBeforeLater != -1);
         QVERIFY2(deliveredBeforeLater < 10, qPrintable(QString::number(deliveredBeforeLater)));
+    }
+
+    // The engine reports no failure for a page whose content it cannot use: it leaves the page
+    // blank. Such a page fails like any page that cannot be rendered, instead of coming out as a
+    // white page, and the engine is not made to read it again; a page blank by design is white.
+    void pageThatDrawsNothingFromMuchDataFails_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("fails");
+        // Spaces packed a thousandfold, unpacked to 80 MiB of nothing.
+        QTest::newRow("decompression bomb") << rawpdf::stream(QByteArray(80 << 20, ' '), true) << true;
+        QByteArray noise(96 * 1024, Qt::Uninitialized);
+        QRandomGenerator random(7);
+        for (char &byte : noise)
+            byte = char(random.bounded(256));
+        QTest::newRow("damaged content") << rawpdf::stream(noise, false) << true;
+        QTest::newRow("no content") << QByteArray() << false;
+        QTest::newRow("empty content") << rawpdf::stream("q Q\n", true) << false;
+        QTest::newRow("drawing") << rawpdf::bluePage() << false;
+    }
+
+    void pageThatDrawsNothingFromMuchDataFails() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, fails);
+        const QString file = path(QStringLiteral("draws-%1.pdf").arg(QTest::currentDataTag()));
+        QVERIFY(rawpdf::writeContents(file, {content, rawpdf::bluePage()}));
+        PdfService service;
+        QVERIFY(loadAndWait(service, file));
+        QSignalSpy rendered(&service, &PdfService::rendered);
+        QSignalSpy renderFailed(&service, &PdfService::renderFailed);
+        if (fails) {
+            QTest::ignoreMessage(
+                QtWarningMsg, QRegularExpression(QStringLiteral("^PDF page 1 drew nothing from \\d+ bytes")));
+            QTest::ignoreMessage(QtWarningMsg, "PDF render failed on page 1");
+        }
+        service.render(QStringLiteral("output"), 0, QSize(400, 200), 0, 100);
+        QTRY_COMPARE(rendered.count() + renderFailed.count(), 1);
+        QCOMPARE(renderFailed.count(), fails ? 1 : 0);
+        if (!fails) {
+            const QImage image = rendered.first().at(2).value<QImage>();
+            const QColor paper = content.contains(" rg ") ? QColor(Qt::blue) : QColor(Qt::white);
+            QCOMPARE(image.pixelColor(0, 0), paper);
+            QCOMPARE(image.pixelColor(399, 199), paper);
+            return;
+        }
+        QCOMPARE(renderFailed.first().at(2).toString(),
+                 QStringLiteral("Could not render page 1. Previous output retained."));
+        // Not read again at another size; the document's other pages still render.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("drew nothing")));
+        QTest::ignoreMessage(QtWarningMsg, "PDF render failed on page 1");
+        service.render(QStringLiteral("reader"), 0, QSize(200, 100), 0, 30);
+        service.render(QStringLiteral("prepared"), 1, QSize(200, 100), 0, 40);
+        QTRY_COMPARE(renderFailed.count(), 2);
+        QTRY_COMPARE(rendered.count(), 1);
+        QCOMPARE(rendered.first().at(0).toString(), QStringLiteral("prepared"));
+        QCOMPARE(renderFailed.last().at(0).toString(), QStringLiteral("reader"));
     }
 
     // The load that follows a preparation of the same file finds the prepared page in the cache: it

@@ -1,7 +1,7 @@
 #pragma once
 
-// Hand-written PDFs for the shapes QPdfWriter cannot produce: broken page trees and documents
-// whose page count lies.
+// Hand-written PDFs for the shapes QPdfWriter cannot produce: broken page trees, documents whose
+// page count lies, and pages with content streams of any kind.
 
 #include <QByteArray>
 #include <QFile>
@@ -54,6 +54,38 @@ inline bool writeSelfKid(const QString &path) {
     return write(path,
                  {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 3 >>",
                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>"});
+}
+
+// A stream object holding data, packed with Flate when flate is set.
+inline QByteArray stream(const QByteArray &data, bool flate) {
+    // qCompress puts the unpacked length in front of the zlib stream that Flate is.
+    const QByteArray body = flate ? qCompress(data, 9).mid(4) : data;
+    return "<< /Length " + QByteArray::number(body.size()) + (flate ? " /Filter /FlateDecode" : "") +
+           " >>\nstream\n" + body + "\nendstream";
+}
+
+// A page of 200 x 100 points that fills itself blue.
+inline QByteArray bluePage() {
+    return stream("0 0 1 rg 0 0 200 100 re f\n", false);
+}
+
+// Pages of 200 x 100 points, one for each content stream object given; an empty one makes a page
+// without content.
+inline bool writeContents(const QString &path, const QList<QByteArray> &contents) {
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", {}};
+    QByteArray kids;
+    for (const QByteArray &content : contents) {
+        const int page = int(objects.size()) + 1;
+        kids += QByteArray::number(page) + " 0 R ";
+        QByteArray dict = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100]";
+        if (!content.isEmpty())
+            dict += " /Contents " + QByteArray::number(page + 1) + " 0 R";
+        objects.append(dict + " >>");
+        if (!content.isEmpty())
+            objects.append(content);
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(contents.size()) + " >>";
+    return write(path, objects);
 }
 
 // A document without pages.
