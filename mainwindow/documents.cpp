@@ -249,8 +249,7 @@ void MainWindow::onDocumentChanged(const QString &path) {
 }
 
 void MainWindow::onReloadFailed(const QString &path, const QString &message) {
-    statusBar()->showMessage(tr("%1 changed on disk and cannot be read as it is now: %2 The output keeps "
-                                "its last slide; the file is read again when it changes.")
+    statusBar()->showMessage(tr("%1 changed on disk and cannot be read yet: %2 The output keeps its slide.")
                                  .arg(QFileInfo(path).fileName(), message));
 }
 

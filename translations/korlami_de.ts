@@ -731,8 +731,8 @@ Eingaben außerhalb dieses Programms werden nicht erfasst. Trennen Sie Alternati
         <translation>%1 wurde auf dem Datenträger geändert. Die Ausgabe behält ihre Folie, bis die neue Fassung eingelesen ist.</translation>
     </message>
     <message>
-        <source>%1 changed on disk and cannot be read as it is now: %2 The output keeps its last slide; the file is read again when it changes.</source>
-        <translation>%1 wurde auf dem Datenträger geändert und kann so, wie sie jetzt ist, nicht gelesen werden: %2 Die Ausgabe behält ihre letzte Folie; die Datei wird erneut eingelesen, sobald sie sich ändert.</translation>
+        <source>%1 changed on disk and cannot be read yet: %2 The output keeps its slide.</source>
+        <translation>%1 wurde auf dem Datenträger geändert und kann noch nicht gelesen werden: %2 Die Ausgabe behält ihre Folie.</translation>
     </message>
 </context>
 <context>

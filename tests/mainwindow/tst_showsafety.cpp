@@ -343,7 +343,7 @@ private Q_SLOTS:
         else if (page == 4)
             window->presentation()->goToPage(4);
         if (how == QLatin1String("truncated") || how == QLatin1String("deleted")) {
-            QTRY_VERIFY2(status(window).contains(QStringLiteral("cannot be read as it is now")),
+            QTRY_VERIFY2(status(window).contains(QStringLiteral("cannot be read yet")),
                          qPrintable(status(window)));
             QCOMPARE(frames, oldFrames);
             QCOMPARE(window->outputWindow()->image(), oldFrames.value(0, before));
