@@ -444,6 +444,31 @@ private Q_SLOTS:
         QVERIFY2(deliveredBeforeLater < 10, qPrintable(QString::number(deliveredBeforeLater)));
     }
 
+    // A document opened with its password is read again with it.
+    void changedEncryptedFileIsReadAgainWithItsPassword() {
+        const QString file = path(QStringLiteral("changing-encrypted.pdf"));
+        QVERIFY(QFile::copy(testpdf::encryptedPdf(), file));
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        PdfService service;
+        QSignalSpy loaded(&service, &PdfService::loaded);
+        QSignalSpy reloadFailed(&service, &PdfService::reloadFailed);
+        service.load(file, QStringLiteral("korlami"));
+        QVERIFY(loaded.wait());
+
+        QFile target(file);
+        QVERIFY(target.open(QIODevice::ReadWrite));
+        const QByteArray bytes = target.readAll();
+        QVERIFY(target.resize(0));
+        QTest::ignoreMessage(QtWarningMsg, "PDF file changed on disk; it is read again");
+        QVERIFY(target.seek(0));
+        QCOMPARE(target.write(bytes), bytes.size());
+        target.close();
+
+        QTRY_COMPARE(loaded.count(), 2);
+        QCOMPARE(reloadFailed.count(), 0);
+        QCOMPARE(service.pageCount(), 1);
+    }
+
     // The engine reports no failure for a page whose content it cannot use: it leaves the page
     // blank. Such a page fails like any page that cannot be rendered, instead of coming out as a
     // white page, and the engine is not made to read it again; a page blank by design is white.
