@@ -272,8 +272,11 @@ void PresenterPage::refresh(const LiveStatus &status) {
     if (!status.switching) {
         m_liveCanvas->setLogo(loaded ? QPixmap() : m_logo);
         m_livePosition = tr("%1 / %2").arg(status.live + 1).arg(status.pages);
+        // In the caption's small type: in the figures' size the note would widen the column
+        // beside LIVE and squeeze the operator's view of the audience's slide.
         if (status.failed != -1)
-            m_livePosition += tr("  -  page %1 could not be shown").arg(status.failed + 1);
+            m_livePosition += QStringLiteral("<span style='font-size:13px;'>%1</span>")
+                                  .arg(tr("  -  page %1 could not be shown").arg(status.failed + 1));
     }
     m_liveLabel->setText(statusText(status.blackout ? tr("LIVE  -  BLACKOUT") : tr("LIVE")) + m_livePosition);
     if (!status.switching)

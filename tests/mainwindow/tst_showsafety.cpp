@@ -1,5 +1,6 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/playlistroom.h"
+#include "mainwindow/stylesheet.h"
 #include "pdf/pdfservice.h"
 #include "playlist/playlistmodel.h"
 #include "playlist/playlistnavigator.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -151,6 +153,9 @@ private Q_SLOTS:
     void brokenPageWhileTheOutputIsShown() {
         QFETCH(QString, file);
         QFETCH(QString, message);
+        // The program's own look, whose large LIVE figures could push LIVE aside.
+        qApp->setStyleSheet(applicationStyleSheet());
+        const auto plainLook = qScopeGuard([] { qApp->setStyleSheet(QString()); });
         DialogAnswerer answers;
         MainWindow *window = open(file);
         QVERIFY(window);
@@ -158,12 +163,18 @@ private Q_SLOTS:
         QApplication::setActiveWindow(window);
         const QImage good = window->outputWindow()->image();
         QVERIFY(!good.isNull());
+        auto *liveCanvas = child<PageCanvas>(window, "liveCanvas");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const int liveWidth = liveCanvas->width();
 
         QTest::keyClick(window, Qt::Key_Right);
         QTRY_COMPARE(window->presentation()->failedPage(), 1);
         QVERIFY2(status(window).contains(message), qPrintable(status(window)));
         QCOMPARE(plain(child<QLabel>(window, "liveLabel")->text()),
                  QStringLiteral("LIVE1 / 3  -  page 2 could not be shown"));
+        // The note beside the page number leaves LIVE its room.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(liveCanvas->width(), liveWidth);
         // The next press moves on instead of retrying the broken page.
         QTest::keyClick(window, Qt::Key_PageDown);
         QCOMPARE(window->presentation()->currentPage(), 2);
