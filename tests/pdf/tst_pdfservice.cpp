@@ -471,7 +471,7 @@ private Q_SLOTS:
 
     // The engine reports no failure for a page whose content it cannot use: it leaves the page
     // blank. Such a page fails like any page that cannot be rendered, instead of coming out as a
-    // white page, and the engine is not made to read it again; a page blank by design is white.
+    // white page, and the engine is not made to read it again; a page meant to be blank is white.
     void pageThatDrawsNothingFromMuchDataFails_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("fails");
