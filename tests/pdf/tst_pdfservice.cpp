@@ -461,7 +461,8 @@ private Q_SLOTS:
         QVERIFY(target.resize(0));
         QTest::ignoreMessage(QtWarningMsg, "PDF file changed on disk; it is read again");
         QVERIFY(target.seek(0));
-        QCOMPARE(target.write(bytes), bytes.size());
+        // One byte more after the end, so the change shows even within one tick of the file clock.
+        QCOMPARE(target.write(bytes + '\n'), bytes.size() + 1);
         target.close();
 
         QTRY_COMPARE(loaded.count(), 2);
