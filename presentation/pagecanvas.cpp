@@ -29,23 +29,62 @@ bool whole(double value) {
     return std::abs(value - std::round(value)) < 1e-6;
 }
 
+// The painter's mapping from the canvas to the device's pixels.
+QTransform deviceMapping(const QPainter &painter) {
+    return painter.combinedTransform() * painter.deviceTransform();
+}
+
+// Whether drawing image into target puts one image pixel on one device pixel at whole pixel
+// positions.
+bool landsOneToOne(const QTransform &transform, const QRectF &target, const QImage &image) {
+    const QRectF device = transform.mapRect(target);
+    return transform.type() <= QTransform::TxScale && transform.m11() > 0 && transform.m22() > 0 &&
+           whole(device.left()) && whole(device.top()) && std::abs(device.width() - image.width()) < 1e-6 &&
+           std::abs(device.height() - image.height()) < 1e-6;
+}
+
 // Draws image scaled into target. When the draw puts one image pixel on one device pixel at whole
 // pixel positions, smoothing changes nothing, and without it the raster engine blits and blends on
 // its fast paths: a full-screen fade step costs a fraction of the filtered draw.
 void drawPage(QPainter &painter, const QRectF &target, const QImage &image) {
-    const QTransform transform = painter.combinedTransform() * painter.deviceTransform();
-    const QRectF device = transform.mapRect(target);
-    const bool oneToOne = transform.type() <= QTransform::TxScale && transform.m11() > 0 &&
-                          transform.m22() > 0 && whole(device.left()) && whole(device.top()) &&
-                          std::abs(device.width() - image.width()) < 1e-6 &&
-                          std::abs(device.height() - image.height()) < 1e-6;
-    if (!oneToOne || !painter.testRenderHint(QPainter::SmoothPixmapTransform)) {
+    if (!landsOneToOne(deviceMapping(painter), target, image) ||
+        !painter.testRenderHint(QPainter::SmoothPixmapTransform)) {
         painter.drawImage(target, image);
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(target, image);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+}
+
+// The bounding box of the pixels in which two images of the same size differ.
+QRect differingPixels(const QImage &a, const QImage &b) {
+    if (a.size() != b.size() || a.format() != b.format() || a.depth() != 32)
+        return a.rect() | b.rect();
+    int top = -1;
+    int bottom = -1;
+    int left = a.width();
+    int right = -1;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *la = reinterpret_cast<const quint32 *>(a.constScanLine(y));
+        const auto *lb = reinterpret_cast<const quint32 *>(b.constScanLine(y));
+        if (std::equal(la, la + a.width(), lb))
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        int x = 0;
+        while (x < left && la[x] == lb[x])
+            ++x;
+        left = std::min(left, x);
+        x = a.width() - 1;
+        while (x > right && la[x] == lb[x])
+            --x;
+        right = std::max(right, x);
+    }
+    if (top < 0)
+        return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 // The 8-bit result of drawing over at opacity onto under.
@@ -137,6 +176,7 @@ void PageCanvas::setImage(const QImage &image, bool animate, int direction) {
         m_image = image;
         m_frameTimes = transitionFrameTimes();
         m_nextFrame = 0;
+        m_fadeBoxKnown = false;
         m_transitionClock.start();
         m_animation->setDuration(m_duration);
         m_animation->start();
@@ -290,6 +330,64 @@ QImage PageCanvas::scaledFor(const QImage &image, const QRectF &target) {
     return m_scaledCopies.last().image;
 }
 
+// A page drawn at a fraction of a pixel, or scaled by a hair (a copy rounded to whole pixels drawn
+// into a box that is not), takes the smoothly scaled path on every paint, which the raster engine
+// shares out among threads. Drawn once the same way into a copy of its own, whole pixels around it
+// left transparent, it lands one to one at whole pixels afterwards, pixel for pixel as before.
+void PageCanvas::paintPage(QPainter &painter, const QRectF &target, const QImage &image) {
+    const QTransform transform = deviceMapping(painter);
+    if (!painter.worldTransform().isIdentity() || transform.type() > QTransform::TxScale ||
+        transform.m11() <= 0 || transform.m22() <= 0 ||
+        !painter.testRenderHint(QPainter::SmoothPixmapTransform) || landsOneToOne(transform, target, image)) {
+        drawPage(painter, target, image);
+        return;
+    }
+    const QRectF device = transform.mapRect(target);
+    const QPoint origin(int(std::floor(device.left() + 1e-6)), int(std::floor(device.top() + 1e-6)));
+    const BakedCopy *baked = nullptr;
+    for (const BakedCopy &copy : std::as_const(m_bakedCopies)) {
+        if (copy.source == image.cacheKey() && copy.device == device)
+            baked = &copy;
+    }
+    if (!baked) {
+        QImage copy(int(std::ceil(device.right() - 1e-6)) - origin.x(),
+                    int(std::ceil(device.bottom() - 1e-6)) - origin.y(), QImage::Format_ARGB32_Premultiplied);
+        copy.fill(Qt::transparent);
+        QPainter bake(&copy);
+        bake.setRenderHint(QPainter::SmoothPixmapTransform);
+        bake.drawImage(device.translated(-origin), image);
+        bake.end();
+        copy.setDevicePixelRatio(transform.m11());
+        if (m_bakedCopies.size() >= 2)
+            m_bakedCopies.removeFirst();
+        m_bakedCopies.append({image.cacheKey(), device, copy});
+        baked = &m_bakedCopies.last();
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(transform.inverted().map(QPointF(origin)), baked->image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+}
+
+// A fade changes only the pixels in which its two pages differ; the box around them, on the
+// canvas, when both pages are drawn into the same place (else the whole canvas).
+QRect PageCanvas::fadeBox() {
+    const QRectF from = imageRect(m_previousImage);
+    const QRectF to = imageRect(m_image);
+    if (from != to)
+        return rect();
+    const QImage previous = scaledFor(m_previousImage, from);
+    const QImage next = scaledFor(m_image, to);
+    const QRect pixels = differingPixels(previous, next);
+    if (pixels.isEmpty() || previous.size() != next.size())
+        return pixels.isEmpty() ? QRect() : rect();
+    const double sx = to.width() / next.width();
+    const double sy = to.height() / next.height();
+    const QRectF box(to.left() + pixels.left() * sx, to.top() + pixels.top() * sy, pixels.width() * sx,
+                     pixels.height() * sy);
+    // Two pixels more on each side for the reach of the smoothing filter and the rounding of edges.
+    return box.toAlignedRect().adjusted(-2, -2, 2, 2) & rect();
+}
+
 // A blacked-out canvas looks the same at every step, and a wipe only changes the band it uncovered
 // since the last step: only what changes is repainted. The output window paints a step the moment
 // it is due, ahead of the control window's pending repaints; a canvas inside the control window
@@ -298,6 +396,15 @@ void PageCanvas::updateTransitionStep(double before) {
     if (m_blackout)
         return;
     const bool now = isWindow() && isVisible();
+    if (m_effect == Fade && m_bannerText.isEmpty() && !m_previousImage.isNull()) {
+        if (!m_fadeBoxKnown) {
+            m_fadeBox = fadeBox();
+            m_fadeBoxKnown = true;
+        }
+        if (!m_fadeBox.isEmpty())
+            now ? repaint(m_fadeBox) : update(m_fadeBox);
+        return;
+    }
     if (m_effect != Wipe || !m_bannerText.isEmpty() || m_previousImage.isNull()) {
         now ? repaint() : update();
         return;
@@ -339,7 +446,7 @@ void PageCanvas::paintEvent(QPaintEvent *) {
                 paintTransition(painter);
             } else {
                 const QRectF target = imageRect(m_image);
-                drawPage(painter, target, scaledFor(m_image, target));
+                paintPage(painter, target, scaledFor(m_image, target));
                 paintHighlights(painter, target);
             }
         }
@@ -402,43 +509,43 @@ void PageCanvas::paintTransition(QPainter &painter) {
     painter.save();
     switch (m_effect) {
     case Fade:
-        drawPage(painter, from, previous);
+        paintPage(painter, from, previous);
         painter.setOpacity(p);
-        drawPage(painter, to, next);
+        paintPage(painter, to, next);
         break;
     case Dip:
         if (p < 0.5) {
             painter.setOpacity(1.0 - 2.0 * p);
-            drawPage(painter, from, previous);
+            paintPage(painter, from, previous);
         } else {
             painter.setOpacity(2.0 * p - 1.0);
-            drawPage(painter, to, next);
+            paintPage(painter, to, next);
         }
         break;
     case Slide:
         painter.translate(-w * p * d, 0.0);
-        drawPage(painter, from, previous);
+        paintPage(painter, from, previous);
         painter.translate(d * w, 0.0);
-        drawPage(painter, to, next);
+        paintPage(painter, to, next);
         break;
     case Wipe:
-        drawPage(painter, from, previous);
+        paintPage(painter, from, previous);
         painter.setClipRect(d > 0 ? QRectF(0.0, 0.0, p * w, h) : QRectF((1.0 - p) * w, 0.0, p * w, h),
                             Qt::ReplaceClip);
-        drawPage(painter, to, next);
+        paintPage(painter, to, next);
         break;
     case Zoom: {
-        drawPage(painter, from, previous);
+        paintPage(painter, from, previous);
         painter.setOpacity(p);
         const double s = 0.85 + 0.15 * p;
         painter.translate(w * 0.5, h * 0.5);
         painter.scale(s, s);
         painter.translate(-w * 0.5, -h * 0.5);
-        drawPage(painter, to, next);
+        paintPage(painter, to, next);
         break;
     }
     default:
-        drawPage(painter, to, next);
+        paintPage(painter, to, next);
         break;
     }
     painter.restore();

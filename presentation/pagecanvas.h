@@ -92,6 +92,8 @@ private:
     void paintHighlights(QPainter &painter, const QRectF &target);
     void paintBanner(QPainter &painter);
     QImage scaledFor(const QImage &image, const QRectF &target);
+    void paintPage(QPainter &painter, const QRectF &target, const QImage &image);
+    QRect fadeBox();
 
     QImage m_image;
     QImage m_previousImage;
@@ -102,6 +104,17 @@ private:
         QImage image;
     };
     QList<ScaledCopy> m_scaledCopies;
+    // Copies drawn, as the painter would draw them, at their place on the device: by source image
+    // and device rectangle, the current and the previous one.
+    struct BakedCopy {
+        qint64 source = 0;
+        QRectF device;
+        QImage image;
+    };
+    QList<BakedCopy> m_bakedCopies;
+    // Where the running fade changes anything, worked out at its first step.
+    QRect m_fadeBox;
+    bool m_fadeBoxKnown = false;
     QVariantAnimation *m_animation = nullptr;
     // Paints the steps of a running transition when they are due; m_transitionClock runs from the
     // moment the transition started, m_frameTimes are its steps and m_nextFrame the first not painted.

@@ -8,8 +8,74 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
+
 ThumbnailDelegate::ThumbnailDelegate(QObject *parent)
     : QStyledItemDelegate(parent) {}
+
+void ThumbnailDelegate::setCardSize(const QSize &size) {
+    if (size != m_cardSize)
+        m_layers.clear();
+    m_cardSize = size;
+}
+
+// Antialiased strokes as tall as a card make the raster engine share each one out among threads
+// and wait for them, on every paint of every card while the strip scrolls; a copied layer is a
+// plain blend of its pixels.
+const QPixmap &ThumbnailDelegate::layer(const Layer &key) const {
+    auto found = m_layers.constFind(key);
+    if (found != m_layers.cend())
+        return *found;
+    QPixmap pixmap(key.cell * key.ratio);
+    pixmap.setDevicePixelRatio(key.ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (key.look < 0) {
+        painter.setPen(QPen(theme::color(theme::text, 45), 1));
+        painter.drawRect(key.target);
+    } else {
+        const bool live = key.look == 2;
+        const QRect card = QRect(QPoint(0, 0), key.cell).adjusted(3, 3, -3, -3);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme::color(live            ? theme::liveCard
+                                      : key.look == 1 ? theme::selection
+                                                      : theme::bar));
+        painter.drawRoundedRect(card, 6, 6);
+        painter.setBrush(Qt::NoBrush);
+        if (live) {
+            painter.setPen(QPen(theme::color(theme::accent, 90), 8));
+            painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), 6, 6);
+            painter.setPen(QPen(theme::color(theme::accent), 4));
+        } else if (key.look == 1) {
+            painter.setPen(QPen(theme::color(theme::text), 2));
+        } else {
+            painter.setPen(QPen(theme::color(theme::cardBorder), 1));
+        }
+        painter.drawRoundedRect(card.adjusted(2, 2, -2, -2), 5, 5);
+    }
+    painter.end();
+    return *m_layers.insert(key, pixmap);
+}
+
+// A smoothly scaled draw is shared out among threads like a tall stroke; the scaled copy is drawn
+// the same way, once, into a box of its own, and after that only copied.
+QPixmap ThumbnailDelegate::fitted(const QPixmap &pixmap, const QSize &size, qreal ratio) const {
+    const QPair<qint64, QSize> key(pixmap.cacheKey(), size * ratio);
+    if (const QPixmap *found = m_fitted.object(key))
+        return *found;
+    QPixmap copy(size * ratio);
+    copy.setDevicePixelRatio(ratio);
+    copy.fill(Qt::transparent);
+    QPainter painter(&copy);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(QRect(QPoint(0, 0), size), pixmap);
+    painter.end();
+    m_fitted.insert(key, new QPixmap(copy),
+                    int(std::max<qint64>(1, qint64(copy.width()) * copy.height() * 4 / 1024)));
+    return copy;
+}
 
 QSize ThumbnailDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const {
     return m_cardSize;
@@ -21,35 +87,25 @@ void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const bool selected = option.state.testFlag(QStyle::State_Selected);
 
     painter->save();
+    // The copies below are drawn one to one, where smoothing changes nothing; without it the engine
+    // blends them on its fast path instead of sharing each one out among threads.
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
 
-    const QRect card = option.rect.adjusted(3, 3, -3, -3);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(theme::color(live ? theme::liveCard : selected ? theme::selection : theme::bar));
-    painter->drawRoundedRect(card, 6, 6);
+    const QRect cell = option.rect;
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    painter->drawPixmap(cell.topLeft(), layer({cell.size(), live ? 2 : selected ? 1 : 0, {}, ratio}));
 
-    painter->setBrush(Qt::NoBrush);
-    if (live) {
-        painter->setPen(QPen(theme::color(theme::accent, 90), 8));
-        painter->drawRoundedRect(card.adjusted(1, 1, -1, -1), 6, 6);
-        painter->setPen(QPen(theme::color(theme::accent), 4));
-    } else if (selected) {
-        painter->setPen(QPen(theme::color(theme::text), 2));
-    } else {
-        painter->setPen(QPen(theme::color(theme::cardBorder), 1));
-    }
-    painter->drawRoundedRect(card.adjusted(2, 2, -2, -2), 5, 5);
-
+    const QRect card = cell.adjusted(3, 3, -3, -3);
     const QRect area(card.left() + 6, card.top() + 6, card.width() - 12, card.height() - 30);
     QRect target = area;
     const QPixmap pixmap = index.data(Qt::DecorationRole).value<QPixmap>();
     if (!pixmap.isNull()) {
         target.setSize(pixmap.size().scaled(area.size(), Qt::KeepAspectRatio));
         target.moveCenter(area.center());
-        painter->drawPixmap(target, pixmap);
-        painter->setPen(QPen(theme::color(theme::text, 45), 1));
-        painter->drawRect(target);
+        painter->drawPixmap(target.topLeft(), fitted(pixmap, target.size(), ratio));
+        painter->drawPixmap(cell.topLeft(),
+                            layer({cell.size(), -1, target.translated(-cell.topLeft()), ratio}));
     }
 
     if (live) {

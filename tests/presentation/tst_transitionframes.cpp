@@ -109,6 +109,10 @@ QPair<double, int> difference(const QImage &a, const QImage &b, int tolerance) {
     return {double(off) / (double(a.width()) * a.height()), largest};
 }
 
+bool whole(double value) {
+    return std::abs(value - std::round(value)) < 1e-9;
+}
+
 bool matches(const QImage &shot, const QImage &expected) {
     return shot.size() == expected.size() && difference(shot, expected, 6).first <= 0.01;
 }
@@ -127,6 +131,8 @@ private Q_SLOTS:
     void firstStepIsTheFirstThatChangesAPixel_data();
     void firstStepIsTheFirstThatChangesAPixel();
     void paintsOnlyTheStepsOfTheSchedule();
+    void pagesOffTheWholePixels_data();
+    void pagesOffTheWholePixels();
 };
 
 void TestTransitionFrames::frames_data() {
@@ -207,20 +213,31 @@ void TestTransitionFrames::frames() {
 // What the window really shows while a transition runs step by step: steps may repaint only what
 // they change, so the picture on screen is the sum of several partial paints and must still be the
 // whole frame of the current step. A blacked-out canvas stays black throughout.
+// Pages alike but for a box, as slides of one template are, on a canvas that shows them at their
+// size or scaled down: a fade repaints only that box, and the screen must still show every pixel of
+// the whole step.
 void TestTransitionFrames::stepsOnScreen_data() {
     QTest::addColumn<PageCanvas::Transition>("effect");
     QTest::addColumn<int>("direction");
     QTest::addColumn<bool>("blackout");
-    QTest::newRow("fade") << PageCanvas::Fade << 1 << false;
-    QTest::newRow("wipe") << PageCanvas::Wipe << 1 << false;
-    QTest::newRow("wipe back") << PageCanvas::Wipe << -1 << false;
-    QTest::newRow("slide blacked out") << PageCanvas::Slide << 1 << true;
+    QTest::addColumn<QSize>("pageSize");
+    QTest::addColumn<QRect>("differing");
+    const QSize page(240, 180);
+    QTest::newRow("fade") << PageCanvas::Fade << 1 << false << page << QRect();
+    QTest::newRow("wipe") << PageCanvas::Wipe << 1 << false << page << QRect();
+    QTest::newRow("wipe back") << PageCanvas::Wipe << -1 << false << page << QRect();
+    QTest::newRow("slide blacked out") << PageCanvas::Slide << 1 << true << page << QRect();
+    QTest::newRow("fade within a box") << PageCanvas::Fade << 1 << false << page << QRect(100, 70, 60, 40);
+    QTest::newRow("fade within a box, scaled")
+        << PageCanvas::Fade << 1 << false << QSize(720, 540) << QRect(301, 203, 91, 57);
 }
 
 void TestTransitionFrames::stepsOnScreen() {
     QFETCH(PageCanvas::Transition, effect);
     QFETCH(int, direction);
     QFETCH(bool, blackout);
+    QFETCH(QSize, pageSize);
+    QFETCH(QRect, differing);
 
     const QSize size(320, 180);
     PageCanvas canvas;
@@ -228,8 +245,20 @@ void TestTransitionFrames::stepsOnScreen() {
     canvas.setTransition(effect, 1000);
     canvas.show();
     QVERIFY(QTest::qWaitForWindowExposed(&canvas));
-    const QImage from = pattern({240, 180}, 0);
-    const QImage to = pattern({240, 180}, 1);
+    const QImage from = pattern(pageSize, 0);
+    QImage to = pattern(pageSize, 1);
+    if (!differing.isNull()) {
+        const QImage inside = to.copy(differing);
+        to = from.copy();
+        QPainter(&to).drawImage(differing.topLeft(), inside);
+    }
+    // What stays alike is repainted by no step: a full repaint would blend it with itself, and
+    // rounding may move it by one.
+    auto same = [&](const QImage &shot, const QImage &expected) {
+        return differing.isNull()
+                   ? matches(shot, expected)
+                   : shot.size() == expected.size() && difference(shot, expected, 1).first == 0;
+    };
     canvas.setImage(from);
     canvas.setBlackout(blackout);
     canvas.setImage(to, true, direction);
@@ -243,12 +272,12 @@ void TestTransitionFrames::stepsOnScreen() {
         canvas.transitionAnimation()->setCurrentTime(ms);
         const QImage expected =
             blackout ? black : reference(size, false, from, to, effect, direction, canvas.progress());
-        QTRY_VERIFY2(matches(onScreen(), expected), qPrintable(QStringLiteral("at %1 ms").arg(ms)));
+        QTRY_VERIFY2(same(onScreen(), expected), qPrintable(QStringLiteral("at %1 ms").arg(ms)));
     }
     canvas.transitionAnimation()->setCurrentTime(1000);
     QCOMPARE(canvas.transitionAnimation()->state(), QAbstractAnimation::Stopped);
     const QImage end = blackout ? black : reference(size, false, to, to, PageCanvas::Fade, 1, 1.0);
-    QTRY_VERIFY(matches(onScreen(), end));
+    QTRY_VERIFY(same(onScreen(), end));
 }
 
 // A transition's steps start where the curve first changes a pixel of the highest contrast there
@@ -351,6 +380,49 @@ void TestTransitionFrames::paintsOnlyTheStepsOfTheSchedule() {
     // The end, the new page whole, is on screen too.
     QTRY_COMPARE(canvas.screen()->grabWindow(canvas.winId()).toImage().convertToFormat(QImage::Format_RGB32),
                  white);
+}
+
+// A page whose box does not fall on whole pixels (centred at half a pixel, or a copy rounded to
+// whole pixels filling a box a fraction of a pixel smaller) looks exactly as the plain smooth draw
+// of it into its box makes it, in every repaint, at rest and in the middle of a fade.
+void TestTransitionFrames::pagesOffTheWholePixels_data() {
+    QTest::addColumn<QSize>("canvasSize");
+    QTest::addColumn<bool>("topAligned");
+    QTest::addColumn<QSize>("pageSize");
+    QTest::newRow("half a pixel in") << QSize(241, 180) << false << QSize(240, 180);
+    QTest::newRow("LIVE, a hair smaller than its copy") << QSize(727, 545) << true << QSize(1920, 1080);
+    QTest::newRow("LIVE, both") << QSize(701, 400) << true << QSize(1440, 1080);
+}
+
+void TestTransitionFrames::pagesOffTheWholePixels() {
+    QFETCH(QSize, canvasSize);
+    QFETCH(bool, topAligned);
+    QFETCH(QSize, pageSize);
+    PageCanvas canvas;
+    canvas.resize(canvasSize);
+    canvas.setTopAligned(topAligned);
+    canvas.setTransition(PageCanvas::Fade, 1000);
+    canvas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+    const QRectF box = canvasgeometry::imageRect(QSizeF(pageSize), QSizeF(canvasSize), false, topAligned);
+    QVERIFY(!whole(box.left()) || !whole(box.width()) || !whole(box.height()));
+    const QImage from = pattern(pageSize, 0);
+    const QImage to = pattern(pageSize, 1);
+    auto shot = [&] { return canvas.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+
+    canvas.setImage(from);
+    const QImage still = reference(canvasSize, topAligned, from, from, PageCanvas::Fade, 1, 1.0);
+    // Twice: the first paint makes the copies, the second draws from them.
+    for (int paint = 0; paint < 2; ++paint)
+        QCOMPARE(difference(shot(), still, 0).second, 0);
+
+    canvas.setImage(to, true, 1);
+    canvas.transitionAnimation()->pause();
+    canvas.transitionAnimation()->setCurrentTime(500);
+    const QImage halfway =
+        reference(canvasSize, topAligned, from, to, PageCanvas::Fade, 1, canvas.progress());
+    for (int paint = 0; paint < 2; ++paint)
+        QCOMPARE(difference(shot(), halfway, 0).second, 0);
 }
 
 QTEST_MAIN(TestTransitionFrames)

@@ -6,9 +6,11 @@
 
 #include <QAnimationDriver>
 #include <QApplication>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QtTest>
@@ -64,6 +66,7 @@ private Q_SLOTS:
     void onlyPaintedCellsAreRendered();
     void fastScrollKeepsRequestsBounded();
     void liveCellShowsBadge();
+    void cardsLookAsDrawnStraight();
     void setCurrentPageScrollsSmoothly_data();
     void setCurrentPageScrollsSmoothly();
     void wheelScrollsHorizontalStripAndStopsAnimation();
@@ -249,6 +252,98 @@ void TestThumbnailView::fastScrollKeepsRequestsBounded() {
         return m_model->data(m_model->index(row), Qt::DecorationRole).isValid();
     }));
     QTRY_COMPARE(m_model->outstandingRequests(), 0);
+}
+
+// The card as the plain drawing of its parts makes it, straight onto the strip's background.
+static QImage straightCard(QSize cell, const QPixmap &page, bool live, bool selected, int number) {
+    QImage image(cell, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0x1B, 0x2C, 0x3D));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRect card = QRect(QPoint(0, 0), cell).adjusted(3, 3, -3, -3);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(live ? 0x4A3320 : selected ? 0x365269 : 0x152331));
+    painter.drawRoundedRect(card, 6, 6);
+    painter.setBrush(Qt::NoBrush);
+    if (live) {
+        painter.setPen(QPen(QColor(255, 156, 69, 90), 8));
+        painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), 6, 6);
+        painter.setPen(QPen(QColor(0xFF9C45), 4));
+    } else {
+        painter.setPen(selected ? QPen(Qt::white, 2) : QPen(QColor(0x2E4358), 1));
+    }
+    painter.drawRoundedRect(card.adjusted(2, 2, -2, -2), 5, 5);
+    const QRect area(card.left() + 6, card.top() + 6, card.width() - 12, card.height() - 30);
+    QRect target = area;
+    target.setSize(page.size().scaled(area.size(), Qt::KeepAspectRatio));
+    target.moveCenter(area.center());
+    painter.drawPixmap(target, page);
+    painter.setPen(QPen(QColor(255, 255, 255, 45), 1));
+    painter.drawRect(target);
+    if (live) {
+        QFont badgeFont = painter.font();
+        badgeFont.setWeight(QFont::Bold);
+        badgeFont.setPixelSize(11);
+        painter.setFont(badgeFont);
+        const QRect badge(target.left() + 4, target.top() + 4,
+                          QFontMetrics(badgeFont).horizontalAdvance("LIVE") + 12, 16);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xFF9C45));
+        painter.drawRoundedRect(badge, 3, 3);
+        painter.setPen(QColor(0x152331));
+        painter.drawText(badge, Qt::AlignCenter, QStringLiteral("LIVE"));
+    }
+    QFont numberFont = painter.font();
+    numberFont.setPixelSize(13);
+    numberFont.setWeight(live || selected ? QFont::Bold : QFont::Normal);
+    painter.setFont(numberFont);
+    painter.setPen(live ? QColor(0xFF9C45) : QColor(Qt::white));
+    painter.drawText(QRect(card.left(), card.bottom() - 24, card.width(), 22), Qt::AlignCenter,
+                     QString::number(number));
+    return image;
+}
+
+// The delegate draws the parts of a card from copies it keeps; every card still looks as the
+// plain drawing of its parts, repaint after repaint.
+void TestThumbnailView::cardsLookAsDrawnStraight() {
+    QImage page(192, 108, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter(&page).fillRect(10, 10, 60, 30, QColor(40, 90, 200));
+    const QPixmap pixmap = QPixmap::fromImage(page);
+    QStandardItemModel model(3, 1);
+    for (int row = 0; row < 3; ++row) {
+        model.setData(model.index(row, 0), pixmap, Qt::DecorationRole);
+        model.setData(model.index(row, 0), row == 1, ThumbnailModel::LiveRole);
+    }
+    ThumbnailDelegate delegate;
+    const QSize cell(205, 143);
+    delegate.setCardSize(cell);
+    for (int repaint = 0; repaint < 2; ++repaint) {
+        for (int row = 0; row < 3; ++row) {
+            const bool selected = row == 2;
+            QStyleOptionViewItem option;
+            option.rect = QRect(QPoint(0, 0), cell);
+            option.state = selected ? QStyle::State_Selected : QStyle::State_None;
+            QImage drawn(cell, QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(QColor(0x1B, 0x2C, 0x3D));
+            {
+                QPainter painter(&drawn);
+                delegate.paint(&painter, option, model.index(row, 0));
+            }
+            const QImage expected = straightCard(cell, pixmap, row == 1, selected, row + 1);
+            int largest = 0;
+            for (int y = 0; y < cell.height(); ++y)
+                for (int x = 0; x < cell.width(); ++x) {
+                    const QRgb a = drawn.pixel(x, y);
+                    const QRgb b = expected.pixel(x, y);
+                    largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b))});
+                }
+            QVERIFY2(largest <= 2,
+                     qPrintable(QStringLiteral("row %1 differs by up to %2").arg(row).arg(largest)));
+        }
+    }
 }
 
 void TestThumbnailView::liveCellShowsBadge() {
