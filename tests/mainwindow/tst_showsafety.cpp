@@ -29,6 +29,7 @@
 #include <QRandomGenerator>
 #include <QScreen>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -310,8 +311,13 @@ private Q_SLOTS:
         QVERIFY(window);
         window->startOutput(true);
         QVERIFY(window->outputWindow()->isVisible());
+        QSignalSpy rendered(window->pdfService(), &PdfService::rendered);
         window->presentation()->goToPage(2);
         QVERIFY(live(window, 2));
+        // Next is to find page 4 rendered ahead, from the old version.
+        QTRY_VERIFY(std::any_of(rendered.cbegin(), rendered.cend(), [](const QList<QVariant> &signal) {
+            return signal.at(0).toString() == QLatin1String("preload") && signal.at(1).toInt() == 3;
+        }));
         const QImage before = window->outputWindow()->image();
         QVERIFY(!before.isNull());
         const QSize box = window->presentation()->outputSize();
