@@ -252,10 +252,22 @@ void InputRouter::acceptPress(int combination) {
     m_pressClockStarted = true;
 }
 
+bool InputRouter::isRepeat(const QKeyEvent *press) const {
+    if (press->isAutoRepeat())
+        return true;
+    // With press-only repeats (see requestPressOnlyAutoRepeat) Qt marks none of them: a press of a
+    // key that is still down is one. The same press seen again on its way up the widgets has the
+    // time of the press that put the key down.
+    const auto down = m_down.constFind(press->key());
+    if (down != m_down.cend() && down.value() != press->timestamp())
+        return true;
+    return followsItsRelease(press);
+}
+
 bool InputRouter::followsItsRelease(const QKeyEvent *press) const {
     // Synthetic events carry no time; a window system's always do.
     return press->key() == m_releasedKey && m_releasedAt != 0 && press->timestamp() >= m_releasedAt &&
-           press->timestamp() - m_releasedAt <= quint64(releaseRepeatMs);
+           press->timestamp() - m_releasedAt <= quint64(repeatPairMs);
 }
 
 void InputRouter::endHold() {
@@ -265,6 +277,9 @@ void InputRouter::endHold() {
 
 bool InputRouter::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
+    // A key let go in another application's window never comes back released.
+    if (type == QEvent::ApplicationDeactivate)
+        m_down.clear();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return false;
     // A widget window hands each key on to its focus widget; deciding at the widget alone sees
@@ -276,6 +291,7 @@ bool InputRouter::eventFilter(QObject *watched, QEvent *event) {
     if (type == QEvent::KeyRelease) {
         if (key->isAutoRepeat())
             return false;
+        m_down.remove(key->key());
         m_releasedKey = key->key();
         m_releasedAt = key->timestamp();
         // X11 repeats a held key as a release and a press; the press that follows at once keeps
@@ -287,6 +303,9 @@ bool InputRouter::eventFilter(QObject *watched, QEvent *event) {
         }
         return false;
     }
+    const bool repeat = type == QEvent::KeyPress && isRepeat(key);
+    if (type == QEvent::KeyPress && !key->isAutoRepeat() && !m_down.contains(key->key()))
+        m_down.insert(key->key(), key->timestamp());
     if (m_holdRelease.isActive() && key->key() == m_holdKey) {
         if (type == QEvent::KeyPress)
             m_holdRelease.stop();
@@ -347,7 +366,7 @@ bool InputRouter::eventFilter(QObject *watched, QEvent *event) {
 
     const bool bounce =
         combined == m_lastCombination && m_pressClockStarted && m_clock() - m_lastPressAt < m_debounceMs;
-    if (key->isAutoRepeat() || followsItsRelease(key) || bounce)
+    if (repeat || bounce)
         return true;
 
     if (action == Action::NextSlide && !m_testMode && m_holdPredicate && m_holdPredicate()) {

@@ -2,6 +2,7 @@
 
 #include "input/action.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -71,8 +72,12 @@ public:
     // Down into "ten back". Only fields that take typed text keep their keys then.
     void setShowPredicate(std::function<bool()> predicate) { m_showPredicate = std::move(predicate); }
 
-    // A release of a key followed this soon by a press of it is taken for the window system's
-    // repeat of a held key; the release of a held Next counts only once this time has passed.
+    // X11 without press-only repeats sends a held key's repeat as a release and a press with the
+    // same time; a press this close to the release of its key, by the window system's clock, is
+    // taken for such a repeat.
+    static constexpr int repeatPairMs = 5;
+    // The release of a held Next counts only once this time has passed without a press of the key:
+    // the press of a repeat pair may arrive a few ms after its release.
     static constexpr int releaseRepeatMs = 30;
 
     // The key code of the press that last triggered an action; Qt::Key_unknown before any.
@@ -93,7 +98,9 @@ protected:
 private:
     bool matchAction(const QKeySequence &pressed, Action *action) const;
     void acceptPress(int combination);
-    // True for a press of the key released last, within releaseRepeatMs of that release.
+    // True for a press that repeats a held key, marked as a repeat or not.
+    bool isRepeat(const QKeyEvent *press) const;
+    // True for a press of the key released last, within repeatPairMs of that release.
     bool followsItsRelease(const QKeyEvent *press) const;
     void endHold();
 
@@ -110,6 +117,8 @@ private:
     qint64 m_lastPressAt = 0;
     int m_lastCombination = 0;
     int m_holdKey;
+    // The keys that are down, each with the window system's time of the press that put it down.
+    QHash<int, quint64> m_down;
     // The last real release: its key and the window system's time of it.
     int m_releasedKey;
     quint64 m_releasedAt = 0;

@@ -575,18 +575,39 @@ void InputRouterTest::holdOnlyForNext() {
     QCOMPARE(started.size(), 1);
 }
 
-// X11 repeats a held key as a release and a press at the same time, and the release sometimes
-// arrives unmarked as a repeat.
+// Asked for press-only repeats, X11 sends more presses of the held key and Qt marks none of them
+// as a repeat. Without that, X11 repeats a held key as a release and a press at the same time, and
+// the release sometimes arrives unmarked as a repeat.
 void InputRouterTest::releaseFollowedByPressIsARepeat() {
+    m_now += 1000;
+    sendTimed(m_button, QEvent::KeyPress, Qt::Key_Right, 50000);
+    for (int i = 1; i <= 5; ++i) {
+        m_now += 500;
+        sendTimed(m_button, QEvent::KeyPress, Qt::Key_Right, 50000 + quint64(i) * 500);
+    }
+    sendTimed(m_button, QEvent::KeyRelease, Qt::Key_Right, 53000);
+    QCOMPARE(m_triggered->size(), 1);
+    m_now += 1000;
+    sendTimed(m_button, QEvent::KeyPress, Qt::Key_Right, 54000);
+    QCOMPARE(m_triggered->size(), 2);
+    // A key let go while another application had the keyboard is not down any more.
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QApplication::sendEvent(qApp, &deactivate);
+    m_now += 1000;
+    sendTimed(m_button, QEvent::KeyPress, Qt::Key_Right, 55000);
+    sendTimed(m_button, QEvent::KeyRelease, Qt::Key_Right, 55100);
+    QCOMPARE(m_triggered->size(), 3);
+    m_triggered->clear();
+
     m_now += 1000;
     sendTimed(m_button, QEvent::KeyPress, Qt::Key_Space, 100000);
     m_now += 2000;
     sendTimed(m_button, QEvent::KeyRelease, Qt::Key_Space, 102000);
-    sendTimed(m_button, QEvent::KeyPress, Qt::Key_Space, 102000 + InputRouter::releaseRepeatMs);
+    sendTimed(m_button, QEvent::KeyPress, Qt::Key_Space, 102000 + InputRouter::repeatPairMs);
     sendTimed(m_button, QEvent::KeyRelease, Qt::Key_Space, 102100);
     QCOMPARE(m_triggered->size(), 1);
     // Pressed again after a real pause: a press of its own.
-    sendTimed(m_button, QEvent::KeyPress, Qt::Key_Space, 102101 + InputRouter::releaseRepeatMs);
+    sendTimed(m_button, QEvent::KeyPress, Qt::Key_Space, 102101 + InputRouter::repeatPairMs);
     QCOMPARE(m_triggered->size(), 2);
 
     // A held Next goes on through such a pair and ends with the real release.
