@@ -133,7 +133,10 @@ void OutputController::showOn(QScreen *screen) {
     m_output->windowHandle()->setScreen(screen);
     m_output->setGeometry(screen->geometry());
     m_displays->setTarget(screen);
-    m_output->showFullScreen();
+    // Not showFullScreen(): that also activates the window, which the output never takes.
+    m_output->setWindowState((m_output->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) |
+                             Qt::WindowFullScreen);
+    m_output->show();
     updateOutputSize();
 }
 

@@ -7,6 +7,10 @@ OutputWindow::OutputWindow()
     : PageCanvas(nullptr) {
     setWindowTitle(tr("Korlami - Presentation Output"));
     setWindowFlag(Qt::Window);
+    // The keyboard stays with the control window, neither showing the output nor a click on it
+    // takes it: the control window's menu shortcuts keep working, and the clicker's keys reach
+    // the application-wide key handling there as well.
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     setCursor(Qt::BlankCursor);
 }
 

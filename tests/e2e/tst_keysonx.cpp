@@ -1,0 +1,366 @@
+#include "input/clickerdialog.h"
+#include "input/inputrouter.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/playlistpanel.h"
+#include "pdf/pdfservice.h"
+#include "playlist/playlistfile.h"
+#include "presentation/outputwindow.h"
+#include "presentation/presentation.h"
+#include "settings/preferences.h"
+
+#include "testpdf.h"
+#include "windowtesting.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QKeySequenceEdit>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+using windowtesting::child;
+
+namespace {
+
+// The keys of one key code as the windows receive them, before any widget sees them.
+class KeyCounter final : public QObject {
+public:
+    explicit KeyCounter(int key)
+        : m_key(key) {
+        qApp->installEventFilter(this);
+    }
+    // Qt marks a press as a repeat only when the server sent a release with it: with press-only
+    // repeats every press counts as a press here.
+    int presses = 0;
+    int repeats = 0;
+    int releases = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched->isWindowType() &&
+            (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == m_key) {
+                if (event->type() == QEvent::KeyRelease)
+                    ++releases;
+                else if (key->isAutoRepeat())
+                    ++repeats;
+                else
+                    ++presses;
+            }
+        }
+        return false;
+    }
+
+private:
+    int m_key;
+};
+
+// Reports the mouse buttons let go over one widget.
+class MouseWatch final : public QObject {
+    Q_OBJECT
+public:
+    void watch(QWidget *widget) { widget->installEventFilter(this); }
+Q_SIGNALS:
+    void released();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::MouseButtonRelease)
+            Q_EMIT released();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Steps run from the event loop, each once its condition holds: a modal dialog runs its own loop,
+// and what the test does while the dialog is open has to run inside it. A step that waits too long
+// closes the dialog in front and ends the script unfinished.
+class Script final : public QObject {
+public:
+    struct Step {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    explicit Script(QList<Step> steps)
+        : m_steps(std::move(steps)) {
+        m_waiting.start();
+        connect(&m_timer, &QTimer::timeout, this, &Script::poll);
+        m_timer.start(10);
+    }
+    bool finished() const { return m_steps.isEmpty() && !m_failed; }
+
+private:
+    void poll() {
+        if (m_steps.isEmpty() || m_failed)
+            return;
+        if (m_steps.first().ready()) {
+            m_steps.takeFirst().act();
+            m_waiting.restart();
+        } else if (m_waiting.elapsed() > 15000) {
+            m_failed = true;
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        }
+    }
+    QList<Step> m_steps;
+    QTimer m_timer;
+    QElapsedTimer m_waiting;
+    bool m_failed = false;
+};
+
+// Presses keys and the mouse through the X server, as a keyboard or a clicker does.
+void xdotool(const QStringList &arguments) {
+    if (QProcess::execute(QStringLiteral("xdotool"), arguments) != 0)
+        qFatal("xdotool %s failed", qPrintable(arguments.join(QLatin1Char(' '))));
+}
+
+} // namespace
+
+// The control window on a real X server with two monitors and no window manager: keys reach the
+// program through the server, with its key repeat, its keyboard focus and the program's own
+// dialogs in front, where the offscreen platform hands every key straight to a widget.
+class TestKeysOnX : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_first;
+    QString m_second;
+    QString m_playlist;
+    std::unique_ptr<MainWindow> m_window;
+    MouseWatch m_mouse;
+
+    // The playlist of two decks, the first on the output on the second monitor, opened from the
+    // control window.
+    MainWindow *present() {
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        QSignalSpy ready(m_window.get(), &MainWindow::documentReady);
+        m_window->openFile(m_playlist);
+        if (!ready.wait(20000))
+            return nullptr;
+        m_window->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_window.get(), 10000))
+            return nullptr;
+        // The output does not even ask for the keyboard, which would put a warning in the log.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("requestActivate")));
+        m_window->startOutput(false);
+        OutputWindow *output = m_window->outputWindow();
+        if (!QTest::qWaitForWindowExposed(output, 10000) || output->screen() == m_window->screen())
+            return nullptr;
+        return m_window.get();
+    }
+
+    int livePage() const { return m_window->presentation()->shownPage(); }
+
+    // Opens a modal dialog of the window from inside the event loop, as a button does.
+    static void openLater(std::function<void()> open) { QTimer::singleShot(0, qApp, std::move(open)); }
+
+    template <typename T> static T *activeModal() {
+        auto *modal = qobject_cast<T *>(QApplication::activeModalWidget());
+        return modal && QApplication::activeWindow() == modal ? modal : nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_first = m_dir.filePath(QStringLiteral("first.pdf"));
+        m_second = m_dir.filePath(QStringLiteral("second.pdf"));
+        QVERIFY(testpdf::writePages(m_first, 4, {800, 450}));
+        QVERIFY(testpdf::writePages(m_second, 3, {800, 450}));
+        m_playlist = m_dir.filePath(QStringLiteral("show.kplaylist"));
+        QCOMPARE(writeToPlaylistFile(m_playlist, {{m_first, 0, 0}, {m_second, 0, 0}}), QString());
+    }
+
+    void init() { QSettings().clear(); }
+    void cleanup() { m_window.reset(); }
+
+    // Neither the output's showing nor a click on it takes the keyboard: the menu shortcuts still
+    // work, Setup opens over the show, the clicker's slide key moves the show from there, and
+    // Escape closes Setup, not the output.
+    void setupOverTheShow() {
+        MainWindow *window = present();
+        QVERIFY(window);
+        OutputWindow *output = window->outputWindow();
+        const QPoint middle = output->geometry().center();
+        QSignalSpy clicked(&m_mouse, &MouseWatch::released);
+        m_mouse.watch(output);
+        xdotool({QStringLiteral("mousemove"), QString::number(middle.x()), QString::number(middle.y()),
+                 QStringLiteral("click"), QStringLiteral("1")});
+        // Once the click is handled, any focus request it made has gone to the server.
+        QTRY_COMPARE_WITH_TIMEOUT(clicked.size(), 1, 10000);
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+comma")});
+        auto *setup = window->findChild<QDialog *>(QStringLiteral("setupDialog"));
+        QVERIFY(setup);
+        QTRY_VERIFY_WITH_TIMEOUT(setup->isVisible() && QApplication::activeWindow() == setup, 10000);
+
+        xdotool({QStringLiteral("key"), QStringLiteral("Right")});
+        QTRY_COMPARE_WITH_TIMEOUT(livePage(), 1, 10000);
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        QTRY_VERIFY_WITH_TIMEOUT(!setup->isVisible(), 10000);
+        QVERIFY(output->isVisible());
+        QCOMPARE(livePage(), 1);
+    }
+
+    // Over the program's modal dialogs the clicker's slide keys still move the show, and Escape
+    // closes the dialog; a field that takes typed text keeps every key.
+    void modalDialogsLetTheSlideKeysThrough() {
+        MainWindow *window = present();
+        QVERIFY(window);
+        OutputWindow *output = window->outputWindow();
+
+        const auto key = [](const char *name) {
+            return [name] { xdotool({QStringLiteral("key"), QLatin1String(name)}); };
+        };
+        const auto noModal = [] { return !QApplication::activeModalWidget(); };
+        {
+            Script script({{activeModal<QMessageBox>, key("Next")},
+                           {[this] { return livePage() == 1; }, key("Escape")}});
+            openLater([window] { child<QPushButton>(window, "outputHeaderButton")->click(); });
+            QTRY_VERIFY_WITH_TIMEOUT(script.finished() && noModal(), 30000);
+            QVERIFY(output->isVisible());
+        }
+        {
+            auto *panel = window->findChild<PlaylistPanel *>();
+            QVERIFY(panel);
+            Script script(
+                {{activeModal<QDialog>, key("Prior")}, {[this] { return livePage() == 0; }, key("Escape")}});
+            openLater([panel] { Q_EMIT panel->countdownDialogRequested(0); });
+            QTRY_VERIFY_WITH_TIMEOUT(script.finished() && noModal(), 30000);
+            QVERIFY(output->isVisible());
+        }
+        {
+            const auto nameField = [] {
+                return activeModal<QFileDialog>() ? qobject_cast<QLineEdit *>(QApplication::focusWidget())
+                                                  : nullptr;
+            };
+            QString typed;
+            Script script(
+                {{nameField,
+                  [] {
+                      xdotool({QStringLiteral("type"), QStringLiteral("a b")});
+                  }},
+                 {[&] { return nameField() && nameField()->text() == QLatin1String("a b"); }, key("Right")},
+                 {[] { return true; },
+                  [&] {
+                      typed = nameField()->text();
+                      key("Escape")();
+                  }}});
+            openLater([window] { child<QPushButton>(window, "playlistAdd")->click(); });
+            QTRY_VERIFY_WITH_TIMEOUT(script.finished() && noModal(), 30000);
+            QCOMPARE(typed, QStringLiteral("a b"));
+            QCOMPARE(livePage(), 0);
+            QVERIFY(output->isVisible());
+        }
+    }
+
+    // Held keys through the server's key repeat: a held Next steps once, and with the hold option
+    // it switches to the next file without a step. The server repeats with presses only, so no
+    // release before the real one can end a hold.
+    void heldKeys() {
+        MainWindow *window = present();
+        QVERIFY(window);
+        {
+            KeyCounter counter(Qt::Key_PageDown);
+            xdotool({QStringLiteral("keydown"), QStringLiteral("Next")});
+            QTRY_VERIFY_WITH_TIMEOUT(counter.presses + counter.repeats >= 10, 10000);
+            xdotool({QStringLiteral("keyup"), QStringLiteral("Next")});
+            QTRY_COMPARE_WITH_TIMEOUT(counter.releases, 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(livePage(), 1, 10000);
+        }
+
+        child<QCheckBox>(window, "holdNextOption")->setChecked(true);
+        QList<int> pagesOfTheFirst;
+        connect(window->presentation(), &Presentation::changed, this, [&] {
+            if (window->pdfService()->filePath() == m_first)
+                pagesOfTheFirst.append(window->presentation()->currentPage());
+        });
+        KeyCounter counter(Qt::Key_PageDown);
+        xdotool({QStringLiteral("keydown"), QStringLiteral("Next")});
+        QTRY_COMPARE_WITH_TIMEOUT(window->pdfService()->filePath(), m_second, 10000);
+        xdotool({QStringLiteral("keyup"), QStringLiteral("Next")});
+        QTRY_COMPARE_WITH_TIMEOUT(counter.releases, 1, 10000);
+        QVERIFY(counter.presses + counter.repeats > 10);
+        QTRY_COMPARE_WITH_TIMEOUT(livePage(), 0, 10000);
+        QCOMPARE(window->pdfService()->filePath(), m_second);
+        QVERIFY2(!pagesOfTheFirst.contains(2), "the hold stepped a slide");
+    }
+
+    // Binding a clicker button by pressing it: the key is added once, also when the capture
+    // field loses the focus, and Save keeps it.
+    void capturingAKey() {
+        InputRouter router;
+        QSettings settings;
+        ClickerDialog dialog(&router, &settings);
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog, 10000));
+        QLineEdit *field = dialog.bindingsField(Action::PreviousSlide);
+        auto *capture = field->parentWidget()->findChild<QKeySequenceEdit *>();
+        capture->setFocus();
+        QTRY_VERIFY(capture->hasFocus());
+        xdotool({QStringLiteral("key"), QStringLiteral("F6")});
+        QTRY_COMPARE_WITH_TIMEOUT(field->text(), QStringLiteral("PgUp; Left; Up; F6"), 10000);
+        xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+        QTRY_VERIFY(!capture->hasFocus());
+        QCOMPARE(field->text(), QStringLiteral("PgUp; Left; Up; F6"));
+        dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(router.bindings().value(Action::PreviousSlide).contains(QKeySequence(Qt::Key_F6)));
+    }
+};
+
+// Starts an X server of its own with two monitors for the run; exit status 77 skips the test where
+// the server or xdotool is missing.
+int main(int argc, char **argv) {
+    const QString monitors =
+        QFile::decodeName(qgetenv("KORLAMI_SHARED_TOOLS")) + QStringLiteral("/x-two-monitors");
+    if (!QFile::exists(monitors) || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        std::puts("SKIP: needs the x-two-monitors tool and xdotool");
+        return 77;
+    }
+    int number = 100 + int(QRandomGenerator::global()->bounded(400));
+    while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
+           QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+        ++number;
+    const QByteArray tool = QFile::encodeName(monitors);
+    const QByteArray start =
+        "bash '" + tool + "' start " + QByteArray::number(number) + " 1280x800 1920x1080 >/dev/null 2>&1";
+    if (std::system(start.constData()) != 0) {
+        std::puts("SKIP: cannot start Xorg with two monitors");
+        return 77;
+    }
+    qputenv("DISPLAY", ":" + QByteArray::number(number));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    windowtesting::isolateAsTheProgram();
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        TestKeysOnX test;
+        status = QTest::qExec(&test, argc, argv);
+    }
+    const QByteArray stop = "bash '" + tool + "' stop :" + QByteArray::number(number) + " >/dev/null 2>&1";
+    if (std::system(stop.constData()) != 0)
+        std::puts("could not stop the X server");
+    return status;
+}
+
+#include "tst_keysonx.moc"
