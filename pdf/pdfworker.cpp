@@ -114,26 +114,35 @@ QList<QRectF> joinCharacterRectangles(const QList<QRectF> &characters) {
 // one line of running text. Only the last few words before the hit are kept, so that a result row
 // of a narrow list shows the hit itself and not a sentence leading up to it.
 //
-// The engine matches without regard to case but splits its context around the text as typed, case
-// and all; where the page spells the hit differently it gives the whole context as the part before
-// and a tail of it as the part after. The hit is then found again in that context, near where the
-// engine starts it (64 characters in, or the start of the page).
-QString hitContext(const QPdfLink &link, const QString &text) {
+// The engine matches without regard to case but splits its context around the first place that
+// spells the text as typed, case and all: that may be another occurrence than the hit, and where
+// none does it gives the whole context as the part before and a tail of it as the part after. The
+// hit is therefore found again in the whole context. The engine starts that 64 characters before
+// the hit, or at the start of the page; in the second case the hit is the page's ordinal-th
+// occurrence of the text.
+QString hitContext(const QPdfLink &link, const QString &text, int ordinal) {
     constexpr int BeforeChars = 24;
     constexpr int EngineContextChars = 64;
     QString before = link.contextBefore();
     QString after = link.contextAfter();
-    if (!after.isEmpty() && before.size() > after.size() && before.endsWith(after) &&
-        !before.contains(text, Qt::CaseSensitive)) {
-        const QString whole = before;
-        qsizetype at = whole.lastIndexOf(text, std::min<qsizetype>(EngineContextChars, whole.size() - 1),
-                                         Qt::CaseInsensitive);
+    const bool unsplit = !after.isEmpty() && before.size() > after.size() && before.endsWith(after) &&
+                         !before.contains(text, Qt::CaseSensitive);
+    const QString whole = unsplit ? before : before + text + after;
+    qsizetype at = -1;
+    for (qsizetype n = 0, from = 0; n <= ordinal; ++n) {
+        at = whole.indexOf(text, from, Qt::CaseInsensitive);
         if (at < 0)
-            at = whole.indexOf(text, 0, Qt::CaseInsensitive);
-        if (at >= 0) {
-            before = whole.left(at);
-            after = whole.mid(at + text.size());
-        }
+            break;
+        from = at + text.size();
+    }
+    if (at < 0 || at > EngineContextChars)
+        at = whole.lastIndexOf(text, std::min<qsizetype>(EngineContextChars, whole.size() - 1),
+                               Qt::CaseInsensitive);
+    if (at < 0)
+        at = whole.indexOf(text, 0, Qt::CaseInsensitive);
+    if (at >= 0) {
+        before = whole.left(at);
+        after = whole.mid(at + text.size());
     }
     before.replace(QChar(0x23CE), QLatin1Char(' '));
     after.replace(QChar(0x23CE), QLatin1Char(' '));
@@ -399,11 +408,10 @@ void PdfWorker::searchStep(const std::weak_ptr<Search> &weak, int page) {
     engineSearching = true;
     const QList<QPdfLink> links = search->model->resultsOnPage(page);
     engineSearching = false;
-    for (const QPdfLink &link : links) {
-        if (search->hits.size() >= HitLimit)
-            break;
+    for (qsizetype i = 0; i < links.size() && search->hits.size() < HitLimit; ++i) {
+        const QPdfLink &link = links.at(i);
         search->hits.append(
-            {page, joinCharacterRectangles(link.rectangles()), hitContext(link, search->text)});
+            {page, joinCharacterRectangles(link.rectangles()), hitContext(link, search->text, int(i))});
     }
     if (page + 1 < m_document->pageCount() && search->hits.size() < HitLimit) {
         QTimer::singleShot(0, this, [this, weak, page] { searchStep(weak, page + 1); });

@@ -113,6 +113,48 @@ private Q_SLOTS:
         QCOMPARE(hits.at(1).context.simplified(), QStringLiteral("pAGE 2"));
     }
 
+    // The word comes back in another case: each hit reads as itself with the words around it,
+    // whether or not either spells the word as typed, at the start of the page and further in.
+    void eachHitOfARepeatedWordKeepsItsOwnContext_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("contexts");
+        const QString start = QStringLiteral("Page one and then PAGE two");
+        QTest::newRow("neither as typed")
+            << start << QStringLiteral("page")
+            << QStringList{"page one and then PAGE two", "Page one and then page two"};
+        QTest::newRow("the second as typed")
+            << start << QStringLiteral("PAGE")
+            << QStringList{"PAGE one and then PAGE two", "Page one and then PAGE two"};
+        QTest::newRow("the first as typed")
+            << start << QStringLiteral("Page")
+            << QStringList{"Page one and then PAGE two", "Page one and then Page two"};
+        const QString further =
+            QStringLiteral("Page one alpha beta gamma delta epsilon zeta eta theta iota kappa "
+                           "lambda mu nu xi page two PAGE three");
+        QTest::newRow("further in")
+            << further << QStringLiteral("page")
+            << QStringList{"page one alpha beta gamma delta epsilon zeta eta theta iota kappa l",
+                           "kappa lambda mu nu xi page two PAGE three", "mu nu xi page two page three"};
+    }
+
+    void eachHitOfARepeatedWordKeepsItsOwnContext() {
+        QFETCH(QString, page);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, contexts);
+        const QString path = m_dir.filePath(QStringLiteral("repeats.pdf"));
+        QVERIFY(testpdf::write(path, {{QSizeF(595, 842), page}}));
+        PdfService service;
+        QVERIFY(loadAndWait(service, path));
+        QSignalSpy finished(&service, &PdfService::searchFinished);
+        service.search(typed);
+        QVERIFY(finished.wait(20000));
+        QStringList found;
+        for (const SearchHit &hit : hitsOf(finished, 0))
+            found.append(hit.context.simplified());
+        QCOMPARE(found, contexts);
+    }
+
     // A result row shows the hit with a few words around it on one line.
     void contextIsOneShortLineAroundTheHit() {
         const QString path = m_dir.filePath(QStringLiteral("prose.pdf"));
