@@ -35,11 +35,6 @@ constexpr char kHelperName[] = "update_windows.ps1";
 // The most of the helper's result that is read: one short line.
 constexpr qint64 kMaxResultBytes = 4096;
 
-bool isWritableFolder(const QString &folder) {
-    QTemporaryFile probe(folder + QStringLiteral("/.korlami-write-test-XXXXXX"));
-    return probe.open();
-}
-
 // A name in the updates folder is never followed. A symbolic link there could aim a write at any of
 // the user's files, or make the verified installer a link to bytes that change after the check; a
 // named pipe would block the opening for good. So a file is always written as a new one in place of
@@ -102,6 +97,11 @@ UpdateEnvironment UpdateEnvironment::standard() {
     return environment;
 }
 
+bool UpdateEnvironment::canCreateFileIn(const QString &folder) {
+    QTemporaryFile probe(folder + QStringLiteral("/.korlami-write-test-XXXXXX"));
+    return probe.open();
+}
+
 UpdateManager::UpdateManager(QObject *parent)
     : UpdateManager(UpdateEnvironment::standard(), parent) {}
 
@@ -132,7 +132,7 @@ bool UpdateManager::checkInstallation(QString *error) const {
         reason = packageManagedReason();
     else if (!QFileInfo::exists(root + QStringLiteral("/bin/KorlamiPDFpresenter.exe")))
         reason = tr("the installation was not found");
-    else if (!isWritableFolder(root) || !isWritableFolder(root + QStringLiteral("/bin")))
+    else if (!m_environment.canWriteIn(root) || !m_environment.canWriteIn(root + QStringLiteral("/bin")))
         reason = tr("the application is installed for all users (administrator rights are needed)");
     if (error)
         *error = reason;

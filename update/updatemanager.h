@@ -32,8 +32,12 @@ struct UpdateEnvironment {
     // Only where the helper script can install (Windows); elsewhere the system's package manager
     // owns the installation and nothing may be started.
     bool handOffSupported = false;
+    // Whether a file can be made in a folder of the installation. Folder permissions do not bind
+    // the super-user, so a test stands in for the system here.
+    std::function<bool(const QString &folder)> canWriteIn = &UpdateEnvironment::canCreateFileIn;
 
     static UpdateEnvironment standard();
+    static bool canCreateFileIn(const QString &folder);
 };
 
 // The outcome of the last hand-off, as the helper recorded it; all empty when there is none.

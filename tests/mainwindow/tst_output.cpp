@@ -122,6 +122,7 @@ private Q_SLOTS:
     void choosingAnotherDisplayMovesOutput();
     void startWhileVisibleMoves();
     void twinScreensAreToldApart();
+    void twinPluggedInLeavesTheOutputWhereItIs();
     void controlWindowScreenFollowsAReplug();
     void returningDisplayGetsTheOutputBack_data();
     void returningDisplayGetsTheOutputBack();
@@ -650,6 +651,35 @@ void TestOutput::twinScreensAreToldApart() {
     setScreens({screenA, screenB});
 }
 
+// A second monitor of the output's model plugged in while the output shows is no return of a lost
+// display: the output stays on its own screen, and unplugging that screen still closes it.
+void TestOutput::twinPluggedInLeavesTheOutputWhereItIs() {
+    Rig rig;
+    rig.start();
+    rig.controller.refreshDisplayChoice();
+    rig.controller.startOutput(false);
+    QScreen *own = screenNamed(QStringLiteral("B"));
+    QCOMPARE(rig.output.screen(), own);
+    QSignalSpy lost(&rig.displays, &DisplayManager::targetRemoved);
+    int returned = 0;
+    connect(&rig.displays, &DisplayManager::targetReturned, this, [&returned] { ++returned; });
+    QSignalSpy status(&rig.controller, &OutputController::statusMessage);
+
+    const QJsonObject twin = screen(QStringLiteral("B"), 3200, 1920, 1080, 1.5);
+    setScreens({screenA, screenB, twin});
+    QCOMPARE(QGuiApplication::screens().size(), 3);
+    QCOMPARE(returned, 0);
+    QCOMPARE(rig.output.screen(), own);
+
+    // The platform keeps the screen made last when one of two equal names goes: the output's own.
+    setScreens({screenA, twin});
+    QCOMPARE(lost.count(), 1);
+    QVERIFY(!rig.output.isVisible());
+    QCOMPARE(lastStatus(status), disconnectedMessage);
+    setScreens({screenA});
+    setScreens({screenA, screenB});
+}
+
 // The control window's screen is unplugged and comes back under the window, which never moved.
 void TestOutput::controlWindowScreenFollowsAReplug() {
     Rig rig;
@@ -678,6 +708,9 @@ void TestOutput::returningDisplayGetsTheOutputBack_data() {
     QTest::newRow("another display chosen") << QStringLiteral("choose") << false;
     QTest::newRow("opened elsewhere and closed") << QStringLiteral("reopen") << false;
     QTest::newRow("document closed") << QStringLiteral("unload") << false;
+    // The operator asked for the output meanwhile and was told why it could not open: the
+    // display's return does not answer that request behind the operator's back.
+    QTest::newRow("a start that failed") << QStringLiteral("failed start") << false;
 }
 
 void TestOutput::returningDisplayGetsTheOutputBack() {
@@ -703,6 +736,11 @@ void TestOutput::returningDisplayGetsTheOutputBack() {
         rig.output.close();
     } else if (meanwhile == QLatin1String("unload")) {
         rig.controller.setDocumentLoaded(false);
+    } else if (meanwhile == QLatin1String("failed start")) {
+        rig.controller.setDocumentLoaded(false);
+        rig.controller.startOutput(false);
+        QCOMPARE(lastStatus(status), QStringLiteral("Open a PDF before starting output."));
+        rig.controller.setDocumentLoaded(true);
     }
     started.clear();
 

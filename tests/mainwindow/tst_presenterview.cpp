@@ -112,20 +112,19 @@ private Q_SLOTS:
                     arrivals.append(clock.elapsed());
                     sizes.append(image.size());
                 });
-        // Taken before the last step: the timer restarts while that step is handled. The longest
-        // gap counts from one step's start to the next, so a thread held off between steps counts.
-        qint64 lastStep = clock.elapsed();
-        qint64 longestStep = 0;
+        // A drag over 150 ms, a step every 25 ms at most. Between the steps only the posted events
+        // are delivered, never a timer: however busy the machine, the steps stay one burst, and a
+        // wait that counted from the burst's first step would end before its last.
+        qint64 lastStep = 0;
         for (int step = 1; step <= 6; ++step) {
-            const qint64 now = clock.elapsed();
-            longestStep = qMax(longestStep, now - lastStep);
-            lastStep = now;
+            QElapsedTimer pace;
+            pace.start();
+            lastStep = clock.elapsed();
             window->resize(1280 - 30 * step, 850 - 15 * step);
-            QCoreApplication::processEvents();
+            do
+                QCoreApplication::sendPostedEvents();
+            while (step < 6 && pace.elapsed() < 25);
         }
-        longestStep = qMax(longestStep, clock.elapsed() - lastStep);
-        if (longestStep >= 100)
-            QSKIP("The machine was too busy for the resize steps to form one burst");
         QTRY_COMPARE_WITH_TIMEOUT(arrivals.size(), 1, 10000);
         // Coarse timers may fire a little early.
         QVERIFY2(arrivals.first() - lastStep >= 100,

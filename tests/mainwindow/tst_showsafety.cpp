@@ -180,8 +180,12 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_PageDown);
         QCOMPARE(window->presentation()->currentPage(), 2);
         QCOMPARE(window->outputWindow()->image(), good);
-        QTest::qWait(50); // let a box, if any, come up and be seen
+        // Both pages fail before any render is asked for, so their reports have come in by now; a
+        // box put up for them would still be open or have been answered, also one posted for later.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QCOMPARE(answers.titles, QStringList());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
 
         // Without an audience the operator is told in a box, as before.
         window->outputWindow()->close();

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -419,7 +420,8 @@ void TestUpdates::cancelClosesTheProgressAndRemovesThePartialFile() {
     QTRY_VERIFY(!progress);
     QVERIFY(!controller->manager()->isActive());
     QVERIFY(!QFile::exists(part));
-    QTest::qWait(50);
+    // A cancel is no failure to report, not even when the cancelled transfer ends afterwards.
+    QTRY_VERIFY_WITH_TIMEOUT(controller->manager()->findChildren<QNetworkReply *>().isEmpty(), 10000);
     QVERIFY(openBoxes(m_host.get()).isEmpty());
 }
 

@@ -80,10 +80,16 @@ void TestPackageJob::cancelledExportKeepsTheOldPackage() {
     QCOMPARE(readBytes(package), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"big.pdf", "small.pdf", "talk.kpack"}));
 
-    // A job destroyed while it runs stops and waits for its thread.
+    // A job destroyed while it runs stops at its next chunk, as a cancelled one does, and waits for
+    // its thread: the window closing during an import neither waits for the whole package nor
+    // leaves any of it behind.
+    QCOMPARE(writeToPackage(package, {{big, 0, 0}}, &missing), QString());
     auto running = std::make_unique<PackageJob>();
     running->startImport(package, dir.filePath("v"));
     running.reset();
+    QVERIFY(!QFileInfo::exists(dir.filePath("v")));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{"big.pdf", "small.pdf", "talk.kpack"}));
 }
 
 QTEST_GUILESS_MAIN(TestPackageJob)

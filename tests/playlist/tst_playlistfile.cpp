@@ -106,6 +106,8 @@ private Q_SLOTS:
     void refusesPipesAndFolders();
     void refusesMoreItemsThanAnyPlaylist();
     void refusesPlaylistFilesLongerThanAnyPlaylist();
+    void readsDocumentsUpToSixteenMebibytes_data();
+    void readsDocumentsUpToSixteenMebibytes();
     void importFolderStaysInsideImports_data();
     void importFolderStaysInsideImports();
     void failedWriteNamesTheReason();
@@ -575,6 +577,41 @@ void TestPlaylistFile::refusesPlaylistFilesLongerThanAnyPlaylist() {
     QCOMPARE(readPlaylistFile(write("long.kplaylist"), &entries),
              QString("This playlist file lists more than 10000 files. A playlist can hold at most 10000."));
     QVERIFY(entries.isEmpty());
+}
+
+// A playlist file and a package's header are read up to 16 MiB, so a huge or endless file never
+// fills the memory; a valid one of that size still opens.
+void TestPlaylistFile::readsDocumentsUpToSixteenMebibytes_data() {
+    QTest::addColumn<bool>("package");
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<bool>("read");
+    constexpr qsizetype limit = 16 * 1024 * 1024;
+    QTest::newRow("playlist of 16 MiB") << false << limit << true;
+    QTest::newRow("playlist one byte longer") << false << limit + 1 << false;
+    QTest::newRow("package header of 16 MiB") << true << limit << true;
+    QTest::newRow("package header one byte longer") << true << limit + 1 << false;
+}
+
+void TestPlaylistFile::readsDocumentsUpToSixteenMebibytes() {
+    QFETCH(bool, package);
+    QFETCH(qsizetype, size);
+    QFETCH(bool, read);
+    // Blanks before the closing brace: a document cut anywhere short of its end does not parse.
+    const QByteArray head = package ? QByteArray(R"({"version": 1, "items": [{"name": "a.pdf", "size": 2}])")
+                                    : QByteArray(R"({"format": "KorlamiPlaylist", "items": [])");
+    QByteArray document = head + QByteArray(size - head.size() - 1, ' ') + '}';
+    QCOMPARE(document.size(), size);
+    QList<PlaylistEntry> entries;
+    if (package) {
+        QVERIFY(writeBytes(path("big.kpack"), packageBytes(document, "ab")));
+        document.clear();
+        QCOMPARE(unpackPackage(path("big.kpack"), path("u"), &entries), read ? QString() : kNotPackage);
+        QCOMPARE(entries.size(), read ? 1 : 0);
+    } else {
+        QVERIFY(writeBytes(path("big.kplaylist"), document));
+        document.clear();
+        QCOMPARE(readPlaylistFile(path("big.kplaylist"), &entries), read ? QString() : kNotPlaylist);
+    }
 }
 
 void TestPlaylistFile::importFolderStaysInsideImports_data() {

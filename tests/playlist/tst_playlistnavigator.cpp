@@ -76,6 +76,7 @@ private Q_SLOTS:
     void holdSwitchesAfterThreeSeconds_data();
     void holdSwitchesAfterThreeSeconds();
     void holdOnTheNextButton();
+    void holdEndsWithAnyLoad();
     void holdAvailability();
     void everythingWaitsWhileSwitching();
 
@@ -400,6 +401,27 @@ void TestPlaylistNavigator::holdOnTheNextButton() {
     QVERIFY(!m_nav->holdActive());
     m_nav->onNextButtonClicked();
     QCOMPARE(m_host.page, 2);
+}
+
+// A file opened by other means while Next is held (a drop, the recent menu) ends the hold: it must
+// not switch away from the new file when its three seconds are up.
+void TestPlaylistNavigator::holdEndsWithAnyLoad() {
+    prefs::playlistHoldNext.write(*m_settings, true);
+    openFirst(3);
+    QSignalSpy hidden(m_nav.get(), &PlaylistNavigator::holdHidden);
+    m_nav->onHoldStarted();
+    m_now += 1000;
+    m_nav->tickHold();
+
+    m_nav->resetForLoad();
+    QVERIFY(!m_nav->holdActive());
+    QCOMPARE(hidden.size(), 1);
+    m_now += PlaylistNavigator::holdDurationMs;
+    m_nav->tickHold();
+    QCOMPARE(m_host.loads, QStringList{file(0)});
+    QVERIFY(m_host.statuses.isEmpty());
+    m_nav->onHoldReleased();
+    QCOMPARE(m_host.page, 0);
 }
 
 void TestPlaylistNavigator::holdAvailability() {

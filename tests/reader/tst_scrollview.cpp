@@ -120,6 +120,17 @@ private Q_SLOTS:
         QList<int> kept = view->imagePages();
         std::sort(kept.begin(), kept.end());
         QCOMPARE(kept, QList<int>({9, 10, 11}));
+        QTRY_COMPARE(view->imagePages().size(), 5);
+
+        // On by four rows: 7 and 8 fall more than three rows behind, their images and their
+        // requests go; 9 to 11 stay.
+        view->goToPage(12, false);
+        kept = view->imagePages();
+        std::sort(kept.begin(), kept.end());
+        QCOMPARE(kept, QList<int>({9, 10, 11}));
+        requested = view->requestedPages();
+        std::sort(requested.begin(), requested.end());
+        QCOMPARE(requested, QList<int>({9, 10, 11, 12, 13}));
     }
 
     void wheelNotchesAccumulateIntoOneSmoothMove() {

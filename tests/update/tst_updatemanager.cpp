@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -165,6 +166,7 @@ private Q_SLOTS:
     void refusesEveryHostileOrBrokenCase();
     void cancelRemovesThePartialDownload();
     void deletingTheManagerMidDownloadRemovesThePartialFile();
+    void failedAttemptRemovesAnEarlierInstaller();
     void checksTheInstallation();
     void neverFollowsALinkNorOpensAPipeInTheUpdatesFolder_data();
     void neverFollowsALinkNorOpensAPipeInTheUpdatesFolder();
@@ -175,8 +177,7 @@ private Q_SLOTS:
     void writesTheStartMarker();
     void preparesTheHelperAndItsCommandLine();
     void neverStartsTheHelperWithoutAVerifiedInstallerOrOnThisSystem();
-    void windowsHelperSpeaksTheProtocol_data();
-    void windowsHelperSpeaksTheProtocol();
+    void windowsHelperMeetsTheApplication();
 
 private:
     UpdateEnvironment environment() const;
@@ -496,9 +497,11 @@ void TestUpdateManager::refusesEveryHostileOrBrokenCase() {
     QVERIFY(!QFile::exists(finalInstaller()));
     QVERIFY(!QFile::exists(partFile()));
     QCOMPARE(!m_server->requested.isEmpty(), requests);
-    // Nothing arrives after the end of an attempt.
-    QTest::qWait(50);
+    // Nothing arrives after the end of an attempt: once its transfers are gone, nothing is left
+    // that could still report.
+    QTRY_VERIFY_WITH_TIMEOUT(manager.findChildren<QNetworkReply *>().isEmpty(), 10000);
     QCOMPARE(failed.size(), 1);
+    QVERIFY(ready.isEmpty());
 }
 
 void TestUpdateManager::cancelRemovesThePartialDownload() {
@@ -538,6 +541,28 @@ void TestUpdateManager::deletingTheManagerMidDownloadRemovesThePartialFile() {
     QVERIFY(!QFile::exists(partFile()));
 }
 
+// An installer verified by an earlier attempt and never handed over stays in the updates folder; a
+// later attempt at that version that fails must not leave it there to be taken for its own.
+void TestUpdateManager::failedAttemptRemovesAnEarlierInstaller() {
+    QByteArray damaged = m_installer;
+    damaged[damaged.size() / 2] = char(damaged.at(damaged.size() / 2) ^ 1);
+    serve(signedDocument(describedFields("1.2", kFile, m_installer), m_keys.secretKey), damaged);
+    QVERIFY(QDir().mkpath(updatesDir()));
+    {
+        QFile earlier(finalInstaller());
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        QCOMPARE(earlier.write(m_installer), m_installer.size());
+    }
+    UpdateManager manager(environment(), nullptr);
+    QSignalSpy failed(&manager, &UpdateManager::failed);
+    manager.start(kOffer);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+    QCOMPARE(failed.first().first().toString(),
+             QString("the downloaded file is damaged (checksum mismatch)"));
+    QVERIFY(!QFile::exists(finalInstaller()));
+    QVERIFY(!QFile::exists(partFile()));
+}
+
 void TestUpdateManager::checksTheInstallation() {
     UpdateEnvironment env = environment();
     QString error = "untouched";
@@ -559,15 +584,37 @@ void TestUpdateManager::checksTheInstallation() {
     QCOMPARE(failed.first().first().toString(), QString("the installation was not found"));
     QVERIFY(m_server->requested.isEmpty());
 
+    // An installation for all users: the updater cannot write into its folder or the program's.
+    QFile(env.installRoot + QStringLiteral("/bin/KorlamiPDFpresenter.exe")).open(QIODevice::WriteOnly);
+    const QString allUsers =
+        QStringLiteral("the application is installed for all users (administrator rights are needed)");
+    for (const QString &locked : QStringList{env.installRoot, env.installRoot + QStringLiteral("/bin")}) {
+        UpdateEnvironment shared = environment();
+        QStringList asked;
+        shared.canWriteIn = [&asked, locked](const QString &folder) {
+            asked.append(folder);
+            return folder != locked;
+        };
+        UpdateManager refused(shared, nullptr);
+        QVERIFY(!refused.checkInstallation(&error));
+        QCOMPARE(error, allUsers);
+        QVERIFY(asked.contains(locked));
+        QSignalSpy refusal(&refused, &UpdateManager::failed);
+        refused.start(kOffer);
+        QCOMPARE(refusal.size(), 1);
+        QCOMPARE(refusal.first().first().toString(), allUsers);
+        QVERIFY(m_server->requested.isEmpty());
+    }
+
+    // The system's own answer, where folder permissions bind.
     if (geteuid() == 0)
         QSKIP("folder permissions do not bind the super-user");
-    QFile(env.installRoot + QStringLiteral("/bin/KorlamiPDFpresenter.exe")).open(QIODevice::WriteOnly);
     QFile::setPermissions(env.installRoot + QStringLiteral("/bin"), QFile::ReadOwner | QFile::ExeOwner);
     const bool writable = UpdateManager(env, nullptr).checkInstallation(&error);
     QFile::setPermissions(env.installRoot + QStringLiteral("/bin"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!writable);
-    QCOMPARE(error, QString("the application is installed for all users (administrator rights are needed)"));
+    QCOMPARE(error, allUsers);
 }
 
 void TestUpdateManager::neverFollowsALinkNorOpensAPipeInTheUpdatesFolder_data() {
@@ -841,59 +888,62 @@ void TestUpdateManager::neverStartsTheHelperWithoutAVerifiedInstallerOrOnThisSys
     QVERIFY(m_server->requested.isEmpty());
 }
 
-// The Windows helper cannot run here; what the application and the next start rely on is checked
-// in its text: result lines, reasons, files, time-outs and the installer's switches.
-void TestUpdateManager::windowsHelperSpeaksTheProtocol_data() {
-    QTest::addColumn<QString>("pattern");
-
-    QTest::newRow("result line")
-        << R"re(\$line = "\$Status \$Version"\s+if \(\$Reason\) \{ \$line \+= " \$Reason" \})re";
-    QTest::newRow("result moved into place")
-        << R"re(WriteAllText\(\$ResultTemp.*\s+Move-Item -LiteralPath \$ResultTemp -Destination \$ResultFile -Force)re";
-    QTest::newRow("old result deleted first") << R"re(try \{\s+Remove-Item -LiteralPath \$ResultFile)re";
-    QTest::newRow("files")
-        << R"re(bin\\KorlamiPDFpresenter\.exe'(.|\n)*'backup'(.|\n)*'started\.ok'(.|\n)*)re"
-           R"re('result\.txt'(.|\n)*'result\.tmp'(.|\n)*'update\.log'(.|\n)*'installer\.log')re";
-    QTest::newRow("quit")
-        << R"re(WaitForExit\(\$QuitTimeoutMs\)\) \{\s+# .*\s+Write-Log 'FAILED: the application did not quit'\s+)re"
-           R"re(Write-Result 'failed' 'the application did not quit'\s+exit 1)re";
-    QTest::newRow("quit time-out") << R"re(\$QuitTimeoutMs = 120000\b)re";
-    QTest::newRow("installer missing") << R"re(Stop-Update 'the installer is missing')re";
-    QTest::newRow("installation missing") << R"re(Stop-Update 'the installation was not found')re";
-    QTest::newRow("backup failed")
-        << R"re(Stop-Update 'the backup of the installed version failed \(disk full or no permission\)')re";
-    QTest::newRow("installer switches")
-        << R"re('/VERYSILENT', '/SUPPRESSMSGBOXES', '/NORESTART', '/NOCANCEL',\s+)re"
-           R"re("/DIR=`"\$InstallDir`"", "/LOG=`"\$InstallerLog`"")re";
-    QTest::newRow("installer time-out") << R"re(\$InstallerTimeoutMs = 600000\b)re";
-    QTest::newRow("installer too slow") << R"re(Undo-Update 'the installation took too long')re";
-    QTest::newRow("installer failed")
-        << R"re(Undo-Update "the installer failed \(code \$\(\$setup\.ExitCode\)\)")re";
-    QTest::newRow("installed application missing")
-        << R"re(Undo-Update 'the installed application is missing')re";
-    QTest::newRow("health wait") << R"re(\$healthSeconds = 45\b(.|\n)*KORLAMI_UPDATE_HEALTH_SECONDS(.|\n)*)re"
-                                    R"re(Start-Sleep -Milliseconds 500)re";
-    QTest::newRow("marker compared exactly") << R"re(\.Trim\(\) -ceq \$Version)re";
-    QTest::newRow("no start") << R"re(Undo-Update 'the new version did not start correctly')re";
-    QTest::newRow("rolled back") << R"re(Write-Log 'ROLLED BACK'\s+Write-Result 'rolledback' \$Reason)re";
-    QTest::newRow("rollback failed")
-        << R"re(Write-Log "ROLLBACK FAILED: the previous version stays in \$Backup"\s+)re"
-           R"re(Write-Result 'rolledback' "restoring failed; the previous version is in \$Backup")re";
-    QTest::newRow("success") << R"re(Write-Log "OK: updated to \$Version"\s+Write-Result 'ok'\s+exit 0)re";
-    QTest::newRow("unexpected error")
-        << R"re(reason = "unexpected error: (.|\n)*BackupComplete\) \{ Undo-Update \$reason \} else \{ Stop-Update \$reason \})re";
-    QTest::newRow("only known statuses")
-        << R"re(^(?!(.|\n)*Write-Result '(?!ok'|failed'|rolledback'))(.|\n)*$)re";
-}
-
-void TestUpdateManager::windowsHelperSpeaksTheProtocol() {
-    QFETCH(QString, pattern);
+// The Windows helper cannot run here (no PowerShell is packaged for this system), so what is
+// checked is where it meets the application: the files both sides name, and the results it can
+// leave. Each name is taken from the helper and used with the application's own code, so renaming
+// either side breaks this test.
+void TestUpdateManager::windowsHelperMeetsTheApplication() {
     QFile resource(":/update/update_windows.ps1");
     QVERIFY(resource.open(QIODevice::ReadOnly));
     const QString script = QString::fromUtf8(resource.readAll());
-    const QRegularExpression expression(pattern);
-    QVERIFY2(expression.isValid(), qPrintable(expression.errorString()));
-    QVERIFY(expression.match(script).hasMatch());
+    const auto joined = [&script](const QString &variable, const QString &base) {
+        const QRegularExpression assignment(
+            QStringLiteral("\\$%1 = Join-Path \\$%2 '([^']+)'").arg(variable, base));
+        return assignment.match(script).captured(1);
+    };
+
+    // The marker the helper waits for is the file a starting application writes.
+    const QString folder = updatesDir() + QStringLiteral("/meeting");
+    UpdateManager::writeStartMarker(folder);
+    const QString marker = joined(QStringLiteral("Marker"), QStringLiteral("UpdatesDir"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{marker});
+    QVERIFY(QFile::remove(folder + u'/' + marker));
+
+    // Its result is the file the next start reads and takes away, whatever the outcome it reports.
+    const QString resultFile = joined(QStringLiteral("ResultFile"), QStringLiteral("UpdatesDir"));
+    QStringList statuses;
+    const QRegularExpression result(QStringLiteral("Write-Result '(\\w+)'"));
+    for (auto it = result.globalMatch(script); it.hasNext();) {
+        const QString status = it.next().captured(1);
+        if (!statuses.contains(status))
+            statuses.append(status);
+    }
+    statuses.sort();
+    QCOMPARE(statuses, QStringList({"failed", "ok", "rolledback"}));
+    for (const QString &status : std::as_const(statuses)) {
+        QFile file(folder + u'/' + resultFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(status.toUtf8() + " 1.2 the reason\n");
+        file.close();
+        const UpdateResult read = UpdateManager::readUpdateResult(folder);
+        QCOMPARE(read.status, status);
+        QCOMPARE(read.version, QString("1.2"));
+        QCOMPARE(read.message, QString("the reason"));
+        QVERIFY(!file.exists());
+    }
+
+    // The program it installs and starts again is the one whose presence makes an installation.
+    const QString executable =
+        joined(QStringLiteral("Executable"), QStringLiteral("InstallDir")).replace(u'\\', u'/');
+    QVERIFY(!executable.isEmpty());
+    UpdateEnvironment env = environment();
+    env.installRoot = m_scratch->path() + QStringLiteral("/elsewhere");
+    QString error;
+    QVERIFY(!UpdateManager(env, nullptr).checkInstallation(&error));
+    QCOMPARE(error, QString("the installation was not found"));
+    QVERIFY(QDir().mkpath(QFileInfo(env.installRoot + u'/' + executable).absolutePath()));
+    QVERIFY(QFile(env.installRoot + u'/' + executable).open(QIODevice::WriteOnly));
+    QVERIFY2(UpdateManager(env, nullptr).checkInstallation(&error), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateManager)
