@@ -54,9 +54,9 @@ double rawJumpRender(const QString &deck, int page) {
     QPdfDocument fresh;
     if (fresh.load(deck) != QPdfDocument::Error::None)
         return -1;
-    if (fresh.render(0, PdfService::renderPixelSize(fresh.pagePointSize(0), JumpBox, 0), options).isNull())
+    if (fresh.render(0, renderPixelSize(fresh.pagePointSize(0), JumpBox, 0), options).isNull())
         return -1;
-    const QSize size = PdfService::renderPixelSize(fresh.pagePointSize(page), JumpBox, 0);
+    const QSize size = renderPixelSize(fresh.pagePointSize(page), JumpBox, 0);
     QElapsedTimer timer;
     timer.start();
     if (fresh.render(page, size, options).isNull())
@@ -171,7 +171,7 @@ int main(int argc, char **argv) {
     QPdfDocumentRenderOptions options;
     options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
     auto rawRender = [&](int page) {
-        const QSize size = PdfService::renderPixelSize(document.pagePointSize(page), QSize(1920, 1080), 0);
+        const QSize size = renderPixelSize(document.pagePointSize(page), QSize(1920, 1080), 0);
         QElapsedTimer timer;
         timer.start();
         const QImage image = document.render(page, size, options);

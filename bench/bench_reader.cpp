@@ -116,7 +116,7 @@ double bareSearch(const QString &path, int &hits) {
 QImage rawRender(QPdfDocument &document, int page, double &ms) {
     QPdfDocumentRenderOptions options;
     options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
-    const QSize size = PdfService::renderPixelSize(document.pagePointSize(page), OutputSize, 0);
+    const QSize size = renderPixelSize(document.pagePointSize(page), OutputSize, 0);
     QElapsedTimer timer;
     timer.start();
     QImage image = document.render(page, size, options);

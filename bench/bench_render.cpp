@@ -82,7 +82,7 @@ double timeTurn(Presentation &presentation, Probe &probe, int page, bool byNext)
 double rawRender(QPdfDocument &document, int page) {
     QPdfDocumentRenderOptions options;
     options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
-    const QSize size = PdfService::renderPixelSize(document.pagePointSize(page), OutputSize, 0);
+    const QSize size = renderPixelSize(document.pagePointSize(page), OutputSize, 0);
     QElapsedTimer timer;
     timer.start();
     const QImage image = document.render(page, size, options);

@@ -168,10 +168,10 @@ int main(int argc, char **argv) {
     options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
     const QSize box = presentation->outputSize();
     // The engine's font set-up, paid once per document.
-    document.render(0, PdfService::renderPixelSize(document.pagePointSize(0), box, 0), options);
+    document.render(0, renderPixelSize(document.pagePointSize(0), box, 0), options);
     const Cpu rawStart = cpuNow();
     for (int page = 1; page <= Presses + 1; ++page)
-        document.render(page, PdfService::renderPixelSize(document.pagePointSize(page), box, 0), options);
+        document.render(page, renderPixelSize(document.pagePointSize(page), box, 0), options);
     const Cpu raw = cpuNow() - rawStart;
 
     std::printf(

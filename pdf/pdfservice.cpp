@@ -6,19 +6,14 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QTimer>
-#include <QtMath>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 // Engine load error codes (QPdfDocument::Error), kept here so this side of the service needs no
 // QtPdf types.
 enum LoadCode { LoadNone = 0, LoadFileNotFound = 3, LoadIncorrectPassword = 5, LoadUnsupportedSecurity = 6 };
-
-constexpr double MaxImageSide = 8192.0;
-constexpr double MaxImagePixels = 16000000.0;
 
 std::atomic<bool> abandoned{false};
 
@@ -230,18 +225,6 @@ void PdfService::search(const QString &text) {
             worker->search(text, searchGeneration, documentGeneration);
         },
         Qt::QueuedConnection);
-}
-
-QSize PdfService::renderPixelSize(const QSizeF &pagePoints, const QSize &box, int quarterTurns) {
-    QSizeF page = pagePoints;
-    if (reduceQuarterTurns(quarterTurns) % 2 == 1)
-        page.transpose();
-    if (!qIsFinite(page.width()) || !qIsFinite(page.height()) || page.isEmpty() || box.isEmpty())
-        return {};
-    const QSizeF fit = page.scaled(QSizeF(box), Qt::KeepAspectRatio);
-    const double factor = std::min({1.0, MaxImageSide / fit.width(), MaxImageSide / fit.height(),
-                                    std::sqrt(MaxImagePixels / (fit.width() * fit.height()))});
-    return {std::max(1, int(fit.width() * factor)), std::max(1, int(fit.height() * factor))};
 }
 
 void PdfService::render(const QString &channel, int page, const QSize &size, int quarterTurns, int priority) {

@@ -61,11 +61,6 @@ public:
     // changed on disk: what was shown of it may stay up until the new pages arrive.
     bool reloading() const { return m_reloading; }
 
-    // The exact pixel size of the image a render of a page of pagePoints into box would produce
-    // (rotated by quarterTurns clockwise, any integer); invalid when no image can be made. Views
-    // that lay out pages use it to know the size of the image they will get.
-    static QSize renderPixelSize(const QSizeF &pagePoints, const QSize &box, int quarterTurns);
-
     // True once a service was destroyed while its worker was stuck inside the engine. That thread
     // still runs and may hold the engine's process-wide lock, so the process must end without
     // tearing down further (no static destructors, no engine call).

@@ -2,7 +2,6 @@
 
 #include "pdf/documentfile.h"
 #include "pdf/pdflog.h"
-#include "pdf/pdfservice.h"
 
 #include <QAbstractEventDispatcher>
 #include <QPdfDocument>
@@ -270,7 +269,7 @@ void PdfWorker::prepare(const QString &path, int page, const QSize &box) {
     if (loadDocument(*prepared->document, prepared->file, path) != QPdfDocument::Error::None || page < 0 ||
         page >= prepared->document->pageCount())
         return;
-    const QSize pixels = PdfService::renderPixelSize(prepared->document->pagePointSize(page), box, 0);
+    const QSize pixels = renderPixelSize(prepared->document->pagePointSize(page), box, 0);
     if (!pixels.isEmpty()) {
         prepared->image =
             renderPage(*prepared->document, *prepared->file, page, pixels, 0, prepared->undrawable);

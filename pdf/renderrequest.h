@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 
 // One page image asked for on a render channel.
@@ -27,3 +28,8 @@ inline QString renderCacheKey(int page, const QSize &pixels, int quarterTurns) {
 constexpr int reduceQuarterTurns(int quarterTurns) {
     return ((quarterTurns % 4) + 4) % 4;
 }
+
+// The exact pixel size of the image a render of a page of pagePoints into box produces (rotated by
+// quarterTurns clockwise, any integer); invalid when no image can be made. Views that lay out pages
+// use it to know the size of the image they will get.
+QSize renderPixelSize(const QSizeF &pagePoints, const QSize &box, int quarterTurns);

@@ -135,7 +135,7 @@ private Q_SLOTS:
         const qreal dpr = window->devicePixelRatioF();
         const QSize box(qRound(target->width() * dpr), qRound(target->height() * dpr));
         const int page = presenter ? 1 : 0;
-        QCOMPARE(sizes.first(), PdfService::renderPixelSize(window->pdfService()->pageSize(page), box, 0));
+        QCOMPARE(sizes.first(), renderPixelSize(window->pdfService()->pageSize(page), box, 0));
     }
 
     void framesTransitionInTheDirectionOfTravel() {

@@ -331,7 +331,7 @@ private Q_SLOTS:
         QFETCH(QSize, box);
         QFETCH(int, quarterTurns);
         QFETCH(QSize, expected);
-        const QSize result = PdfService::renderPixelSize(points, box, quarterTurns);
+        const QSize result = ::renderPixelSize(points, box, quarterTurns);
         QCOMPARE(result.isValid(), expected.isValid());
         if (expected.isValid())
             QCOMPARE(result, expected);
@@ -379,7 +379,7 @@ private Q_SLOTS:
         const QImage image = deliveries.list.first().image;
         QCOMPARE(deliveries.list.first().page, 2);
         QCOMPARE(image.format(), QImage::Format_RGB32);
-        QCOMPARE(image.size(), PdfService::renderPixelSize(service.pageSize(2), QSize(1000, 1000), 0));
+        QCOMPARE(image.size(), ::renderPixelSize(service.pageSize(2), QSize(1000, 1000), 0));
         // The page paints a blue rectangle over its top-left quarter and nothing at the bottom.
         QCOMPARE(image.pixel(image.width() / 8, image.height() / 8), qRgb(0, 0, 255));
         QCOMPARE(image.pixel(image.width() / 8, image.height() - 3), qRgb(255, 255, 255));

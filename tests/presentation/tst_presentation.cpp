@@ -50,7 +50,7 @@ private:
         return frames.wait(20000) && f.presentation.shownPage() == 0;
     }
     static QSize frameSizeOf(const PdfService &service, int page, const QSize &output) {
-        return PdfService::renderPixelSize(service.pageSize(page), output, 0);
+        return renderPixelSize(service.pageSize(page), output, 0);
     }
 
 private Q_SLOTS:

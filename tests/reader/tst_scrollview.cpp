@@ -103,7 +103,7 @@ private Q_SLOTS:
         QTRY_COMPARE(rendered.count(), 2);
         QCOMPARE(rendered.at(0).at(0).toString(), channels::scroll.forPage(0));
         QCOMPARE(rendered.at(0).at(2).value<QImage>().size(),
-                 PdfService::renderPixelSize(QSizeF(612, 792), QSize(780, 1009), 0));
+                 renderPixelSize(QSizeF(612, 792), QSize(780, 1009), 0));
         QCOMPARE(view->imagePages().size(), 2);
 
         view->goToPage(10, false);
