@@ -60,12 +60,6 @@ void OutputController::addOutputButton(QAbstractButton *button) {
     updateOutputButtons();
 }
 
-void OutputController::setFullscreenButton(QAbstractButton *button) {
-    m_fullscreenButton = button;
-    connect(button, &QAbstractButton::clicked, this, &OutputController::toggleFullscreen);
-    updateOutputButtons();
-}
-
 void OutputController::setDisplayInfoLabel(QLabel *label) {
     m_displayInfo = label;
 }
@@ -382,12 +376,6 @@ void OutputController::updateOutputButtons() {
         button->setText(text);
         button->setEnabled(available);
         button->setToolTip(tip);
-    }
-    if (m_fullscreenButton) {
-        const QSignalBlocker blocker(m_fullscreenButton);
-        m_fullscreenButton->setChecked(visible);
-        m_fullscreenButton->setText(visible ? QCoreApplication::translate("MainWindow", "EXIT FULLSCREEN")
-                                            : QCoreApplication::translate("MainWindow", "FULLSCREEN"));
     }
 }
 

@@ -34,9 +34,6 @@ public:
     // A checkable button that starts and stops the output; its check state, text, tool tip and
     // enabled state are kept up to date.
     void addOutputButton(QAbstractButton *button);
-    // The checkable "full screen on this display" button: clicking it runs toggleFullscreen(); its
-    // check state and text follow the output.
-    void setFullscreenButton(QAbstractButton *button);
     // Status label with a one-line summary of where the control window and the output are.
     void setDisplayInfoLabel(QLabel *label);
     // Rich-text summary of the same, with a warning when the output would cover the control window.
@@ -106,7 +103,6 @@ private:
     QPointer<QLabel> m_displayInfo;
     QPointer<QLabel> m_screenInfo;
     QList<QPointer<QAbstractButton>> m_outputButtons;
-    QPointer<QAbstractButton> m_fullscreenButton;
     bool m_documentLoaded = false;
     // The output was closed because its display went away, and the operator has neither opened it
     // elsewhere nor chosen another display since.

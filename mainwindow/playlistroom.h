@@ -52,7 +52,6 @@ public:
 
     PlaylistModel *model() const { return m_model.get(); }
     PlaylistNavigator *navigator() const { return m_navigator.get(); }
-    PlaylistPanel *panel() const { return m_panel; }
 
     // Documents coming in: a playlist or package opens as a playlist, several PDFs join it.
     // Returns the PDF to open next, empty when nothing is left to do.

@@ -56,10 +56,8 @@ public:
 
     void stripClicked(int page);
     void setPagesCollapsed(bool collapsed, bool animate);
-    bool pagesCollapsed() const { return m_pagesCollapsed; }
 
     PageCanvas *liveCanvas() const { return m_liveCanvas; }
-    PageCanvas *preparedCanvas() const { return m_preparedCanvas; }
     TimerPanel *timerPanel() const { return m_timerBar; }
     QPushButton *previousButton() const { return m_previousButton; }
     QPushButton *nextButton() const { return m_nextButton; }

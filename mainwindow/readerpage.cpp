@@ -590,14 +590,6 @@ bool ReaderPage::eventFilter(QObject *watched, QEvent *event) {
     return QObject::eventFilter(watched, event);
 }
 
-QDialog *ReaderPage::searchDialog() const {
-    return m_searchDialog;
-}
-
-QList<SearchHit> ReaderPage::searchHits() const {
-    return m_searchDialog->hits();
-}
-
 ScrollView *ReaderPage::outputMirror() const {
     return m_mirror;
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "pdf/searchhit.h"
-
 #include <QList>
 #include <QObject>
 #include <QPixmap>
@@ -15,7 +13,6 @@ class Presentation;
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDialog;
 class QLabel;
 class QMainWindow;
 class QPushButton;
@@ -85,19 +82,13 @@ public:
     QAction *zoomInAction() const { return m_zoomIn; }
     QAction *zoomOutAction() const { return m_zoomOut; }
     QAction *rotateAction() const { return m_rotate; }
-    QAction *searchAction() const { return m_search; }
     QComboBox *fitModeBox() const { return m_fitMode; }
     QCheckBox *twoPagesBox() const { return m_twoPages; }
     QCheckBox *scrollBox() const { return m_scrollMode; }
     QPushButton *blackoutButton() const { return m_blackout; }
     QPushButton *fullscreenButton() const { return m_fullscreen; }
-    ScrollView *scrollView() const { return m_scrollView; }
     // The passive view laid over the output window; the window takes it as its overlay.
     ScrollView *outputMirror() const;
-    QDialog *searchDialog() const;
-    QList<SearchHit> searchHits() const;
-    double zoom() const { return m_zoom; }
-    int rotation() const { return m_rotation; }
 
 Q_SIGNALS:
     // With the output shown, a reader step moves the presentation instead.

@@ -97,9 +97,7 @@ public:
     // Direction of the next frame's transition after a switch: -1, +1, or 0 without a switch.
     int switchDirection() const { return m_switchDirection; }
     void clearSwitchDirection() { m_switchDirection = 0; }
-    bool applyCountdownOnLoad() const { return m_applyCountdownOnLoad; }
     void setApplyCountdownOnLoad(bool apply) { m_applyCountdownOnLoad = apply; }
-    bool endReached() const { return m_endReached; }
 
     // Results of the last refresh.
     bool nextFileVisible() const { return m_nextFileVisible; }

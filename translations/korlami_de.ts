@@ -353,14 +353,6 @@ Vollbildausgabe %2: %3
         <translation>Kein externer Bildschirm angeschlossen</translation>
     </message>
     <message>
-        <source>EXIT FULLSCREEN</source>
-        <translation>VOLLBILD BEENDEN</translation>
-    </message>
-    <message>
-        <source>FULLSCREEN</source>
-        <translation>VOLLBILD</translation>
-    </message>
-    <message>
         <source>Invalid key: %1</source>
         <translation>Ungültige Taste: %1</translation>
     </message>

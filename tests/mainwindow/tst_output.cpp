@@ -51,7 +51,9 @@ struct Rig {
         setupButton.setCheckable(true);
         fullscreenButton.setCheckable(true);
         controller.setDisplayChoice(&choice);
-        controller.setFullscreenButton(&fullscreenButton);
+        // As the reader's FULLSCREEN button is wired; the reader keeps its text.
+        QObject::connect(&fullscreenButton, &QAbstractButton::clicked, &controller,
+                         &OutputController::toggleFullscreen);
         controller.addOutputButton(&headerButton);
         controller.addOutputButton(&setupButton);
         controller.setDisplayInfoLabel(&info);
@@ -454,12 +456,9 @@ void TestOutput::fullscreenOnOwnScreenWarns() {
     rig.start();
     rig.controller.refreshDisplayChoice();
     QSignalSpy sizes(&rig.controller, &OutputController::outputSizeChanged);
-    QCOMPARE(rig.fullscreenButton.text(), QStringLiteral("FULLSCREEN"));
     rig.fullscreenButton.click();
 
     QVERIFY(rig.output.isVisible());
-    QVERIFY(rig.fullscreenButton.isChecked());
-    QCOMPARE(rig.fullscreenButton.text(), QStringLiteral("EXIT FULLSCREEN"));
     QCOMPARE(rig.output.screen(), screenNamed(QStringLiteral("A")));
     QCOMPARE(sizes.last().at(0).toSize(), QSize(1280, 800));
     QCOMPARE(rig.displays.targetId(), QStringLiteral("A|||"));
@@ -469,8 +468,6 @@ void TestOutput::fullscreenOnOwnScreenWarns() {
 
     rig.fullscreenButton.click();
     QVERIFY(!rig.output.isVisible());
-    QVERIFY(!rig.fullscreenButton.isChecked());
-    QCOMPARE(rig.fullscreenButton.text(), QStringLiteral("FULLSCREEN"));
     QVERIFY(!rig.screenInfo.text().contains(coverWarning));
 }
 
@@ -491,7 +488,6 @@ void TestOutput::unplugWhilePresenting() {
     QCOMPARE(status.last().at(1).toInt(), 20000);
     QTRY_COMPARE(rig.headerButton.text(), QStringLiteral("External screen OFF"));
     COMPARE_BUTTONS(rig, false, false, "External screen OFF");
-    QCOMPARE(rig.fullscreenButton.text(), QStringLiteral("FULLSCREEN"));
     QCOMPARE(rig.choice.count(), 1);
 }
 

@@ -175,6 +175,25 @@ private Q_SLOTS:
         QCOMPARE(pageSpin()->value(), 3);
     }
 
+    // FULLSCREEN opens the output on the control window's own display and closes it again; the
+    // button says which it will do.
+    void fullscreenButtonOpensAndClosesTheOutput() {
+        QVERIFY(openInReader(m_doc));
+        auto *button = child<QPushButton>(m_window.get(), "fullscreenButton");
+        OutputWindow *output = m_window->outputWindow();
+        QCOMPARE(button->text(), QStringLiteral("FULLSCREEN"));
+        QVERIFY(!button->isChecked());
+        button->click();
+        QVERIFY(output->isVisible());
+        QCOMPARE(output->screen(), m_window->screen());
+        QVERIFY(button->isChecked());
+        QCOMPARE(button->text(), QStringLiteral("EXIT FULLSCREEN"));
+        button->click();
+        QVERIFY(!output->isVisible());
+        QTRY_VERIFY(!button->isChecked());
+        QCOMPARE(button->text(), QStringLiteral("FULLSCREEN"));
+    }
+
     // With the output shown and the reader scrolling, the audience sees the reader's place at the
     // output's own size; paging steps by what the output shows.
     void outputMirrorsTheScrollReader() {
