@@ -55,6 +55,10 @@ const QPixmap &ThumbnailDelegate::layer(const Layer &key) const {
         painter.drawRoundedRect(card.adjusted(2, 2, -2, -2), 5, 5);
     }
     painter.end();
+    // Outlines differ with the shape of each page's image: a document of many shapes must not
+    // keep a card's worth of pixels for each of them for good.
+    if (m_layers.size() >= 64)
+        m_layers.clear();
     return *m_layers.insert(key, pixmap);
 }
 
