@@ -280,6 +280,17 @@ bool InputRouter::eventFilter(QObject *watched, QEvent *event) {
     // A key let go in another application's window never comes back released.
     if (type == QEvent::ApplicationDeactivate)
         m_down.clear();
+    // Without a window manager nothing gives the keyboard back when a dialog goes: it would go to
+    // whatever window is under the pointer, the audience's perhaps, where the control window's
+    // menu shortcuts do not reach. The dialog hands it to the window it was opened from.
+    if (type == QEvent::Hide && watched->isWidgetType()) {
+        const auto *dialog = qobject_cast<const QDialog *>(watched);
+        // The window system has not taken the keyboard from the dialog yet, though the widgets
+        // count it as inactive already.
+        if (dialog && dialog->isWindow() && dialog->parentWidget() && dialog->windowHandle() &&
+            QGuiApplication::focusWindow() == dialog->windowHandle())
+            dialog->parentWidget()->window()->activateWindow();
+    }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return false;
     // A widget window hands each key on to its focus widget; deciding at the widget alone sees

@@ -195,7 +195,8 @@ private Q_SLOTS:
 
     // Neither the output's showing nor a click on it takes the keyboard: the menu shortcuts still
     // work, Setup opens over the show, the clicker's slide key moves the show from there, and
-    // Escape closes Setup, not the output.
+    // Escape closes Setup, not the output, and gives the keyboard back to the control window; and
+    // the same for the search.
     void setupOverTheShow() {
         MainWindow *window = present();
         QVERIFY(window);
@@ -218,10 +219,22 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!setup->isVisible(), 10000);
         QVERIFY(output->isVisible());
         QCOMPARE(livePage(), 1);
+
+        // The same for the search, typed into or not.
+        auto *search = window->findChild<QDialog *>(QStringLiteral("searchDialog"));
+        QVERIFY(search);
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+f")});
+        QTRY_VERIFY_WITH_TIMEOUT(search->isVisible() && QApplication::activeWindow() == search, 10000);
+        xdotool({QStringLiteral("type"), QStringLiteral("Page")});
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        QTRY_VERIFY_WITH_TIMEOUT(!search->isVisible(), 10000);
+        QVERIFY(output->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), window, 10000);
     }
 
     // Over the program's modal dialogs the clicker's slide keys still move the show, and Escape
-    // closes the dialog; a field that takes typed text keeps every key.
+    // closes the dialog; a field that takes typed text keeps every key. Closed, the dialog leaves
+    // the keyboard to the control window.
     void modalDialogsLetTheSlideKeysThrough() {
         MainWindow *window = present();
         QVERIFY(window);
@@ -269,6 +282,8 @@ private Q_SLOTS:
             QCOMPARE(typed, QStringLiteral("a b"));
             QCOMPARE(livePage(), 0);
             QVERIFY(output->isVisible());
+            // The keyboard is back with the control window, not with whatever is under the pointer.
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), window, 10000);
         }
     }
 
