@@ -2,7 +2,7 @@
 # installed-tree.sh BUILD_DIR MAKEDECK: installs the build under a fresh prefix and checks what a
 # desktop gets from it: the program, its desktop entry, icons, file types, software centre entry
 # and notices, each valid and pointing at the others; then runs the installed program's verify and
-# its help in German.
+# its help in German, and holds the manual page to the options the help lists.
 set -euo pipefail
 build=$1
 makedeck=$2
@@ -69,4 +69,17 @@ env HOME="$home" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen LANGU
   "$prefix/bin/KorlamiPDFpresenter" --help >"$work/help.txt" 2>&1 || fail "--help in German"
 grep -q 'Präsentationssystem' "$work/help.txt" || { cat "$work/help.txt" >&2; fail "no German catalogue"; }
 grep -q '^Optionen:' "$work/help.txt" || { cat "$work/help.txt" >&2; fail "no German Qt catalogue"; }
+
+# The manual page documents every option the help lists, and the package's documents are there.
+page=$share/man/man1/KorlamiPDFpresenter.1.gz
+[ -s "$page" ] || fail "no manual page"
+text=$(zcat "$page" | sed 's/\\-/-/g')
+options=$(grep -oE '(^|[ ,])--?[a-z][a-z-]*' "$work/help.txt" | sed 's/^[ ,]*//' | sort -u)
+[ -n "$options" ] || { cat "$work/help.txt" >&2; fail "no options in the help"; }
+for option in $options; do
+  grep -qE -- "(^|[^a-z-])$option([^a-z-]|\$)" <<<"$text" || fail "the manual page does not document $option"
+done
+for f in copyright changelog.gz; do
+  [ -s "$share/doc/korlamipdfpresenter/$f" ] || fail "no $f in the package's documents"
+done
 echo "installed tree OK"
