@@ -1,9 +1,8 @@
 #include "pdf/pdfservice.h"
 
+#include "pdf/engineprocess.h"
 #include "pdf/pdflog.h"
-#include "pdf/pdfworker.h"
 
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -15,30 +14,23 @@ namespace {
 // QtPdf types.
 enum LoadCode { LoadNone = 0, LoadFileNotFound = 3, LoadIncorrectPassword = 5, LoadUnsupportedSecurity = 6 };
 
-std::atomic<bool> abandoned{false};
-
 } // namespace
 
 PdfService::PdfService(QObject *parent)
     : QObject(parent)
-    , m_thread(std::make_unique<QThread>())
-    , m_documentGeneration(std::make_shared<std::atomic<qint64>>(0))
-    , m_searchGeneration(std::make_shared<std::atomic<qint64>>(0))
+    , m_engine(std::make_unique<EngineProcess>())
     , m_cache(CacheLimit) {
     qRegisterMetaType<SearchHit>("SearchHit");
     qRegisterMetaType<QList<SearchHit>>("QList<SearchHit>");
     qRegisterMetaType<RenderRequest>("RenderRequest");
 
-    m_worker = new PdfWorker(m_documentGeneration, m_searchGeneration);
-    m_worker->moveToThread(m_thread.get());
-    connect(m_thread.get(), &QThread::finished, m_worker, &QObject::deleteLater);
-    connect(m_worker, &PdfWorker::loadFinished, this, &PdfService::onLoadFinished);
-    connect(m_worker, &PdfWorker::renderFinished, this, &PdfService::onRenderFinished);
-    connect(m_worker, &PdfWorker::fileChecked, this, [this](qint64 generation, bool changed) {
-        if (changed && generation == m_documentGeneration->load())
+    connect(m_engine.get(), &EngineProcess::loadFinished, this, &PdfService::onLoadFinished);
+    connect(m_engine.get(), &EngineProcess::renderFinished, this, &PdfService::onRenderFinished);
+    connect(m_engine.get(), &EngineProcess::fileChecked, this, [this](qint64 generation, bool changed) {
+        if (changed && generation == m_documentGeneration)
             markChanged();
     });
-    connect(m_worker, &PdfWorker::reopenFinished, this, &PdfService::onReopenFinished);
+    connect(m_engine.get(), &EngineProcess::reopenFinished, this, &PdfService::onReopenFinished);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &PdfService::onFileChanged);
     m_settle.setSingleShot(true);
     m_settle.setInterval(SettleMs);
@@ -46,16 +38,15 @@ PdfService::PdfService(QObject *parent)
     m_retry.setSingleShot(true);
     m_retry.setInterval(RetryMs);
     connect(&m_retry, &QTimer::timeout, this, &PdfService::reopen);
-    connect(m_worker, &PdfWorker::preparedPageTaken, this,
+    connect(m_engine.get(), &EngineProcess::preparedPageTaken, this,
             [this](qint64 generation, const QString &key, const QImage &image) {
-                if (generation == m_documentGeneration->load())
+                if (generation == m_documentGeneration)
                     cacheImage(key, image);
             });
-    connect(m_worker, &PdfWorker::searchFinished, this,
+    connect(m_engine.get(), &EngineProcess::searchFinished, this,
             [this](qint64 searchGeneration, qint64 documentGeneration, const QList<SearchHit> &hits,
                    bool truncated) {
-                if (searchGeneration == m_searchGeneration->load() &&
-                    documentGeneration == m_documentGeneration->load())
+                if (searchGeneration == m_searchGeneration && documentGeneration == m_documentGeneration)
                     Q_EMIT searchFinished(hits, truncated);
             });
     m_slowLoad.setSingleShot(true);
@@ -64,62 +55,40 @@ PdfService::PdfService(QObject *parent)
         qCWarning(lcPdf, "PDF load is taking unusually long");
         Q_EMIT loadTakingLong(m_filePath);
     });
-    m_thread->start();
 }
 
-PdfService::~PdfService() {
-    // Whatever is still queued for the worker becomes stale and is skipped.
-    m_documentGeneration->fetch_add(1);
-    m_searchGeneration->fetch_add(1);
-    m_thread->quit();
-    if (m_thread->wait(QDeadlineTimer(StopWaitMs)))
-        return;
-    // Some documents keep the engine busy for minutes, and it cannot be interrupted. Waiting would
-    // hang the program's exit; destroying a running thread aborts. The thread and its worker are
-    // left to the end of the process instead.
-    qCWarning(lcPdf, "PDF engine did not stop within %d ms; it is left running until the process ends",
-              StopWaitMs);
-    abandoned = true;
-    (void)m_thread.release();
-}
+// The engine process is ended at once, also when a document keeps it busy for minutes.
+PdfService::~PdfService() = default;
 
-bool PdfService::workerAbandoned() {
-    return abandoned;
+// The engine skips work of older generations that is still queued; it must hear of a new one
+// before the next work item.
+void PdfService::tellGenerations() {
+    m_engine->setGenerations(m_documentGeneration, m_searchGeneration);
 }
 
 void PdfService::load(const QString &path, const QString &password) {
     close();
-    const qint64 generation = m_documentGeneration->load();
+    const qint64 generation = m_documentGeneration;
     m_filePath = QFileInfo(path).absoluteFilePath();
     m_slowLoad.start();
-    QMetaObject::invokeMethod(
-        m_worker,
-        [worker = m_worker, generation, path = m_filePath, password] {
-            worker->load(generation, path, password);
-        },
-        Qt::QueuedConnection);
+    m_engine->load(generation, m_filePath, password);
 }
 
 void PdfService::prepare(const QString &path, int page, const QSize &box) {
-    QMetaObject::invokeMethod(
-        m_worker,
-        [worker = m_worker, path = QFileInfo(path).absoluteFilePath(), page, box] {
-            worker->prepare(path, page, box);
-        },
-        Qt::QueuedConnection);
+    m_engine->prepare(QFileInfo(path).absoluteFilePath(), page, box);
 }
 
 void PdfService::close() {
     forgetDocument();
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker] { worker->closeDocument(); }, Qt::QueuedConnection);
+    m_engine->closeDocument();
     Q_EMIT closed();
 }
 
 // Everything this side knows of the open document; work still out for it becomes stale.
 void PdfService::forgetDocument() {
-    m_documentGeneration->fetch_add(1);
-    m_searchGeneration->fetch_add(1);
+    ++m_documentGeneration;
+    ++m_searchGeneration;
+    tellGenerations();
     m_slowLoad.stop();
     m_pageSizes.clear();
     m_filePath.clear();
@@ -151,10 +120,7 @@ void PdfService::onFileChanged(const QString &path) {
             m_settle.start();
         return;
     }
-    QMetaObject::invokeMethod(
-        m_worker,
-        [worker = m_worker, generation = m_documentGeneration->load()] { worker->checkFile(generation); },
-        Qt::QueuedConnection);
+    m_engine->checkFile(m_documentGeneration);
 }
 
 // The worker renders nothing more from this file (it would read the new file at the old one's
@@ -173,14 +139,11 @@ void PdfService::reopen() {
     if (!m_changed || m_reopening)
         return;
     m_reopening = true;
-    QMetaObject::invokeMethod(
-        m_worker,
-        [worker = m_worker, generation = m_documentGeneration->load()] { worker->reopen(generation); },
-        Qt::QueuedConnection);
+    m_engine->reopen(m_documentGeneration);
 }
 
 void PdfService::onReopenFinished(qint64 generation, const QList<QSizeF> &sizes, int code, bool tried) {
-    if (generation != m_documentGeneration->load() || !m_changed)
+    if (generation != m_documentGeneration || !m_changed)
         return;
     m_reopening = false;
     if (!sizes.isEmpty()) {
@@ -200,8 +163,7 @@ void PdfService::onReopenFinished(qint64 generation, const QList<QSizeF> &sizes,
 void PdfService::reload(const QList<QSizeF> &sizes) {
     const QString path = m_filePath;
     forgetDocument();
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker] { worker->adoptReopened(); }, Qt::QueuedConnection);
+    m_engine->adoptReopened();
     m_reloading = true;
     Q_EMIT closed();
     m_filePath = path;
@@ -213,18 +175,13 @@ void PdfService::reload(const QList<QSizeF> &sizes) {
 }
 
 void PdfService::search(const QString &text) {
-    const qint64 searchGeneration = m_searchGeneration->fetch_add(1) + 1;
+    const qint64 searchGeneration = ++m_searchGeneration;
+    tellGenerations();
     if (m_pageSizes.isEmpty() || text.isEmpty()) {
         Q_EMIT searchFinished({}, false);
         return;
     }
-    PdfWorker::quietEngineSearchWarnings();
-    QMetaObject::invokeMethod(
-        m_worker,
-        [worker = m_worker, text, searchGeneration, documentGeneration = m_documentGeneration->load()] {
-            worker->search(text, searchGeneration, documentGeneration);
-        },
-        Qt::QueuedConnection);
+    m_engine->search(text, searchGeneration, m_documentGeneration);
 }
 
 void PdfService::render(const QString &channel, int page, const QSize &size, int quarterTurns, int priority) {
@@ -250,7 +207,7 @@ void PdfService::render(const QString &channel, int page, const QSize &size, int
     request.priority = priority;
     request.size = pixels;
     request.sequence = ++m_requestCounter;
-    request.generation = m_documentGeneration->load();
+    request.generation = m_documentGeneration;
     m_latest.insert(channel, request.sequence);
     m_pending.insert(channel, request);
     scheduleDispatch();
@@ -278,8 +235,7 @@ void PdfService::cancel(const QString &channel) {
 }
 
 bool PdfService::isCurrent(const RenderRequest &request) const {
-    return request.generation == m_documentGeneration->load() &&
-           m_latest.value(request.channel) == request.sequence;
+    return request.generation == m_documentGeneration && m_latest.value(request.channel) == request.sequence;
 }
 
 // Pages in the cache go out right here, highest priority first, without another trip through the
@@ -306,8 +262,7 @@ void PdfService::dispatch() {
             continue;
         }
         m_busy = true;
-        QMetaObject::invokeMethod(
-            m_worker, [worker = m_worker, request] { worker->render(request); }, Qt::QueuedConnection);
+        m_engine->render(request);
         return;
     }
     if (!m_busy && !m_pending.isEmpty())
@@ -317,9 +272,9 @@ void PdfService::dispatch() {
 void PdfService::onRenderFinished(const RenderRequest &request, const QImage &image, bool fileChanged) {
     m_busy = false;
     // Nothing is delivered: the consumer keeps what it shows and asks again after the reload.
-    if (fileChanged && request.generation == m_documentGeneration->load()) {
+    if (fileChanged && request.generation == m_documentGeneration) {
         markChanged();
-    } else if (request.generation == m_documentGeneration->load()) {
+    } else if (request.generation == m_documentGeneration) {
         cacheImage(request.key, image);
         if (m_latest.value(request.channel) == request.sequence) {
             if (image.isNull()) {
@@ -341,7 +296,7 @@ void PdfService::cacheImage(const QString &key, const QImage &image) {
 }
 
 void PdfService::onLoadFinished(qint64 generation, const QList<QSizeF> &sizes, int code) {
-    if (generation != m_documentGeneration->load())
+    if (generation != m_documentGeneration)
         return;
     m_slowLoad.stop();
     if (code == LoadNone && !sizes.isEmpty()) {

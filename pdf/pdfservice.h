@@ -11,17 +11,16 @@
 #include <QObject>
 #include <QSizeF>
 #include <QString>
-#include <QThread>
 #include <QTimer>
 
-#include <atomic>
 #include <memory>
 
-class PdfWorker;
+class EngineProcess;
 
-// The one owner of the open PDF document. The document itself lives on a worker thread; every
+// The one owner of the open PDF document. The document itself lives in an engine process of its
+// own, so that a file that hangs or crashes the engine cannot take the program with it; every
 // operation here is asynchronous and answers with a signal in the GUI thread. Page sizes are kept
-// here so that layout code never has to wait for the worker.
+// here so that layout code never has to wait for the engine.
 class PdfService final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PdfService)
@@ -31,8 +30,6 @@ public:
     static constexpr qsizetype CacheLimit = 134217728;
     // A load still running after this long is reported by loadTakingLong.
     static constexpr int SlowLoadMs = 4000;
-    // How long destruction waits for the worker before leaving it behind.
-    static constexpr int StopWaitMs = 2000;
     // A file that changed on disk is read again once it has been quiet this long: a writer
     // rarely writes a file in one go.
     static constexpr int SettleMs = 300;
@@ -60,11 +57,6 @@ public:
     // True while closed and loaded are emitted for the open document read again after its file
     // changed on disk: what was shown of it may stay up until the new pages arrive.
     bool reloading() const { return m_reloading; }
-
-    // True once a service was destroyed while its worker was stuck inside the engine. That thread
-    // still runs and may hold the engine's process-wide lock, so the process must end without
-    // tearing down further (no static destructors, no engine call).
-    static bool workerAbandoned();
 
 Q_SIGNALS:
     void loaded(int pages);
@@ -99,11 +91,11 @@ private:
     void scheduleDispatch();
     bool isCurrent(const RenderRequest &request) const;
 
-    // On the heap so that a thread stuck inside the engine can be left running at destruction.
-    std::unique_ptr<QThread> m_thread;
-    PdfWorker *m_worker = nullptr;
-    std::shared_ptr<std::atomic<qint64>> m_documentGeneration;
-    std::shared_ptr<std::atomic<qint64>> m_searchGeneration;
+    void tellGenerations();
+
+    std::unique_ptr<EngineProcess> m_engine;
+    qint64 m_documentGeneration = 0;
+    qint64 m_searchGeneration = 0;
     QList<QSizeF> m_pageSizes;
     QString m_filePath;
 

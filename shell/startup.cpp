@@ -3,7 +3,6 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/stylesheet.h"
 #include "mainwindow/updatecontroller.h"
-#include "pdf/pdfservice.h"
 #include "shell/application.h"
 #include "shell/commandline.h"
 #include "shell/diagnosticlog.h"
@@ -18,9 +17,6 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace shell {
 
@@ -147,14 +143,6 @@ int run(int &argc, char **argv) {
     {
         Application app(argc, argv);
         status = runApplication(app);
-        // The main window is gone and has saved the preferences, but its PDF engine was stuck in a
-        // document and still runs on its thread. Tearing down the application and the engine's
-        // statics under it could crash or hang, so the process ends here.
-        if (PdfService::workerAbandoned()) {
-            qInstallMessageHandler(nullptr);
-            std::fflush(nullptr);
-            std::_Exit(status);
-        }
     }
     // The log's state is static: a message raised while the process tears down its statics must not
     // reach it.

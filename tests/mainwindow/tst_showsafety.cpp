@@ -30,8 +30,6 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include <unistd.h>
@@ -413,22 +411,15 @@ private Q_SLOTS:
         window->close();
         QVERIFY(QSettings().contains(QStringLiteral("window/geometry")));
         m_window.reset();
-        QVERIFY(PdfService::workerAbandoned());
     }
 };
 
-// The program ends like this when its engine was left stuck: no teardown under a running engine.
 int main(int argc, char **argv) {
     // A laptop screen of 800 pixels' height, lower than the window's first size.
     windowtesting::useOneScreen(1280, 800);
     QApplication app(argc, argv);
     TestShowSafety test;
-    const int status = QTest::qExec(&test, argc, argv);
-    if (PdfService::workerAbandoned()) {
-        std::fflush(nullptr);
-        std::_Exit(status);
-    }
-    return status;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_showsafety.moc"

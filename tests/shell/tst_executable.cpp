@@ -248,14 +248,15 @@ private Q_SLOTS:
         checkUserFoldersUntouched(m_goodHome);
     }
 
-    // The engine cannot be interrupted and would keep the process alive for minutes after its time-out.
+    // The engine cannot be interrupted and would keep its process busy for minutes after the time-out;
+    // the program ends it and ends on time.
     void stuckEngineDoesNotHoldTheProcess() {
         QVERIFY(finished(*m_stuckVerify, 60000));
         QCOMPARE(m_stuckVerify->exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_stuckVerify->exitCode(), 2);
         const QString err = QString::fromLocal8Bit(m_stuckVerify->readAllStandardError());
-        for (const char *message : {"PDF load is taking unusually long", "Diagnostic PDF rendering timed out",
-                                    "PDF engine did not stop"})
+        for (const char *message :
+             {"PDF load is taking unusually long", "Diagnostic PDF rendering timed out"})
             QVERIFY2(err.contains(QLatin1String(message)), qPrintable(err));
     }
 

@@ -1,0 +1,205 @@
+#include "pdf/enginehost.h"
+
+#include "pdf/engineprotocol.h"
+#include "pdf/pdfworker.h"
+
+#include <QCoreApplication>
+#include <QIODevice>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
+
+using engineprotocol::ImageHeader;
+using engineprotocol::Kind;
+
+namespace {
+
+EngineHost *forwardingHost = nullptr;
+QtMessageHandler previousHandler = nullptr;
+
+template <typename... Values> QByteArray frame(Kind kind, const Values &...values) {
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    engineprotocol::prepare(stream);
+    (stream << ... << values);
+    return engineprotocol::encode(kind, bytes);
+}
+
+} // namespace
+
+EngineHost::EngineHost(int socket)
+    : m_socket(socket)
+    , m_documentGeneration(std::make_shared<std::atomic<qint64>>(0))
+    , m_searchGeneration(std::make_shared<std::atomic<qint64>>(0))
+    , m_worker(std::make_unique<PdfWorker>(m_documentGeneration, m_searchGeneration)) {
+    // The worker's signals are emitted on the main thread, one work item at a time.
+    connect(m_worker.get(), &PdfWorker::loadFinished, this,
+            [this](qint64 generation, const QList<QSizeF> &sizes, int code) {
+                send(frame(Kind::LoadFinished, generation, sizes, qint32(code)));
+            });
+    connect(m_worker.get(), &PdfWorker::reopenFinished, this,
+            [this](qint64 generation, const QList<QSizeF> &sizes, int code, bool tried) {
+                send(frame(Kind::ReopenFinished, generation, sizes, qint32(code), tried));
+            });
+    connect(m_worker.get(), &PdfWorker::fileChecked, this,
+            [this](qint64 generation, bool changed) { send(frame(Kind::FileChecked, generation, changed)); });
+    connect(m_worker.get(), &PdfWorker::searchFinished, this,
+            [this](qint64 searchGeneration, qint64 documentGeneration, const QList<SearchHit> &hits,
+                   bool truncated) {
+                send(frame(Kind::SearchFinished, searchGeneration, documentGeneration, hits, truncated));
+            });
+    // An image that cannot be put into memory is sent as none: the service then reports the page
+    // as not rendered, which is what it is.
+    const auto imageFile = [this](const QImage &image, ImageHeader &header) {
+        if (image.isNull())
+            return -1;
+        const std::lock_guard<std::mutex> lock(m_buffersMutex);
+        const int fd = m_buffers.fill(image, &header.buffer);
+        if (fd >= 0)
+            header = {image.width(), image.height(), qint64(image.bytesPerLine()), header.buffer};
+        return fd;
+    };
+    connect(m_worker.get(), &PdfWorker::renderFinished, this,
+            [this, imageFile](const RenderRequest &request, const QImage &image, bool fileChanged) {
+                ImageHeader header;
+                const int fd = imageFile(image, header);
+                QByteArray bytes = frame(Kind::RenderFinished, request, header, fileChanged);
+                bytes[5] = fd >= 0 ? 1 : 0;
+                send(bytes, fd);
+            });
+    connect(m_worker.get(), &PdfWorker::preparedPageTaken, this,
+            [this, imageFile](qint64 generation, const QString &key, const QImage &image) {
+                ImageHeader header;
+                const int fd = imageFile(image, header);
+                if (fd < 0)
+                    return;
+                QByteArray bytes = frame(Kind::PreparedPageTaken, generation, key, header);
+                bytes[5] = 1;
+                send(bytes, fd);
+            });
+}
+
+EngineHost::~EngineHost() {
+    // The reader thread ends the process itself; a host destroyed before it is never the case.
+    if (m_reader.joinable())
+        m_reader.detach();
+}
+
+void EngineHost::forwardMessages() {
+    forwardingHost = this;
+    previousHandler =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (forwardingHost && type != QtFatalMsg)
+                forwardingHost->sendLog(type, context.category ? context.category : "default", message);
+            else if (previousHandler)
+                previousHandler(type, context, message);
+        });
+    PdfWorker::quietEngineSearchWarnings();
+}
+
+void EngineHost::start() {
+    m_reader = std::thread([this] { readLoop(); });
+}
+
+void EngineHost::send(const QByteArray &bytes, int fd) {
+    const std::lock_guard<std::mutex> lock(m_sendMutex);
+    const bool sent = engineprotocol::sendBlocking(m_socket, bytes, fd);
+    // The service is gone: so is the reason to go on.
+    if (!sent)
+        std::_Exit(0);
+}
+
+void EngineHost::sendLog(QtMsgType type, const char *category, const QString &message) {
+    send(frame(Kind::Log, qint32(type), QByteArray(category), message));
+}
+
+// Runs on the reader thread. Work goes to the worker by queued invocation, in the order it came.
+void EngineHost::readLoop() {
+    engineprotocol::FrameReader reader;
+    PdfWorker *worker = m_worker.get();
+    const auto post = [worker](auto work) { QMetaObject::invokeMethod(worker, work, Qt::QueuedConnection); };
+    for (;;) {
+        if (reader.readSome(m_socket) == engineprotocol::FrameReader::Result::Closed)
+            break;
+        while (const std::optional<engineprotocol::Frame> frame = reader.next()) {
+            if (frame->fd >= 0)
+                ::close(frame->fd);
+            QDataStream in(frame->payload);
+            engineprotocol::prepare(in);
+            switch (frame->kind) {
+            case Kind::Generations: {
+                qint64 document = 0, search = 0;
+                in >> document >> search;
+                m_documentGeneration->store(document);
+                m_searchGeneration->store(search);
+                break;
+            }
+            case Kind::Load: {
+                qint64 generation = 0;
+                QString path, password;
+                in >> generation >> path >> password;
+                post([worker, generation, path, password] { worker->load(generation, path, password); });
+                break;
+            }
+            case Kind::Prepare: {
+                QString path;
+                qint32 page = 0;
+                QSize box;
+                in >> path >> page >> box;
+                post([worker, path, page, box] { worker->prepare(path, page, box); });
+                break;
+            }
+            case Kind::Close:
+                post([worker] { worker->closeDocument(); });
+                break;
+            case Kind::Render: {
+                RenderRequest request;
+                in >> request;
+                post([worker, request] { worker->render(request); });
+                break;
+            }
+            case Kind::CheckFile: {
+                qint64 generation = 0;
+                in >> generation;
+                post([worker, generation] { worker->checkFile(generation); });
+                break;
+            }
+            case Kind::Reopen: {
+                qint64 generation = 0;
+                in >> generation;
+                post([worker, generation] { worker->reopen(generation); });
+                break;
+            }
+            case Kind::Release: {
+                qint64 buffer = 0;
+                in >> buffer;
+                const std::lock_guard<std::mutex> lock(m_buffersMutex);
+                m_buffers.release(buffer);
+                break;
+            }
+            case Kind::AdoptReopened:
+                post([worker] { worker->adoptReopened(); });
+                break;
+            case Kind::Search: {
+                QString text;
+                qint64 searchGeneration = 0, documentGeneration = 0;
+                in >> text >> searchGeneration >> documentGeneration;
+                post([worker, text, searchGeneration, documentGeneration] {
+                    worker->search(text, searchGeneration, documentGeneration);
+                });
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        if (reader.broken())
+            break;
+    }
+    // The service closed its end, or sent nonsense. The engine may be deep inside a document; what
+    // it holds needs no tidying.
+    std::fflush(nullptr);
+    std::_Exit(0);
+}

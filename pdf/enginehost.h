@@ -1,0 +1,46 @@
+#pragma once
+
+#include "pdf/engineprotocol.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class PdfWorker;
+
+// The engine process's side of the socket to the PDF service. A reader thread takes the service's
+// messages off the socket as they come, so that newer generations are known at once even while the
+// engine is busy, and queues the work for the worker on the main thread; the worker's results go
+// back over the socket, page images in memory files.
+class EngineHost final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(EngineHost)
+
+public:
+    explicit EngineHost(int socket);
+    ~EngineHost() override;
+
+    // Starts reading; the process ends when the service closes its end.
+    void start();
+    // Hands the engine's log messages to the service, which writes them to its log.
+    void forwardMessages();
+
+private:
+    void readLoop();
+    // fd, if any, is passed along and stays open here.
+    void send(const QByteArray &frame, int fd = -1);
+    void sendLog(QtMsgType type, const char *category, const QString &message);
+
+    int m_socket;
+    std::shared_ptr<std::atomic<qint64>> m_documentGeneration;
+    std::shared_ptr<std::atomic<qint64>> m_searchGeneration;
+    std::unique_ptr<PdfWorker> m_worker;
+    std::mutex m_sendMutex;
+    // Filled on the main thread, handed back on the reader thread.
+    std::mutex m_buffersMutex;
+    engineprotocol::PageBuffers m_buffers;
+    std::thread m_reader;
+};

@@ -1,0 +1,302 @@
+#include "pdf/engineprocess.h"
+
+#include "pdf/pdflog.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QPointer>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QThread>
+
+#include <cerrno>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using engineprotocol::Frame;
+using engineprotocol::ImageHeader;
+using engineprotocol::Kind;
+
+namespace {
+
+// The descriptor on which the engine finds its socket.
+constexpr int EngineSocketFd = 3;
+// How long destruction waits for the killed engine to be gone.
+constexpr int ReapWaitMs = 2000;
+
+QByteArray payload(const std::function<void(QDataStream &)> &write) {
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    write(engineprotocol::prepare(stream));
+    return bytes;
+}
+
+} // namespace
+
+// The engine fills the buffer again once the image and its copies are gone, if it is still there.
+QImage EngineProcess::takeImage(const ImageHeader &header, int fd) {
+    if (fd < 0)
+        return {};
+    QPointer<EngineProcess> engine(this);
+    const qint64 buffer = header.buffer;
+    return engineprotocol::imageFromMemoryFile(fd, header.width, header.height, header.bytesPerLine,
+                                               [engine, buffer] {
+                                                   if (engine && engine->thread() == QThread::currentThread())
+                                                       engine->release(buffer);
+                                               });
+}
+
+void EngineProcess::release(qint64 buffer) {
+    send(Kind::Release, payload([&](QDataStream &s) { s << buffer; }));
+}
+
+EngineProcess::EngineProcess(QObject *parent)
+    : QObject(parent) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        lost("no socket");
+        return;
+    }
+    m_socket = ends[0];
+    const int engineEnd = ends[1];
+    ::fcntl(m_socket, F_SETFL, ::fcntl(m_socket, F_GETFL) | O_NONBLOCK);
+
+    m_process = new QProcess(this);
+    m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process->setStandardInputFile(QProcess::nullDevice());
+    // Only the engine's end of the socket goes to the engine, as descriptor 3; every other
+    // descriptor of the program is close-on-exec or left to QProcess.
+    m_process->setChildProcessModifier([engineEnd] {
+        if (engineEnd == EngineSocketFd)
+            ::fcntl(engineEnd, F_SETFD, 0);
+        else
+            ::dup2(engineEnd, EngineSocketFd);
+    });
+    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            lost("cannot be started");
+    });
+    connect(m_process, &QProcess::finished, this, [this] { lost("ended"); });
+    m_process->start(programPath(), {});
+    ::close(engineEnd);
+
+    m_readNotifier = new QSocketNotifier(m_socket, QSocketNotifier::Read, this);
+    connect(m_readNotifier, &QSocketNotifier::activated, this, &EngineProcess::onReadable);
+    m_writeNotifier = new QSocketNotifier(m_socket, QSocketNotifier::Write, this);
+    m_writeNotifier->setEnabled(false);
+    connect(m_writeNotifier, &QSocketNotifier::activated, this, &EngineProcess::flush);
+}
+
+EngineProcess::~EngineProcess() {
+    delete m_readNotifier;
+    delete m_writeNotifier;
+    if (m_socket >= 0)
+        ::close(m_socket);
+    if (m_process) {
+        m_process->disconnect(this);
+        m_process->kill();
+        m_process->waitForFinished(ReapWaitMs);
+    }
+}
+
+QString EngineProcess::programPath() {
+    const QString installed = QCoreApplication::applicationDirPath() +
+                              QStringLiteral("/" KORLAMI_ENGINE_FROM_BINARY "/" KORLAMI_ENGINE_NAME);
+    if (QFileInfo(installed).isExecutable())
+        return installed;
+    // Test and benchmark programs are not where the program is.
+    return QStringLiteral(KORLAMI_ENGINE_BUILD_PATH);
+}
+
+void EngineProcess::send(Kind kind, const QByteArray &bytes) {
+    if (m_lost)
+        return;
+    m_outgoing += engineprotocol::encode(kind, bytes);
+    flush();
+}
+
+void EngineProcess::flush() {
+    while (!m_outgoing.isEmpty() && !m_lost) {
+        const ssize_t n =
+            ::send(m_socket, m_outgoing.constData(), size_t(m_outgoing.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        if (n < 0) {
+            lost("socket closed");
+            return;
+        }
+        m_outgoing.remove(0, n);
+    }
+    if (m_writeNotifier)
+        m_writeNotifier->setEnabled(!m_outgoing.isEmpty() && !m_lost);
+}
+
+void EngineProcess::setGenerations(qint64 document, qint64 search) {
+    send(Kind::Generations, payload([&](QDataStream &s) { s << document << search; }));
+}
+
+void EngineProcess::load(qint64 generation, const QString &path, const QString &password) {
+    send(Kind::Load, payload([&](QDataStream &s) { s << generation << path << password; }));
+}
+
+void EngineProcess::prepare(const QString &path, int page, const QSize &box) {
+    send(Kind::Prepare, payload([&](QDataStream &s) { s << path << qint32(page) << box; }));
+}
+
+void EngineProcess::closeDocument() {
+    send(Kind::Close);
+}
+
+void EngineProcess::render(const RenderRequest &request) {
+    send(Kind::Render, payload([&](QDataStream &s) { s << request; }));
+}
+
+void EngineProcess::checkFile(qint64 generation) {
+    send(Kind::CheckFile, payload([&](QDataStream &s) { s << generation; }));
+}
+
+void EngineProcess::reopen(qint64 generation) {
+    send(Kind::Reopen, payload([&](QDataStream &s) { s << generation; }));
+}
+
+void EngineProcess::adoptReopened() {
+    send(Kind::AdoptReopened);
+}
+
+void EngineProcess::search(const QString &text, qint64 searchGeneration, qint64 documentGeneration) {
+    send(Kind::Search, payload([&](QDataStream &s) { s << text << searchGeneration << documentGeneration; }));
+}
+
+void EngineProcess::onReadable() {
+    for (;;) {
+        const auto result = m_reader.readSome(m_socket);
+        while (const std::optional<Frame> frame = m_reader.next()) {
+            if (!handle(*frame)) {
+                lost("sent a broken message");
+                return;
+            }
+        }
+        if (m_reader.broken()) {
+            lost("sent a broken message");
+            return;
+        }
+        if (result == engineprotocol::FrameReader::Result::WouldBlock)
+            return;
+        if (result == engineprotocol::FrameReader::Result::Closed) {
+            lost("closed its socket");
+            return;
+        }
+    }
+}
+
+// Every message is read whole and checked before anything is emitted: a broken engine must not
+// reach the service with half a reply.
+bool EngineProcess::handle(const Frame &frame) {
+    if (frame.fd >= 0 && frame.kind != Kind::PreparedPageTaken && frame.kind != Kind::RenderFinished) {
+        ::close(frame.fd);
+        return false;
+    }
+    QDataStream in(frame.payload);
+    engineprotocol::prepare(in);
+    const auto ok = [&in] { return in.status() == QDataStream::Ok && in.atEnd(); };
+    switch (frame.kind) {
+    case Kind::LoadFinished:
+    case Kind::ReopenFinished: {
+        qint64 generation = 0;
+        QList<QSizeF> sizes;
+        qint32 code = 0;
+        bool tried = false;
+        in >> generation >> sizes >> code;
+        if (frame.kind == Kind::ReopenFinished)
+            in >> tried;
+        if (!ok())
+            return false;
+        if (frame.kind == Kind::LoadFinished)
+            Q_EMIT loadFinished(generation, sizes, code);
+        else
+            Q_EMIT reopenFinished(generation, sizes, code, tried);
+        return true;
+    }
+    case Kind::PreparedPageTaken: {
+        qint64 generation = 0;
+        QString key;
+        ImageHeader header;
+        in >> generation >> key >> header;
+        const QImage image = takeImage(header, frame.fd);
+        if (!ok() || image.isNull())
+            return false;
+        Q_EMIT preparedPageTaken(generation, key, image);
+        return true;
+    }
+    case Kind::RenderFinished: {
+        RenderRequest request;
+        ImageHeader header;
+        bool changed = false;
+        in >> request >> header >> changed;
+        const QImage image = takeImage(header, frame.fd);
+        if (!ok() || (header.width != 0 && image.isNull()))
+            return false;
+        Q_EMIT renderFinished(request, image, changed);
+        return true;
+    }
+    case Kind::FileChecked: {
+        qint64 generation = 0;
+        bool changed = false;
+        in >> generation >> changed;
+        if (!ok())
+            return false;
+        Q_EMIT fileChecked(generation, changed);
+        return true;
+    }
+    case Kind::SearchFinished: {
+        qint64 searchGeneration = 0, documentGeneration = 0;
+        QList<SearchHit> hits;
+        bool truncated = false;
+        in >> searchGeneration >> documentGeneration >> hits >> truncated;
+        if (!ok())
+            return false;
+        Q_EMIT searchFinished(searchGeneration, documentGeneration, hits, truncated);
+        return true;
+    }
+    case Kind::Log: {
+        qint32 type = 0;
+        QByteArray category;
+        QString message;
+        in >> type >> category >> message;
+        if (!ok())
+            return false;
+        // The engine's messages go where the program's own go, under the engine's category.
+        const QByteArray text = message.toUtf8();
+        if (category == lcPdf().categoryName()) {
+            if (type == QtWarningMsg || type == QtCriticalMsg)
+                qCWarning(lcPdf, "%s", text.constData());
+            else
+                qCInfo(lcPdf, "%s", text.constData());
+        } else if (type == QtWarningMsg || type == QtCriticalMsg) {
+            qWarning("%s", text.constData());
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void EngineProcess::lost(const char *why) {
+    if (m_lost)
+        return;
+    m_lost = true;
+    if (m_readNotifier)
+        m_readNotifier->setEnabled(false);
+    if (m_writeNotifier)
+        m_writeNotifier->setEnabled(false);
+    m_outgoing.clear();
+    qCWarning(lcPdf, "PDF engine process %s", why);
+    Q_EMIT ended();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "pdf/engineprotocol.h"
+#include "pdf/renderrequest.h"
+#include "pdf/searchhit.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+
+class QProcess;
+class QSocketNotifier;
+
+// The PDF engine in a process of its own, as the service sees it: the operations and signals of
+// the engine's worker, carried over a socket. A document that hangs or crashes the engine takes
+// that process with it, not the program. Nothing here blocks: what the socket cannot take at once
+// waits until it can.
+class EngineProcess final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(EngineProcess)
+
+public:
+    explicit EngineProcess(QObject *parent = nullptr);
+    // Ends the engine process at once, whatever it is doing.
+    ~EngineProcess() override;
+
+    // The engine program: beside the program as installed, or in the build tree.
+    static QString programPath();
+
+    // Work still queued in the engine with older generations is skipped; tell the engine at once.
+    void setGenerations(qint64 document, qint64 search);
+    void load(qint64 generation, const QString &path, const QString &password);
+    void prepare(const QString &path, int page, const QSize &box);
+    void closeDocument();
+    void render(const RenderRequest &request);
+    void checkFile(qint64 generation);
+    void reopen(qint64 generation);
+    void adoptReopened();
+    void search(const QString &text, qint64 searchGeneration, qint64 documentGeneration);
+
+Q_SIGNALS:
+    void loadFinished(qint64 generation, const QList<QSizeF> &sizes, int code);
+    void preparedPageTaken(qint64 generation, const QString &key, const QImage &image);
+    void renderFinished(const RenderRequest &request, const QImage &image, bool fileChanged);
+    void fileChecked(qint64 generation, bool changed);
+    void reopenFinished(qint64 generation, const QList<QSizeF> &sizes, int code, bool tried);
+    void searchFinished(qint64 searchGeneration, qint64 documentGeneration, const QList<SearchHit> &hits,
+                        bool truncated);
+    // The engine process is gone or broke the protocol; nothing more comes from it. Emitted once.
+    void ended();
+
+private:
+    void send(engineprotocol::Kind kind, const QByteArray &payload = {});
+    void flush();
+    void onReadable();
+    bool handle(const engineprotocol::Frame &frame);
+    void lost(const char *why);
+    QImage takeImage(const engineprotocol::ImageHeader &header, int fd);
+    void release(qint64 buffer);
+
+    QProcess *m_process = nullptr;
+    int m_socket = -1;
+    QSocketNotifier *m_readNotifier = nullptr;
+    QSocketNotifier *m_writeNotifier = nullptr;
+    engineprotocol::FrameReader m_reader;
+    QByteArray m_outgoing;
+    bool m_lost = false;
+};

@@ -1,0 +1,283 @@
+#include "pdf/engineprotocol.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace engineprotocol {
+
+namespace {
+
+// Payload length (4 bytes, little endian), kind, descriptor flag.
+constexpr int HeaderBytes = 6;
+constexpr int ReadChunk = 64 * 1024;
+constexpr int ImageSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
+// Free buffers kept for the next pages; more would only hold memory.
+constexpr size_t FreeBuffers = 3;
+
+bool knownKind(quint8 kind) {
+    return (kind >= quint8(Kind::Generations) && kind <= quint8(Kind::Release)) ||
+           (kind >= quint8(Kind::LoadFinished) && kind <= quint8(Kind::Log));
+}
+
+struct Mapping {
+    void *address;
+    size_t length;
+    std::function<void()> released;
+};
+
+void unmap(void *info) {
+    auto *mapping = static_cast<Mapping *>(info);
+    ::munmap(mapping->address, mapping->length);
+    if (mapping->released)
+        mapping->released();
+    delete mapping;
+}
+
+} // namespace
+
+QByteArray encode(Kind kind, const QByteArray &payload, bool hasFd) {
+    QByteArray data(HeaderBytes, Qt::Uninitialized);
+    qToLittleEndian(quint32(payload.size()), data.data());
+    data[4] = char(kind);
+    data[5] = hasFd ? 1 : 0;
+    return data + payload;
+}
+
+bool sendBlocking(int socket, const QByteArray &data, int fd) {
+    qsizetype sent = 0;
+    while (sent < data.size()) {
+        iovec io{const_cast<char *>(data.constData()) + sent, size_t(data.size() - sent)};
+        msghdr message{};
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        if (fd >= 0 && sent == 0) {
+            message.msg_control = control;
+            message.msg_controllen = sizeof(control);
+            cmsghdr *header = CMSG_FIRSTHDR(&message);
+            header->cmsg_level = SOL_SOCKET;
+            header->cmsg_type = SCM_RIGHTS;
+            header->cmsg_len = CMSG_LEN(sizeof(int));
+            std::memcpy(CMSG_DATA(header), &fd, sizeof(int));
+        }
+        const ssize_t n = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd wait{socket, POLLOUT, 0};
+                ::poll(&wait, 1, -1);
+                continue;
+            }
+            return false;
+        }
+        sent += n;
+    }
+    return true;
+}
+
+FrameReader::~FrameReader() {
+    for (int fd : m_fds)
+        ::close(fd);
+}
+
+FrameReader::Result FrameReader::readSome(int socket) {
+    char chunk[ReadChunk];
+    iovec io{chunk, sizeof(chunk)};
+    msghdr message{};
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    // Room for several descriptors: the kernel may hand over those of several frames at once.
+    alignas(cmsghdr) char control[CMSG_SPACE(16 * sizeof(int))];
+    message.msg_control = control;
+    message.msg_controllen = sizeof(control);
+    ssize_t n;
+    do {
+        n = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK ? Result::WouldBlock : Result::Closed;
+    for (cmsghdr *header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
+            continue;
+        const size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t i = 0; i < count; ++i) {
+            int fd;
+            std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
+            m_fds.push_back(fd);
+        }
+    }
+    if (message.msg_flags & MSG_CTRUNC)
+        m_broken = true;
+    if (n == 0)
+        return Result::Closed;
+    m_buffer.append(chunk, n);
+    return Result::Data;
+}
+
+std::optional<Frame> FrameReader::next() {
+    if (m_broken || m_buffer.size() < HeaderBytes)
+        return std::nullopt;
+    const quint32 length = qFromLittleEndian<quint32>(m_buffer.constData());
+    const auto kind = quint8(m_buffer.at(4));
+    const bool hasFd = m_buffer.at(5) != 0;
+    if (length > MaxPayloadBytes || !knownKind(kind)) {
+        m_broken = true;
+        return std::nullopt;
+    }
+    if (m_buffer.size() < HeaderBytes + qsizetype(length))
+        return std::nullopt;
+    Frame frame;
+    frame.kind = Kind(kind);
+    frame.payload = m_buffer.mid(HeaderBytes, length);
+    m_buffer.remove(0, HeaderBytes + length);
+    if (hasFd) {
+        // The descriptor travels with the frame's first byte, so it has come by now.
+        if (m_fds.empty()) {
+            m_broken = true;
+            return std::nullopt;
+        }
+        frame.fd = m_fds.front();
+        m_fds.pop_front();
+    }
+    return frame;
+}
+
+PageBuffers::~PageBuffers() {
+    for (const auto &[id, buffer] : m_buffers) {
+        if (buffer.free)
+            ::munmap(buffer.free, buffer.bytes);
+        ::close(buffer.fd);
+    }
+}
+
+int PageBuffers::fill(const QImage &source, qint64 *id) {
+    const QImage image =
+        source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
+    const auto bytes = size_t(image.sizeInBytes());
+    Buffer buffer;
+    const auto reusable = std::find_if(m_free.begin(), m_free.end(),
+                                       [&](qint64 free) { return m_buffers.at(free).bytes == bytes; });
+    if (reusable != m_free.end()) {
+        *id = *reusable;
+        m_free.erase(reusable);
+        buffer = m_buffers.at(*id);
+    } else {
+        buffer.fd = ::memfd_create("korlami-page", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        if (buffer.fd < 0)
+            return -1;
+        buffer.bytes = bytes;
+        if (::ftruncate(buffer.fd, off_t(bytes)) != 0 || ::fcntl(buffer.fd, F_ADD_SEALS, ImageSeals) != 0) {
+            ::close(buffer.fd);
+            return -1;
+        }
+        *id = m_next++;
+    }
+    void *address = buffer.free;
+    if (!address) {
+        address = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, buffer.fd, 0);
+        if (address == MAP_FAILED) {
+            m_buffers.erase(*id);
+            ::close(buffer.fd);
+            return -1;
+        }
+    }
+    std::memcpy(address, image.constBits(), bytes);
+    ::munmap(address, bytes);
+    buffer.free = nullptr;
+    m_buffers[*id] = buffer;
+    return buffer.fd;
+}
+
+void PageBuffers::release(qint64 id) {
+    const auto it = m_buffers.find(id);
+    if (it == m_buffers.end() || it->second.free ||
+        std::find(m_free.begin(), m_free.end(), id) != m_free.end())
+        return;
+    Buffer &buffer = it->second;
+    void *address = m_free.size() < FreeBuffers ? ::mmap(nullptr, buffer.bytes, PROT_READ | PROT_WRITE,
+                                                         MAP_SHARED | MAP_POPULATE, buffer.fd, 0)
+                                                : MAP_FAILED;
+    if (address == MAP_FAILED) {
+        ::close(buffer.fd);
+        m_buffers.erase(it);
+        return;
+    }
+    buffer.free = address;
+    m_free.push_back(id);
+}
+
+QImage imageFromMemoryFile(int fd, int width, int height, qsizetype bytesPerLine,
+                           std::function<void()> released) {
+    struct stat status {};
+    const bool sealed = (::fcntl(fd, F_GET_SEALS) & ImageSeals) == ImageSeals;
+    const bool fits = width > 0 && height > 0 && bytesPerLine >= qsizetype(width) * 4 &&
+                      bytesPerLine % 4 == 0 && bytesPerLine <= MaxPayloadBytes && ::fstat(fd, &status) == 0 &&
+                      qsizetype(status.st_size) / height >= bytesPerLine;
+    // Unsealed, the engine could shrink the file under the mapping, and reading it would kill the
+    // program. (It can still write to it: that changes pixels of its own pages, nothing more.)
+    if (!sealed || !fits) {
+        ::close(fd);
+        return {};
+    }
+    const size_t length = size_t(bytesPerLine) * size_t(height);
+    // Mapped in at once: the image is about to be shown, and the program's resident size then
+    // tells what its images take.
+    void *address = ::mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+    ::close(fd);
+    if (address == MAP_FAILED)
+        return {};
+    return QImage(static_cast<const uchar *>(address), width, height, bytesPerLine, QImage::Format_RGB32,
+                  unmap, new Mapping{address, length, std::move(released)});
+}
+
+QDataStream &prepare(QDataStream &stream) {
+    stream.setVersion(QDataStream::Qt_6_4);
+    return stream;
+}
+
+} // namespace engineprotocol
+
+QDataStream &operator<<(QDataStream &stream, const RenderRequest &request) {
+    return stream << request.channel << request.key << qint32(request.page) << qint32(request.quarterTurns)
+                  << qint32(request.priority) << request.size << request.sequence << request.generation;
+}
+
+QDataStream &operator>>(QDataStream &stream, RenderRequest &request) {
+    qint32 page = 0, turns = 0, priority = 0;
+    stream >> request.channel >> request.key >> page >> turns >> priority >> request.size >>
+        request.sequence >> request.generation;
+    request.page = page;
+    request.quarterTurns = turns;
+    request.priority = priority;
+    return stream;
+}
+
+QDataStream &operator<<(QDataStream &stream, const SearchHit &hit) {
+    return stream << qint32(hit.page) << hit.rectangles << hit.context;
+}
+
+QDataStream &operator>>(QDataStream &stream, SearchHit &hit) {
+    qint32 page = 0;
+    stream >> page >> hit.rectangles >> hit.context;
+    hit.page = page;
+    return stream;
+}
+
+QDataStream &operator<<(QDataStream &stream, const engineprotocol::ImageHeader &header) {
+    return stream << header.width << header.height << header.bytesPerLine << header.buffer;
+}
+
+QDataStream &operator>>(QDataStream &stream, engineprotocol::ImageHeader &header) {
+    return stream >> header.width >> header.height >> header.bytesPerLine >> header.buffer;
+}

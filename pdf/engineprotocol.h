@@ -1,0 +1,140 @@
+#pragma once
+
+#include "pdf/renderrequest.h"
+#include "pdf/searchhit.h"
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QImage>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+// The messages between the PDF service and its engine process, over a local stream socket. A
+// frame is a header (payload length, kind, whether a file descriptor comes with it) and a payload
+// written with QDataStream. Page images do not travel through the socket: the engine writes each
+// into a sealed memory file whose descriptor is passed along with its frame, and the service maps
+// it.
+namespace engineprotocol {
+
+enum class Kind : quint8 {
+    // To the engine.
+    Generations = 1,
+    Load,
+    Prepare,
+    Close,
+    Render,
+    CheckFile,
+    Reopen,
+    AdoptReopened,
+    Search,
+    Release,
+    // From the engine.
+    LoadFinished = 64,
+    PreparedPageTaken,
+    RenderFinished,
+    FileChecked,
+    ReopenFinished,
+    SearchFinished,
+    Log,
+};
+
+// A frame larger than this is taken as a broken peer: the largest honest one is a search result
+// of 10000 hits.
+constexpr quint32 MaxPayloadBytes = 64 * 1024 * 1024;
+
+struct Frame {
+    Kind kind = Kind::Log;
+    QByteArray payload;
+    // The descriptor that came with the frame, or -1; the receiver owns it.
+    int fd = -1;
+};
+
+// The bytes of one frame on the wire; hasFd says that a descriptor is sent with them.
+QByteArray encode(Kind kind, const QByteArray &payload, bool hasFd = false);
+
+// Sends all of data on socket, waiting while the socket is full, with fd (if not -1) passed along
+// with its first byte. False when the peer is gone.
+bool sendBlocking(int socket, const QByteArray &data, int fd = -1);
+
+// Collects what arrives on a socket and cuts it into frames.
+class FrameReader final {
+public:
+    FrameReader() = default;
+    FrameReader(const FrameReader &) = delete;
+    FrameReader &operator=(const FrameReader &) = delete;
+    ~FrameReader();
+
+    enum class Result { Data, WouldBlock, Closed };
+    // Reads what the socket has (once); a non-blocking socket gives WouldBlock when it has nothing.
+    Result readSome(int socket);
+    // The next whole frame, if one is there. Sets broken (and returns nothing) when the peer sent
+    // something no honest peer sends.
+    std::optional<Frame> next();
+    bool broken() const { return m_broken; }
+
+private:
+    QByteArray m_buffer;
+    std::deque<int> m_fds;
+    bool m_broken = false;
+};
+
+// A payload stream of the protocol's own format version, so both ends read what the other wrote.
+QDataStream &prepare(QDataStream &stream);
+
+// The size of an image as sent beside its memory file; width 0 for a null image.
+struct ImageHeader {
+    qint32 width = 0;
+    qint32 height = 0;
+    qint64 bytesPerLine = 0;
+    // The engine's page buffer, handed back with Release.
+    qint64 buffer = 0;
+};
+
+// The pixels of a page image in memory files that the engine fills and the program maps. Making
+// a fresh one costs several times more than the copy into it (the system clears every page of it
+// first), so the engine fills them again once the program is done with them. The files are sealed
+// against shrinking: the program reading an image that the engine truncated under it would be
+// killed.
+class PageBuffers final {
+public:
+    PageBuffers() = default;
+    PageBuffers(const PageBuffers &) = delete;
+    PageBuffers &operator=(const PageBuffers &) = delete;
+    ~PageBuffers();
+
+    // Copies image into a buffer and returns the buffer's descriptor (still owned here) with its
+    // id, or -1 when no memory file can be made.
+    int fill(const QImage &image, qint64 *id);
+    // The program is done with the buffer: it may be filled again.
+    void release(qint64 id);
+
+private:
+    struct Buffer {
+        int fd = -1;
+        size_t bytes = 0;
+        // Mapped while free, so that the engine's resident size shows the memory it keeps.
+        void *free = nullptr;
+    };
+    std::unordered_map<qint64, Buffer> m_buffers;
+    std::vector<qint64> m_free;
+    qint64 m_next = 1;
+};
+
+// The image in a memory file from PageBuffers, mapped read-only; takes fd over. released runs once
+// the image and all its copies are gone. Null when the file is not sealed against shrinking or is
+// too small for the image.
+QImage imageFromMemoryFile(int fd, int width, int height, qsizetype bytesPerLine,
+                           std::function<void()> released = {});
+
+} // namespace engineprotocol
+
+QDataStream &operator<<(QDataStream &stream, const RenderRequest &request);
+QDataStream &operator>>(QDataStream &stream, RenderRequest &request);
+QDataStream &operator<<(QDataStream &stream, const SearchHit &hit);
+QDataStream &operator>>(QDataStream &stream, SearchHit &hit);
+QDataStream &operator<<(QDataStream &stream, const engineprotocol::ImageHeader &header);
+QDataStream &operator>>(QDataStream &stream, engineprotocol::ImageHeader &header);

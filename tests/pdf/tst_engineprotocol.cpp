@@ -1,0 +1,118 @@
+#include "pdf/engineprotocol.h"
+
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace engineprotocol;
+
+// What the program accepts from an engine process, which may be running a hostile document.
+class TestEngineProtocol : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A page comes back whole through a memory file, and a frame cut anywhere is put together; the
+    // memory file is filled again for the next page once the program let go of the first.
+    void imageTravelsWithItsFrame() {
+        int ends[2];
+        QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        image.setPixel(17, 33, qRgb(10, 20, 30));
+        PageBuffers buffers;
+        qint64 id = 0;
+        const int fd = buffers.fill(image, &id);
+        QVERIFY(fd >= 0);
+        const QByteArray first = encode(Kind::RenderFinished, QByteArray(100000, 'x'), true);
+        const QByteArray second = encode(Kind::Log, "end");
+        QVERIFY(sendBlocking(ends[0], first, fd));
+        QVERIFY(sendBlocking(ends[0], second));
+        ::close(ends[0]);
+
+        FrameReader reader;
+        QList<Frame> frames;
+        for (;;) {
+            const auto result = reader.readSome(ends[1]);
+            while (std::optional<Frame> frame = reader.next())
+                frames.append(*frame);
+            if (result == FrameReader::Result::Closed)
+                break;
+        }
+        ::close(ends[1]);
+        QVERIFY(!reader.broken());
+        QCOMPARE(frames.size(), 2);
+        QCOMPARE(frames[0].kind, Kind::RenderFinished);
+        QCOMPARE(frames[0].payload, QByteArray(100000, 'x'));
+        QCOMPARE(frames[1].payload, QByteArray("end"));
+        QCOMPARE(frames[1].fd, -1);
+        bool released = false;
+        QImage received = imageFromMemoryFile(frames[0].fd, 300, 200, 1200, [&] { released = true; });
+        QCOMPARE(received, image);
+        QImage copy = received;
+        received = QImage();
+        QVERIFY(!released);
+        copy = QImage();
+        QVERIFY(released);
+
+        qint64 again = 0;
+        QVERIFY(buffers.fill(image, &again) >= 0);
+        QVERIFY(again != id);
+        buffers.release(id);
+        QVERIFY(buffers.fill(image, &again) >= 0);
+        QCOMPARE(again, id);
+    }
+
+    // A memory file the engine could still shrink under the program's mapping would kill the
+    // program when read; one too small for the image it claims to hold is no better.
+    void unsafeMemoryFileIsRefused_data() {
+        QTest::addColumn<bool>("sealed");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<qsizetype>("bytesPerLine");
+        QTest::newRow("unsealed") << false << 100 << qsizetype(400);
+        QTest::newRow("too small") << true << 101 << qsizetype(400);
+        QTest::newRow("short lines") << true << 100 << qsizetype(396);
+        QTest::newRow("no lines") << true << 0 << qsizetype(400);
+    }
+    void unsafeMemoryFileIsRefused() {
+        QFETCH(bool, sealed);
+        QFETCH(int, height);
+        QFETCH(qsizetype, bytesPerLine);
+        const int fd = ::memfd_create("test", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::ftruncate(fd, 100 * 400), 0);
+        if (sealed)
+            QCOMPARE(::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL), 0);
+        QVERIFY(imageFromMemoryFile(fd, 100, height, bytesPerLine).isNull());
+    }
+
+    void brokenFrameIsNoticed_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray huge = encode(Kind::Log, {});
+        huge[3] = char(0x7f);
+        QTest::newRow("too large") << huge;
+        QByteArray unknown = encode(Kind::Log, {});
+        unknown[4] = char(200);
+        QTest::newRow("unknown kind") << unknown;
+        // Said to bring a descriptor, but none came.
+        QTest::newRow("missing descriptor") << encode(Kind::RenderFinished, "x", true);
+    }
+    void brokenFrameIsNoticed() {
+        QFETCH(QByteArray, bytes);
+        int ends[2];
+        QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        QVERIFY(sendBlocking(ends[0], bytes));
+        ::close(ends[0]);
+        FrameReader reader;
+        QCOMPARE(reader.readSome(ends[1]), FrameReader::Result::Data);
+        QVERIFY(!reader.next());
+        QVERIFY(reader.broken());
+        ::close(ends[1]);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEngineProtocol)
+
+#include "tst_engineprotocol.moc"
