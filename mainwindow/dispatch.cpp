@@ -7,6 +7,7 @@
 #include "pdf/pdfservice.h"
 #include "presentation/outputwindow.h"
 #include "presentation/presentation.h"
+#include "presentation/show.h"
 #include "timer/countdown.h"
 #include "timer/timerlabel.h"
 #include "timer/timerpanel.h"
@@ -55,9 +56,8 @@ void MainWindow::dispatchAction(Action action) {
         break;
     case Action::FirstSlide:
     case Action::LastSlide: {
-        const int target = action == Action::FirstSlide ? 0 : m_service->pageCount() - 1;
         if (presenter)
-            m_presentation->goToPage(target);
+            action == Action::FirstSlide ? m_show->first() : m_show->last();
         else
             m_reader->goToEdge(action == Action::LastSlide);
         break;
@@ -67,14 +67,14 @@ void MainWindow::dispatchAction(Action action) {
     case Action::NextReaderPage:
         flashButton(toolBarButton(m_reader->nextPageAction()));
         if (presenter)
-            m_presentation->next();
+            m_show->next();
         else
             m_reader->goToPage(m_reader->currentPage() + 1, true);
         break;
     case Action::PreviousReaderPage:
         flashButton(toolBarButton(m_reader->previousPageAction()));
         if (presenter)
-            m_presentation->previous();
+            m_show->previous();
         else
             m_reader->goToPage(m_reader->currentPage() - 1, true);
         break;

@@ -12,6 +12,7 @@
 #include "pdf/pdfservice.h"
 #include "presentation/outputwindow.h"
 #include "presentation/presentation.h"
+#include "presentation/show.h"
 #include "timer/countdown.h"
 
 #include <QAction>
@@ -68,8 +69,8 @@ void MainWindow::buildPlaylist() {
     hooks.refresh = [this] { refreshLiveStatus(); };
     hooks.loadDocument = [this](const QString &path, bool resetSession) { loadDocument(path, resetSession); };
     hooks.closeDocument = [this] { m_service->close(); };
-    m_playlist = new PlaylistRoom(this, m_service.get(), m_presentation.get(), m_countdown, m_settings,
-                                  m_presenter, m_presenterArea, m_output.get(), std::move(hooks));
+    m_playlist = new PlaylistRoom(this, m_service.get(), m_show.get(), m_countdown, m_settings, m_presenter,
+                                  m_presenterArea, m_output.get(), std::move(hooks));
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event) {
@@ -213,7 +214,7 @@ void MainWindow::onFailed(const QString &message, bool passwordRequired) {
             // The first load of a switch used up the presentation's one-shot keep; the retry closes
             // the document again, and the audience must still keep its slide and its blackout.
             if (m_playlist->navigator()->switching())
-                m_presentation->setKeepFrameOnClose(true);
+                m_show->keepFrameThroughNextClose();
             m_service->load(m_documentPath, password);
             return;
         }

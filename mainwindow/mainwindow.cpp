@@ -15,6 +15,7 @@
 #include "presentation/outputwindow.h"
 #include "presentation/pagecanvas.h"
 #include "presentation/presentation.h"
+#include "presentation/show.h"
 #include "reader/thumbnailmodel.h"
 #include "settings/preferences.h"
 #include "settings/preferencesstore.h"
@@ -57,14 +58,14 @@ MainWindow::MainWindow(QWidget *parent, const QString &firstDocument)
     connect(saver, &PreferencesSaver::saveRecovered, this,
             [this] { statusBar()->showMessage(tr("The preferences are saved again."), 6000); });
     m_output = std::make_unique<OutputWindow>();
+    m_show = std::make_unique<Show>(m_presentation.get(), m_output.get());
     m_countdown = new Countdown(m_settings, this);
     m_outputControl = new OutputController(m_output.get(), m_displays, this, m_settings, this);
     // Before the rest of the window, which takes a while to build: the first frame is rendered
     // meanwhile, at the size the stored preferences give it.
-    m_output->setFitWidth(prefs::outputFitWidth.read(*m_settings));
-    m_presentation->setFitWidth(m_output->fitWidth());
+    m_show->setFitWidth(prefs::outputFitWidth.read(*m_settings));
     if (!firstDocument.isEmpty() && !PlaylistModel::isPlaylistPath(firstDocument))
-        m_presentation->prepareFirstFrame(firstDocument);
+        m_show->prepareFirstFrame(firstDocument);
 
     setWindowTitle(tr("KorlamiPDFpresenter"));
     resize(1280, 850);
@@ -133,7 +134,10 @@ void MainWindow::connectSignals() {
     connect(m_service.get(), &PdfService::reloadFailed, this, &MainWindow::onReloadFailed);
 
     connect(m_presentation.get(), &Presentation::changed, this, &MainWindow::refreshLiveStatus);
-    connect(m_presentation.get(), &Presentation::frameReady, this, &MainWindow::showFrame);
+    connect(m_show.get(), &Show::frameShown, this, [this](const QImage &image) {
+        if (!image.isNull())
+            Q_EMIT documentReady();
+    });
     connect(m_presentation.get(), &Presentation::error, this, &MainWindow::onPresentationError);
 
     m_router->setShowPredicate([this] { return m_output->isVisible(); });
@@ -147,8 +151,7 @@ void MainWindow::connectSignals() {
     m_outputControl->addOutputButton(m_outputHeaderButton);
     m_outputControl->setDisplayInfoLabel(m_displayInfo);
     connect(m_outputControl, &OutputController::statusMessage, statusBar(), &QStatusBar::showMessage);
-    connect(m_outputControl, &OutputController::outputSizeChanged, m_presentation.get(),
-            &Presentation::setOutputSize);
+    connect(m_outputControl, &OutputController::outputSizeChanged, m_show.get(), &Show::setOutputSize);
     connect(m_outputControl, &OutputController::outputStarting, this, &MainWindow::onOutputStarting);
     connect(m_outputControl, &OutputController::outputStarted, this, &MainWindow::onOutputStarted);
     connect(m_outputControl, &OutputController::outputSizeChanged, m_reader, &ReaderPage::updateOutputMirror);
@@ -163,7 +166,7 @@ void MainWindow::connectSignals() {
     connect(m_reader->blackoutButton(), &QPushButton::clicked, this, &MainWindow::toggleBlackout);
     connect(m_reader, &ReaderPage::stepRequested, this,
             [this](int delta) { delta > 0 ? presenterNext() : presenterPrevious(); });
-    connect(m_reader, &ReaderPage::presenterPageChosen, m_presentation.get(), &Presentation::goToPage);
+    connect(m_reader, &ReaderPage::presenterPageChosen, m_show.get(), &Show::goToPage);
     connect(m_reader, &ReaderPage::stripClicked, this, &MainWindow::onStripClicked);
     connect(m_reader, &ReaderPage::layoutChanged, m_layoutTimer, qOverload<>(&QTimer::start));
     connect(m_reader, &ReaderPage::viewChanged, this, &MainWindow::refreshLiveStatus);
@@ -193,8 +196,7 @@ void MainWindow::connectSignals() {
         if (state != Qt::ApplicationActive)
             m_playlist->cancelHold();
     });
-    connect(m_presenter->blackoutButton(), &QPushButton::clicked, this,
-            [this] { m_presentation->setBlackout(!m_presentation->blackout()); });
+    connect(m_presenter->blackoutButton(), &QPushButton::clicked, m_show.get(), &Show::toggleBlackout);
     connect(m_presenter, &PresenterPage::stripPageClicked, this, &MainWindow::onStripClicked);
     connect(m_presenter, &PresenterPage::layoutChanged, m_layoutTimer, qOverload<>(&QTimer::start));
     connectDialogs();
@@ -219,7 +221,7 @@ void MainWindow::layoutRefresh() {
 void MainWindow::onStripClicked(int page) {
     if (presenterMode()) {
         m_presenter->stripClicked(page);
-        m_presentation->goToPage(page);
+        m_show->goToPage(page);
     } else {
         m_reader->goToPage(page, false, false);
     }
@@ -252,21 +254,15 @@ LiveStatus MainWindow::liveStatus() const {
 // Tells both pages; the presentation's two-page output follows the reader's view.
 void MainWindow::refreshLiveStatus() {
     const LiveStatus status = liveStatus();
-    m_presentation->setDualPage(!status.presenterMode && status.outputVisible && m_reader->twoPages());
+    m_show->setDualPage(!status.presenterMode && status.outputVisible && m_reader->twoPages());
     m_reader->refresh(status);
     m_router->setReaderArrowStep(m_reader->scrollMode() && !status.presenterMode);
     m_thumbnails->setLivePage(status.presenterMode || status.outputVisible || !status.loaded()
                                   ? status.live
                                   : m_reader->currentPage());
-    m_output->setBlackout(status.blackout);
     m_presenter->refresh(status);
     m_playlist->refresh();
     m_outputControl->refreshDisplayInfo();
-}
-
-void MainWindow::showFrame(const QImage &image) {
-    if (m_presenter->showFrame(image, m_presentation->shownPage()))
-        Q_EMIT documentReady();
 }
 
 // In front of an audience a modal box would block the clicker until someone clicks it away; the
@@ -281,7 +277,7 @@ void MainWindow::onPresentationError(const QString &message) {
 void MainWindow::toggleBlackout() {
     flashButton(m_presenter->blackoutButton());
     flashButton(m_reader->blackoutButton());
-    m_presentation->setBlackout(!m_presentation->blackout());
+    m_show->toggleBlackout();
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
@@ -311,8 +307,8 @@ void MainWindow::onOutputStarting() {
         return;
     const int page = m_reader->currentPage();
     if (page != m_presentation->shownPage())
-        m_output->setImage(QImage());
-    m_presentation->goToPage(page);
+        m_show->clearOutputFrame();
+    m_show->goToPage(page);
 }
 
 // The countdown may start with the output.
@@ -323,11 +319,9 @@ void MainWindow::onOutputStarted() {
 // The scroll reader at the end of the document (or its top) with the output shown: Next (or
 // Previous) carries on with the presentation, from the last page (or the first).
 void MainWindow::presentFromScrollEdge(int delta) {
-    const int live =
-        m_presentation->pendingPage() != -1 ? m_presentation->pendingPage() : m_presentation->shownPage();
     const int edge = delta > 0 ? m_service->pageCount() - 1 : 0;
-    if (live != edge)
-        m_presentation->goToPage(edge);
+    if (m_show->livePage() != edge)
+        m_show->goToPage(edge);
     if (delta > 0)
         presenterNext();
     else

@@ -30,6 +30,7 @@ class QStackedWidget;
 class QTimer;
 class ReaderPage;
 class SetupDialog;
+class Show;
 class ThumbnailModel;
 class UpdateController;
 struct LiveStatus;
@@ -116,7 +117,6 @@ private:
 
     // Presenter page
     void refreshLiveStatus();
-    void showFrame(const QImage &image);
     void onPresentationError(const QString &message);
     void toggleBlackout();
 
@@ -136,6 +136,8 @@ private:
     DisplayManager *m_displays = nullptr;
     QSettings *m_settings = nullptr;
     std::unique_ptr<OutputWindow> m_output;
+    // The one way to change what the audience sees.
+    std::unique_ptr<Show> m_show;
     Countdown *m_countdown = nullptr;
 
     // Rooms

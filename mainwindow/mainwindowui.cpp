@@ -5,6 +5,7 @@
 #include "mainwindow/readerpage.h"
 #include "presentation/outputwindow.h"
 #include "presentation/presentation.h"
+#include "presentation/show.h"
 #include "reader/scrollview.h"
 #include "reader/thumbnailmodel.h"
 #include "version.h"
@@ -58,12 +59,13 @@ public:
 
 void MainWindow::buildUi() {
     m_logo = QPixmap(QStringLiteral(":/logo.png"));
-    m_reader = new ReaderPage(m_service.get(), m_presentation.get(), m_thumbnails.get(), m_output.get(),
-                              m_settings, m_logo, this);
-    m_presenter = new PresenterPage(m_service.get(), m_thumbnails.get(), m_countdown, m_output.get(),
-                                    m_settings, m_logo, this);
+    m_reader = new ReaderPage(m_service.get(), m_show.get(), m_thumbnails.get(), m_output.get(), m_settings,
+                              m_logo, this);
+    m_presenter =
+        new PresenterPage(m_service.get(), m_thumbnails.get(), m_countdown, m_settings, m_logo, this);
+    m_show->addMirror(m_presenter->liveCanvas());
     m_reader->addRenderRoutes(m_routes);
-    m_output->setOverlay(m_reader->outputMirror());
+    m_show->addOverlay(m_reader->outputMirror(), Show::Layer::ReaderMirror);
     m_presenter->addRenderRoutes(m_routes);
     buildToolBar();
 

@@ -9,7 +9,7 @@
 #include "playlist/playlistfile.h"
 #include "playlist/playlistmodel.h"
 #include "presentation/outputwindow.h"
-#include "presentation/presentation.h"
+#include "presentation/show.h"
 #include "settings/preferences.h"
 #include "timer/countdown.h"
 
@@ -41,13 +41,13 @@ QString fileNameOf(const QString &path) {
 
 } // namespace
 
-PlaylistRoom::PlaylistRoom(QMainWindow *window, PdfService *service, Presentation *presentation,
-                           Countdown *countdown, QSettings *settings, PresenterPage *presenter,
-                           QWidget *workArea, OutputWindow *output, WindowHooks hooks)
+PlaylistRoom::PlaylistRoom(QMainWindow *window, PdfService *service, Show *show, Countdown *countdown,
+                           QSettings *settings, PresenterPage *presenter, QWidget *workArea,
+                           OutputWindow *output, WindowHooks hooks)
     : QObject(window)
     , m_window(window)
     , m_service(service)
-    , m_presentation(presentation)
+    , m_show(show)
     , m_countdown(countdown)
     , m_settings(settings)
     , m_presenter(presenter)
@@ -546,19 +546,19 @@ int PlaylistRoom::pageCount() const {
 }
 
 int PlaylistRoom::livePage() const {
-    return m_presentation->pendingPage() >= 0 ? m_presentation->pendingPage() : m_presentation->shownPage();
+    return m_show->livePage();
 }
 
 void PlaylistRoom::goToPage(int page) {
-    m_presentation->goToPage(page);
+    m_show->goToPage(page);
 }
 
 void PlaylistRoom::nextPage() {
-    m_presentation->next();
+    m_show->next();
 }
 
 void PlaylistRoom::previousPage() {
-    m_presentation->previous();
+    m_show->previous();
 }
 
 bool PlaylistRoom::presenterMode() const {
@@ -581,8 +581,8 @@ void PlaylistRoom::loadForSwitch(const QString &path) {
         m_navigator->onDocumentFailed();
         return;
     }
-    m_presentation->setKeepFrameOnClose(true);
-    m_presenter->setSwitchDirection(m_navigator->switchDirection());
+    m_show->keepFrameThroughNextClose();
+    m_show->setSwitchDirection(m_navigator->switchDirection());
     m_navigator->clearSwitchDirection();
     m_hooks.loadDocument(path, false);
 }

@@ -15,7 +15,7 @@ class PackageJob;
 class PdfService;
 class PlaylistModel;
 class PlaylistPanel;
-class Presentation;
+class Show;
 class PresenterPage;
 class QFrame;
 class QLabel;
@@ -45,7 +45,7 @@ public:
     };
 
     // workArea is the presenter's area the panel and the hold indicator float over.
-    PlaylistRoom(QMainWindow *window, PdfService *service, Presentation *presentation, Countdown *countdown,
+    PlaylistRoom(QMainWindow *window, PdfService *service, Show *show, Countdown *countdown,
                  QSettings *settings, PresenterPage *presenter, QWidget *workArea, OutputWindow *output,
                  WindowHooks hooks);
     ~PlaylistRoom() override;
@@ -122,7 +122,7 @@ private:
 
     QMainWindow *m_window;
     PdfService *m_service;
-    Presentation *m_presentation;
+    Show *m_show;
     Countdown *m_countdown;
     QSettings *m_settings;
     PresenterPage *m_presenter;

@@ -3,7 +3,6 @@
 #include "mainwindow/livestatus.h"
 #include "mainwindow/renderroutes.h"
 #include "pdf/pdfservice.h"
-#include "presentation/outputwindow.h"
 #include "presentation/pagecanvas.h"
 #include "reader/thumbnailmodel.h"
 #include "reader/thumbnailview.h"
@@ -71,11 +70,10 @@ public:
 } // namespace
 
 PresenterPage::PresenterPage(PdfService *service, ThumbnailModel *thumbnails, Countdown *countdown,
-                             OutputWindow *output, QSettings *settings, const QPixmap &logo, QObject *parent)
+                             QSettings *settings, const QPixmap &logo, QObject *parent)
     : QObject(parent)
     , m_service(service)
     , m_thumbnails(thumbnails)
-    , m_output(output)
     , m_settings(settings)
     , m_logo(logo) {
     build(countdown);
@@ -235,23 +233,6 @@ void PresenterPage::setActive(bool active, int livePage, int currentPage) {
         m_stripLivePage = m_stripCurrentPage = -2;
         scrollStripTo(livePage, currentPage);
     }
-}
-
-bool PresenterPage::showFrame(const QImage &image, int page) {
-    const bool animate =
-        !image.isNull() && m_lastLivePage != -1 && (page != m_lastLivePage || m_switchDirection != 0);
-    const int direction = m_switchDirection != 0 ? m_switchDirection : (page < m_lastLivePage ? -1 : 1);
-    m_output->setImage(image, animate, direction);
-    // The audience's page goes up now, before the control window's pending repaint; a transition's
-    // first step still shows the old page, so it keeps the usual pace.
-    if (m_output->isVisible() && !m_output->inTransition())
-        m_output->repaint();
-    m_liveCanvas->setImage(image, animate, direction);
-    m_lastLivePage = image.isNull() ? -1 : page;
-    if (image.isNull())
-        return false;
-    m_switchDirection = 0;
-    return true;
 }
 
 void PresenterPage::documentClosed(bool keepLiveFrame) {

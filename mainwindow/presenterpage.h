@@ -7,7 +7,6 @@
 #include <QString>
 
 class Countdown;
-class OutputWindow;
 class PageCanvas;
 class PdfService;
 class QLabel;
@@ -30,8 +29,8 @@ class PresenterPage final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PresenterPage)
 public:
-    PresenterPage(PdfService *service, ThumbnailModel *thumbnails, Countdown *countdown, OutputWindow *output,
-                  QSettings *settings, const QPixmap &logo, QObject *parent);
+    PresenterPage(PdfService *service, ThumbnailModel *thumbnails, Countdown *countdown, QSettings *settings,
+                  const QPixmap &logo, QObject *parent);
 
     QWidget *page() const;
     void addRenderRoutes(RenderRoutes &routes);
@@ -41,12 +40,6 @@ public:
 
     void setActive(bool active, int livePage, int currentPage);
     void refresh(const LiveStatus &status);
-    // Shows a new live frame on the output and on LIVE, animated when the page changed; returns
-    // whether a real frame was shown.
-    bool showFrame(const QImage &image, int page);
-    // The direction of the next frame's transition when it does not follow from the page numbers
-    // (a change of file): 1 forward, -1 back, 0 from the pages.
-    void setSwitchDirection(int direction) { m_switchDirection = direction; }
     // The document is being replaced: LIVE keeps its frame unless the window is switching files.
     void documentClosed(bool keepLiveFrame);
 
@@ -80,7 +73,6 @@ private:
 
     PdfService *m_service;
     ThumbnailModel *m_thumbnails;
-    OutputWindow *m_output;
     QSettings *m_settings;
     QPixmap m_logo;
 
@@ -104,10 +96,8 @@ private:
     QPropertyAnimation *m_pagesAnimation = nullptr;
 
     bool m_active = true;
-    int m_lastLivePage = -1;
     // The page numbers LIVE shows after its caption.
     QString m_livePosition;
-    int m_switchDirection = 0;
     int m_stripLivePage = -2;
     int m_stripCurrentPage = -2;
     // The page last picked on the strip, -1 when none: scrolling to it only makes it visible

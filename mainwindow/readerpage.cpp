@@ -7,6 +7,7 @@
 #include "presentation/outputwindow.h"
 #include "presentation/pagecanvas.h"
 #include "presentation/presentation.h"
+#include "presentation/show.h"
 #include "reader/scrollview.h"
 #include "reader/thumbnailmodel.h"
 #include "reader/thumbnailview.h"
@@ -33,11 +34,11 @@
 
 #include <limits>
 
-ReaderPage::ReaderPage(PdfService *service, Presentation *presentation, ThumbnailModel *thumbnails,
+ReaderPage::ReaderPage(PdfService *service, Show *show, ThumbnailModel *thumbnails,
                        const OutputWindow *output, QSettings *settings, const QPixmap &logo, QObject *parent)
     : QObject(parent)
     , m_service(service)
-    , m_presentation(presentation)
+    , m_show(show)
     , m_thumbnails(thumbnails)
     , m_output(output)
     , m_settings(settings) {
@@ -263,7 +264,7 @@ bool ReaderPage::scrollMode() const {
 }
 
 int ReaderPage::livePage() const {
-    return m_presentation->pendingPage() != -1 ? m_presentation->pendingPage() : m_presentation->shownPage();
+    return m_show->livePage();
 }
 
 void ReaderPage::setActive(bool active) {
@@ -277,11 +278,11 @@ void ReaderPage::setActive(bool active) {
         // countdown.
         m_searchDialog->hide();
         const QSignalBlocker block(m_pageSpin);
-        m_pageSpin->setValue(qMax(1, m_presentation->currentPage() + 1));
+        m_pageSpin->setValue(qMax(1, m_show->presentation()->currentPage() + 1));
         updateOutputMirror();
         return;
     }
-    const int live = m_presentation->shownPage();
+    const int live = m_show->presentation()->shownPage();
     if (m_output->isVisible() && live >= 0 && live != m_page) {
         clearCanvases();
         m_page = live;
@@ -310,7 +311,7 @@ void ReaderPage::goToPage(int page, bool animate, bool centred) {
     // leads, and a reader page chosen there (the remembered page of a document just opened) must
     // not move what the audience sees.
     if (m_active && m_output->isVisible() && livePage() != m_page)
-        m_presentation->goToPage(m_page);
+        m_show->goToPage(m_page);
     if (m_active) {
         const QSignalBlocker block(m_pageSpin);
         m_pageSpin->setValue(m_page + 1);
@@ -339,7 +340,7 @@ void ReaderPage::followScrollPage(int page) {
     showPageInThumbnails(true);
     m_thumbnails->setLivePage(page);
     if (m_active && m_output->isVisible() && livePage() != page)
-        m_presentation->goToPage(page);
+        m_show->goToPage(page);
 }
 
 void ReaderPage::step(int delta, bool arrow) {
@@ -482,7 +483,7 @@ void ReaderPage::setZoom(double zoom) {
 void ReaderPage::updateOutputMirror() {
     if (!m_mirror)
         return;
-    const bool active = scrollMode() && m_active && m_output->isVisible() && !m_presentation->blackout();
+    const bool active = scrollMode() && m_active && m_output->isVisible() && !m_show->blackout();
     if (!active) {
         m_mirror->hide();
         m_scrollView->setPagingHeight(0);

@@ -9,7 +9,7 @@
 class OutputWindow;
 class PageCanvas;
 class PdfService;
-class Presentation;
+class Show;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -39,8 +39,8 @@ class ReaderPage final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ReaderPage)
 public:
-    ReaderPage(PdfService *service, Presentation *presentation, ThumbnailModel *thumbnails,
-               const OutputWindow *output, QSettings *settings, const QPixmap &logo, QObject *parent);
+    ReaderPage(PdfService *service, Show *show, ThumbnailModel *thumbnails, const OutputWindow *output,
+               QSettings *settings, const QPixmap &logo, QObject *parent);
 
     // The page for the central stack and the PAGES panel for the root splitter.
     QWidget *page() const;
@@ -124,7 +124,7 @@ private:
     static QString positionKey(const QString &path);
 
     PdfService *m_service;
-    Presentation *m_presentation;
+    Show *m_show;
     ThumbnailModel *m_thumbnails;
     const OutputWindow *m_output;
     QSettings *m_settings;

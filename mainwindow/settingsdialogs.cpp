@@ -17,6 +17,7 @@
 #include "presentation/outputwindow.h"
 #include "presentation/pagecanvas.h"
 #include "presentation/presentation.h"
+#include "presentation/show.h"
 #include "timer/countdown.h"
 #include "timer/timerlabel.h"
 #include "timer/timerpanel.h"
@@ -60,16 +61,8 @@ void MainWindow::connectDialogs() {
     m_outputControl->setDisplayChoice(m_setup->displayChoice());
     m_outputControl->addOutputButton(m_setup->outputToggle());
     m_outputControl->setScreenInfoLabel(m_setup->screenInfo());
-    connect(m_setup, &SetupDialog::fitWidthChanged, this, [this](bool on) {
-        m_output->setFitWidth(on);
-        m_presentation->setFitWidth(on);
-    });
-    // The operator sees on LIVE what the audience sees.
-    connect(m_setup, &SetupDialog::transitionChanged, this,
-            [this](PageCanvas::Transition effect, int milliseconds) {
-                m_output->setTransition(effect, milliseconds);
-                m_presenter->liveCanvas()->setTransition(effect, milliseconds);
-            });
+    connect(m_setup, &SetupDialog::fitWidthChanged, m_show.get(), &Show::setFitWidth);
+    connect(m_setup, &SetupDialog::transitionChanged, m_show.get(), &Show::setTransition);
     connect(m_setup, &SetupDialog::manualAdvanceChanged, this, &MainWindow::refreshLiveStatus);
     // A hold of Next must not outlive the window's activation: its release may never arrive.
     connect(m_keyHints, &KeyHints::deactivated, m_playlist, &PlaylistRoom::cancelHold);

@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 OutputWindow::OutputWindow()
     : PageCanvas(nullptr) {
     setWindowTitle(tr("Korlami - Presentation Output"));
@@ -16,12 +18,26 @@ OutputWindow::OutputWindow()
 
 OutputWindow::~OutputWindow() = default;
 
-void OutputWindow::setOverlay(QWidget *widget) {
-    m_overlay = widget;
-    if (!widget)
-        return;
+void OutputWindow::addOverlay(QWidget *widget, int layer) {
+    const auto above = std::find_if(m_overlays.begin(), m_overlays.end(),
+                                    [layer](const Overlay &overlay) { return overlay.layer > layer; });
+    m_overlays.insert(above, {layer, widget});
     widget->setParent(this);
     widget->setGeometry(rect());
+    // Siblings stack in the order they were raised: the list's order, the lowest first.
+    for (const Overlay &overlay : std::as_const(m_overlays)) {
+        if (overlay.widget)
+            overlay.widget->raise();
+    }
+}
+
+QList<QWidget *> OutputWindow::overlays() const {
+    QList<QWidget *> live;
+    for (const Overlay &overlay : m_overlays) {
+        if (overlay.widget)
+            live.append(overlay.widget);
+    }
+    return live;
 }
 
 void OutputWindow::closeEvent(QCloseEvent *event) {
@@ -30,9 +46,11 @@ void OutputWindow::closeEvent(QCloseEvent *event) {
 }
 
 void OutputWindow::resizeEvent(QResizeEvent *event) {
-    // The overlay takes its new size before resized() goes out, so whoever reacts to it (the
+    // The overlays take their new size before resized() goes out, so whoever reacts to it (the
     // output size, the mirrored view) already sees the final layout.
-    if (m_overlay)
-        m_overlay->setGeometry(QRect(QPoint(0, 0), event->size()));
+    for (const Overlay &overlay : std::as_const(m_overlays)) {
+        if (overlay.widget)
+            overlay.widget->setGeometry(QRect(QPoint(0, 0), event->size()));
+    }
     PageCanvas::resizeEvent(event);
 }

@@ -2,6 +2,7 @@
 
 #include "presentation/pagecanvas.h"
 
+#include <QList>
 #include <QPointer>
 
 // The borderless full-screen window the audience sees: a page canvas as a top-level window with
@@ -13,11 +14,13 @@ public:
     OutputWindow();
     ~OutputWindow() override;
 
-    // Lays widget over the whole window and keeps it there through every resize, for a view that
-    // takes the place of the page image on the output. The window becomes its parent, which leaves
-    // it hidden: showing and hiding it stays with the caller. Null releases the current one.
-    void setOverlay(QWidget *widget);
-    QWidget *overlay() const { return m_overlay; }
+    // Lays widget over the whole window and keeps it there through every resize, above the page
+    // image and above every overlay of a lower layer (of an equal layer, above those added
+    // earlier). The window becomes its parent, which leaves it hidden: showing and hiding it stays
+    // with the caller. A deleted overlay leaves the list by itself.
+    void addOverlay(QWidget *widget, int layer);
+    // The live overlays from the lowest to the highest.
+    QList<QWidget *> overlays() const;
 
 Q_SIGNALS:
     // Emitted by every close, whichever way it came.
@@ -28,5 +31,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QPointer<QWidget> m_overlay;
+    struct Overlay {
+        int layer;
+        QPointer<QWidget> widget;
+    };
+    QList<Overlay> m_overlays;
 };

@@ -165,10 +165,21 @@ void TestOutput::overlayCoversWindow() {
     OutputWindow output;
     output.resize(400, 300);
     auto *view = new QWidget;
-    output.setOverlay(view);
+    output.addOverlay(view, 0);
     QCOMPARE(view->parentWidget(), &output);
-    QCOMPARE(output.overlay(), view);
+    QCOMPARE(output.overlays(), QList<QWidget *>{view});
     QCOMPARE(view->geometry(), QRect(0, 0, 400, 300));
+    // Overlays stack by layer, whatever the order they come in.
+    auto *top = new QWidget;
+    auto *middle = new QWidget;
+    output.addOverlay(top, 2);
+    output.addOverlay(middle, 1);
+    QCOMPARE(output.overlays(), (QList<QWidget *>{view, middle, top}));
+    const QObjectList stacked = output.children();
+    QVERIFY(stacked.indexOf(view) < stacked.indexOf(middle));
+    QVERIFY(stacked.indexOf(middle) < stacked.indexOf(top));
+    delete top;
+    delete middle;
 
     QRect seen;
     const QPointer<QWidget> guard(view);
@@ -182,7 +193,7 @@ void TestOutput::overlayCoversWindow() {
     QTRY_COMPARE(seen, QRect(0, 0, 640, 480));
 
     delete view;
-    QCOMPARE(output.overlay(), nullptr);
+    QVERIFY(output.overlays().isEmpty());
     output.resize(320, 200);
     QTRY_COMPARE(output.size(), QSize(320, 200));
 }

@@ -1,0 +1,118 @@
+#include "presentation/show.h"
+
+#include "presentation/outputwindow.h"
+#include "presentation/presentation.h"
+
+#include <limits>
+
+Show::Show(Presentation *presentation, OutputWindow *output, QObject *parent)
+    : QObject(parent)
+    , m_presentation(presentation)
+    , m_output(output) {
+    connect(presentation, &Presentation::frameReady, this, &Show::showFrame);
+    // Blackout also ends with a closed document, so the output follows the presentation's state.
+    connect(presentation, &Presentation::changed, this,
+            [this] { m_output->setBlackout(m_presentation->blackout()); });
+}
+
+int Show::livePage() const {
+    const int pending = m_presentation->pendingPage();
+    return pending != -1 ? pending : m_presentation->shownPage();
+}
+
+bool Show::blackout() const {
+    return m_presentation->blackout();
+}
+
+void Show::goToPage(int page) {
+    m_presentation->goToPage(page);
+}
+
+void Show::next() {
+    m_presentation->next();
+}
+
+void Show::previous() {
+    m_presentation->previous();
+}
+
+void Show::first() {
+    m_presentation->goToPage(0);
+}
+
+// The presentation stops at its last page.
+void Show::last() {
+    m_presentation->goToPage(std::numeric_limits<int>::max());
+}
+
+void Show::setBlackout(bool on) {
+    m_presentation->setBlackout(on);
+}
+
+void Show::toggleBlackout() {
+    m_presentation->setBlackout(!m_presentation->blackout());
+}
+
+// The operator sees on LIVE what the audience sees.
+void Show::setTransition(PageCanvas::Transition effect, int milliseconds) {
+    m_output->setTransition(effect, milliseconds);
+    for (const QPointer<PageCanvas> &mirror : std::as_const(m_mirrors)) {
+        if (mirror)
+            mirror->setTransition(effect, milliseconds);
+    }
+}
+
+void Show::setFitWidth(bool on) {
+    m_output->setFitWidth(on);
+    m_presentation->setFitWidth(on);
+}
+
+void Show::setOutputSize(const QSize &size) {
+    m_presentation->setOutputSize(size);
+}
+
+void Show::setDualPage(bool dualPage) {
+    m_presentation->setDualPage(dualPage);
+}
+
+void Show::keepFrameThroughNextClose() {
+    m_presentation->setKeepFrameOnClose(true);
+}
+
+void Show::prepareFirstFrame(const QString &path) {
+    m_presentation->prepareFirstFrame(path);
+}
+
+void Show::clearOutputFrame() {
+    m_output->setImage(QImage());
+}
+
+void Show::addOverlay(QWidget *widget, Layer layer) {
+    m_output->addOverlay(widget, int(layer));
+}
+
+void Show::addMirror(PageCanvas *canvas) {
+    m_mirrors.append(canvas);
+}
+
+// A new page comes in with the transition, from the side it lies on (or the side of a switch of
+// files); the first frame of a document and a frame of the same page go up at once.
+void Show::showFrame(const QImage &image) {
+    const int page = m_presentation->shownPage();
+    const bool animate =
+        !image.isNull() && m_lastFramePage != -1 && (page != m_lastFramePage || m_switchDirection != 0);
+    const int direction = m_switchDirection != 0 ? m_switchDirection : (page < m_lastFramePage ? -1 : 1);
+    m_output->setImage(image, animate, direction);
+    // The audience's page goes up now, before the control window's pending repaint; a transition's
+    // first step still shows the old page, so it keeps the usual pace.
+    if (m_output->isVisible() && !m_output->inTransition())
+        m_output->repaint();
+    for (const QPointer<PageCanvas> &mirror : std::as_const(m_mirrors)) {
+        if (mirror)
+            mirror->setImage(image, animate, direction);
+    }
+    m_lastFramePage = image.isNull() ? -1 : page;
+    if (!image.isNull())
+        m_switchDirection = 0;
+    Q_EMIT frameShown(image);
+}
