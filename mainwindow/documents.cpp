@@ -151,8 +151,11 @@ void MainWindow::loadDocument(const QString &path, bool resetSession) {
 
 // A switch between playlist files takes a moment and is no news: what the status bar says about
 // the show (a switch by holding Next, a file that could not be opened) stays readable through it.
+// The switch's own "Loading PDF..." is not such a message: left there, it would claim for the rest
+// of the file that a load is still running.
 void MainWindow::showLoadMessage(const QString &text) {
-    if (m_playlist->navigator()->switching() && !statusBar()->currentMessage().isEmpty())
+    const QString current = statusBar()->currentMessage();
+    if (m_playlist->navigator()->switching() && !current.isEmpty() && current != tr("Loading PDF..."))
         return;
     statusBar()->showMessage(text);
 }

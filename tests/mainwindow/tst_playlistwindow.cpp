@@ -160,6 +160,15 @@ private Q_SLOTS:
         QCOMPARE(labels(), (QStringList{"LIVE  -  BLACKOUT1 / 3", "NEXT2", "FILE 2 / 2  -  b.pdf"}));
         QCOMPARE(window->statusBar()->currentMessage(),
                  QString("Switched to the next file by holding Next."));
+
+        // Once a timed message has gone, the switch's own "Loading PDF..." must not outlast its load.
+        window->statusBar()->clearMessage();
+        window->dispatchAction(Action::PreviousSlide);
+        QCOMPARE(window->statusBar()->currentMessage(), QString("Loading PDF..."));
+        QVERIFY(ready.wait(10000));
+        QCOMPARE(openPath(), m_a);
+        QCOMPARE(window->statusBar()->currentMessage(),
+                 QString("Document loaded. Clicker input works while either application window is active."));
     }
 
     void failedSwitchGoesBackToTheSavedPage() {
