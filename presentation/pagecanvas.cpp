@@ -267,11 +267,13 @@ void PageCanvas::setBlackout(bool on) {
 
 void PageCanvas::setFitWidth(bool on) {
     m_fitWidth = on;
+    m_fadeBoxKnown = false;
     update();
 }
 
 void PageCanvas::setTopAligned(bool on) {
     m_topAligned = on;
+    m_fadeBoxKnown = false;
     update();
 }
 
@@ -305,6 +307,8 @@ QAbstractAnimation *PageCanvas::transitionAnimation() const {
 
 void PageCanvas::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    // The pages have moved: the box of a running fade is worked out again at its next step.
+    m_fadeBoxKnown = false;
     Q_EMIT resized();
 }
 

@@ -131,6 +131,7 @@ private Q_SLOTS:
     void firstStepIsTheFirstThatChangesAPixel_data();
     void firstStepIsTheFirstThatChangesAPixel();
     void paintsOnlyTheStepsOfTheSchedule();
+    void fadeBoxFollowsAResize();
     void pagesOffTheWholePixels_data();
     void pagesOffTheWholePixels();
 };
@@ -380,6 +381,36 @@ void TestTransitionFrames::paintsOnlyTheStepsOfTheSchedule() {
     // The end, the new page whole, is on screen too.
     QTRY_COMPARE(canvas.screen()->grabWindow(canvas.winId()).toImage().convertToFormat(QImage::Format_RGB32),
                  white);
+}
+
+// The box a fade repaints moves with the pages when the canvas changes size in the middle of it.
+void TestTransitionFrames::fadeBoxFollowsAResize() {
+    PageCanvas canvas;
+    canvas.resize(320, 180);
+    canvas.setTransition(PageCanvas::Fade, 1000);
+    canvas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+    const QImage from = pattern({240, 180}, 0);
+    QImage to = from.copy();
+    const QRect differing(100, 70, 60, 40);
+    QPainter(&to).drawImage(differing.topLeft(), pattern({240, 180}, 1).copy(differing));
+    canvas.setImage(from);
+    canvas.setImage(to, true, 1);
+    canvas.transitionAnimation()->pause();
+    canvas.transitionAnimation()->setCurrentTime(250);
+    auto onScreen = [&] {
+        return canvas.screen()->grabWindow(canvas.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto same = [](const QImage &shot, const QImage &expected) {
+        return shot.size() == expected.size() && difference(shot, expected, 1).first == 0;
+    };
+    QTRY_VERIFY(
+        same(onScreen(), reference({320, 180}, false, from, to, PageCanvas::Fade, 1, canvas.progress())));
+    canvas.resize(480, 240);
+    QTRY_COMPARE(onScreen().size(), QSize(480, 240));
+    canvas.transitionAnimation()->setCurrentTime(600);
+    QTRY_VERIFY(
+        same(onScreen(), reference({480, 240}, false, from, to, PageCanvas::Fade, 1, canvas.progress())));
 }
 
 // A page whose box does not fall on whole pixels (centred at half a pixel, or a copy rounded to
