@@ -24,7 +24,9 @@ CountdownDialog::CountdownDialog(const QString &fileName, int minutes, int mode,
     setMinimumWidth(420);
     auto *layout = new QVBoxLayout(this);
 
-    auto *name = new QLabel(fileName, this);
+    auto *name = new QLabel(this);
+    name->setTextFormat(Qt::PlainText);
+    name->setText(fileName);
     name->setStyleSheet(QStringLiteral("font-weight:bold;"));
     layout->addWidget(name);
 

@@ -14,6 +14,7 @@
 #include "presentation/presentation.h"
 #include "presentation/show.h"
 #include "timer/countdown.h"
+#include "widgets/plaintext.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -136,8 +137,9 @@ void MainWindow::loadDocument(const QString &path, bool resetSession) {
     const QFileInfo info(path);
     if (const PathKind kind = pathKind(path); kind != PathKind::RegularFile) {
         m_playlist->navigator()->setApplyCountdownOnLoad(false);
-        QMessageBox::warning(this, kind == PathKind::Missing ? tr("Missing document") : tr("Cannot open PDF"),
-                             documentPathProblem(kind, path));
+        plaintext::message(this, QMessageBox::Warning,
+                           kind == PathKind::Missing ? tr("Missing document") : tr("Cannot open PDF"),
+                           documentPathProblem(kind, path));
         return;
     }
     m_documentPath = info.absoluteFilePath();
@@ -230,7 +232,7 @@ void MainWindow::onFailed(const QString &message, bool passwordRequired) {
     // Before an audience the show goes back to its slide at once, and the next Next passes over the
     // file; a box would hold the clicker until someone clicks it away.
     if (!(m_playlist->navigator()->switching() && m_output->isVisible()))
-        QMessageBox::critical(this, tr("Cannot open PDF"), message);
+        plaintext::message(this, QMessageBox::Critical, tr("Cannot open PDF"), message);
     m_playlist->documentFailed();
 }
 

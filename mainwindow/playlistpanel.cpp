@@ -7,6 +7,7 @@
 #include "widgets/elidedlabel.h"
 #include "widgets/gripwidget.h"
 #include "widgets/paintedicons.h"
+#include "widgets/plaintext.h"
 #include "widgets/playlistdelegate.h"
 #include "widgets/playlistroles.h"
 #include "widgets/theme.h"
@@ -431,7 +432,7 @@ void PlaylistPanel::rebuildRows(const PlaylistModel &model) {
                                                      badgeSuffix(model.mode(path))));
             toolTip += QLatin1Char('\n') + modeLine(model.mode(path));
         }
-        item->setToolTip(toolTip);
+        item->setToolTip(plaintext::toolTip(toolTip));
         if (!exists) {
             item->setForeground(theme::color(theme::missing));
         } else if (current) {
@@ -448,7 +449,7 @@ void PlaylistPanel::rebuildRows(const PlaylistModel &model) {
 
 void PlaylistPanel::setIdentity(const QString &name, const QString &nameToolTip, const QString &saveToolTip) {
     m_name->setText(name);
-    m_name->setToolTip(nameToolTip);
+    m_name->setToolTip(plaintext::toolTip(nameToolTip));
     m_saveButton->setToolTip(saveToolTip);
 }
 

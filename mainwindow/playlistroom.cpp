@@ -12,6 +12,7 @@
 #include "presentation/show.h"
 #include "settings/preferences.h"
 #include "timer/countdown.h"
+#include "widgets/plaintext.h"
 
 #include <QEvent>
 #include <QFileDialog>
@@ -74,6 +75,7 @@ PlaylistRoom::PlaylistRoom(QMainWindow *window, PdfService *service, Show *show,
     holdLayout->setContentsMargins(14, 8, 14, 10);
     holdLayout->setSpacing(6);
     m_holdText = new QLabel(m_holdIndicator);
+    m_holdText->setTextFormat(Qt::PlainText);
     m_holdText->setObjectName(QStringLiteral("holdText"));
     m_holdText->setAlignment(Qt::AlignCenter);
     holdLayout->addWidget(m_holdText);
@@ -205,6 +207,7 @@ void PlaylistRoom::connectPanel() {
 bool PlaylistRoom::confirm(const QString &title, const QString &text) {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, m_window);
     box.setObjectName(QStringLiteral("playlistConfirm"));
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     box.adjustSize();
     box.move(m_panel->mapToGlobal(m_panel->rect().center()) - box.rect().center());
@@ -253,7 +256,7 @@ void PlaylistRoom::openPlaylist(const QString &path) {
     }
     const QString error = m_model->loadPlaylistFile(path, replace);
     if (!error.isEmpty()) {
-        QMessageBox::warning(m_window, tr("Playlist"), error);
+        plaintext::message(m_window, QMessageBox::Warning, tr("Playlist"), error);
         return;
     }
     showStatus(tr("Playlist loaded: %1").arg(path), 6000);
@@ -280,7 +283,7 @@ bool PlaylistRoom::addFilesAndOpen(const QStringList &paths) {
     QString refused;
     m_model->addFiles(paths, &refused);
     if (!refused.isEmpty())
-        QMessageBox::warning(m_window, tr("Playlist"), refused);
+        plaintext::message(m_window, QMessageBox::Warning, tr("Playlist"), refused);
     if (wasOpen)
         return false;
     for (const QString &path : paths) {
@@ -329,7 +332,7 @@ bool PlaylistRoom::finishJob(const QString &error, bool cancelled) {
     if (cancelled)
         return false;
     if (!error.isEmpty()) {
-        QMessageBox::warning(m_window, tr("Playlist"), error);
+        plaintext::message(m_window, QMessageBox::Warning, tr("Playlist"), error);
         return false;
     }
     return true;
@@ -344,7 +347,7 @@ void PlaylistRoom::importPackage(const QString &path, const QString &folder, boo
                 if (!finishJob(error, cancelled))
                     return;
                 if (const QString refused = m_model->applyEntries(entries, replace); !refused.isEmpty()) {
-                    QMessageBox::warning(m_window, tr("Playlist"), refused);
+                    plaintext::message(m_window, QMessageBox::Warning, tr("Playlist"), refused);
                     return;
                 }
                 m_model->adoptPackage(path, replace);
@@ -372,7 +375,7 @@ void PlaylistRoom::exportPlaylist(const QString &path) {
 void PlaylistRoom::saveTo(const QString &path) {
     const QString error = m_model->saveTo(path);
     if (!error.isEmpty())
-        QMessageBox::warning(m_window, tr("Playlist"), error);
+        plaintext::message(m_window, QMessageBox::Warning, tr("Playlist"), error);
     else
         showStatus(tr("Playlist saved: %1").arg(path), 6000);
 }
@@ -597,7 +600,7 @@ void PlaylistRoom::warnMissing(const QString &text) {
     if (m_output->isVisible())
         showStatus(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')), 15000);
     else
-        QMessageBox::warning(m_window, tr("Missing document"), text);
+        plaintext::message(m_window, QMessageBox::Warning, tr("Missing document"), text);
 }
 
 bool PlaylistRoom::panelShown() const {

@@ -10,6 +10,7 @@
 #include "timer/timerpanel.h"
 #include "widgets/controlbuttons.h"
 #include "widgets/paintedicons.h"
+#include "widgets/plaintext.h"
 #include "widgets/theme.h"
 
 #include <QEvent>
@@ -115,6 +116,7 @@ void PresenterPage::build(Countdown *countdown) {
     controlLayout->setSpacing(6);
     m_fileLabel = new QLabel(control);
     m_fileLabel->setObjectName(QStringLiteral("fileLabel"));
+    m_fileLabel->setTextFormat(Qt::PlainText);
     m_fileLabel->setAlignment(Qt::AlignCenter);
     controlLayout->addWidget(m_fileLabel);
     auto *statusRow = new QHBoxLayout;
@@ -294,7 +296,7 @@ void PresenterPage::refreshNextAndFile(const LiveStatus &status) {
         : status.playlistPosition <= 0
             ? fileName
             : tr("FILE %1 / %2  -  %3").arg(status.playlistPosition).arg(status.playlistCount).arg(fileName));
-    m_fileLabel->setToolTip(loaded ? status.documentPath : QString());
+    m_fileLabel->setToolTip(loaded ? plaintext::toolTip(status.documentPath) : QString());
 }
 
 void PresenterPage::stripClicked(int page) {

@@ -2,11 +2,17 @@
 
 #include <QPainter>
 
+// It paints its text as it is, so its height must not come from a rich-text layout of a name.
 ElidedLabel::ElidedLabel(QWidget *parent)
-    : QLabel(parent) {}
+    : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+}
 
 ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
-    : QLabel(text, parent) {}
+    : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
+}
 
 QSize ElidedLabel::sizeHint() const {
     return {1, QLabel::sizeHint().height()};

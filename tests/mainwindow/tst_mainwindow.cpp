@@ -492,6 +492,38 @@ private Q_SLOTS:
         QCOMPARE(window->windowTitle(), QStringLiteral("deck.pdf - KorlamiPDFpresenter"));
     }
 
+    // A file may be named like markup; the control window and its boxes show the name as it is.
+    void aNameLikeMarkupIsShownAsItIs() {
+        const QString name = QStringLiteral("<img width=2500 height=2500>.pdf");
+        const QString file = path(name);
+        QVERIFY(QFile::copy(m_deck, file));
+        MainWindow *window = freshWindow();
+        QVERIFY(openAndWait(window, file));
+        auto *fileLabel = child<QLabel>(window, "fileLabel");
+        QCOMPARE(fileLabel->text(), name);
+        QVERIFY(fileLabel->sizeHint().height() < 100);
+        QVERIFY(Qt::mightBeRichText(fileLabel->toolTip()));
+        QVERIFY(fileLabel->toolTip().contains(QStringLiteral("&lt;img")));
+
+        // A folder of that name now: the box names it.
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QDir().mkpath(file));
+        Qt::TextFormat format = Qt::RichText;
+        int height = 0;
+        DialogAnswerer answers({[&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            QVERIFY(box);
+            format = box->textFormat();
+            height = box->sizeHint().height();
+            box->close();
+        }});
+        window->openFile(file);
+        QCOMPARE(answers.titles, QStringList{QStringLiteral("Cannot open PDF")});
+        QCOMPARE(answers.texts.first(), name + QStringLiteral(" is a folder, not a PDF file."));
+        QCOMPARE(format, Qt::PlainText);
+        QVERIFY(height < 600);
+    }
+
     void damagedFileShowsTheEngineMessage() {
         MainWindow *window = freshWindow();
         DialogAnswerer answers;

@@ -3,6 +3,7 @@
 #include "widgets/elidedlabel.h"
 #include "widgets/gripwidget.h"
 #include "widgets/paintedicons.h"
+#include "widgets/plaintext.h"
 #include "widgets/verticaltext.h"
 
 #include "pixels.h"
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
@@ -101,6 +103,25 @@ private Q_SLOTS:
         auto *layout = new QHBoxLayout(&row);
         layout->addWidget(new ElidedLabel(text, &row));
         QVERIFY(row.minimumSizeHint().width() < 40);
+    }
+
+    // A name from outside that starts with a tag is still a name: a rich-text layout of this one
+    // would be 2500 px tall, and a tool tip would show a broken image instead of the path.
+    void namesAreShownAsTheyAre() {
+        const QString name = QStringLiteral("<img width=2500 height=2500>Talk.pdf");
+        const ElidedLabel label(name);
+        QVERIFY(label.sizeHint().height() < 100);
+
+        for (const QString &text : QStringList{name + QStringLiteral("\n<b>not bold</b> & &amp; kept"),
+                                               QStringLiteral("/home/me/Talk & more.pdf")}) {
+            const QString tip = plaintext::toolTip(text);
+            QTextDocument shown;
+            if (Qt::mightBeRichText(tip))
+                shown.setHtml(tip);
+            else
+                shown.setPlainText(tip);
+            QCOMPARE(shown.toPlainText(), text);
+        }
     }
 
     void elidedLabelDrawsInWindowTextAtTheLeft() {
