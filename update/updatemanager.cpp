@@ -78,6 +78,22 @@ bool openRegularFile(QFile &file, const QString &path) {
 #endif
 }
 
+// Nor is the updates folder itself taken through a link: through one, the clean-up at every start
+// would delete the installers and partial downloads of whatever folder it points to (a downloads
+// folder, say), and the download, the marker and the result would be written and read there.
+bool isOwnFolder(const QString &folder) {
+    const QFileInfo info(folder);
+    return info.isDir() && !info.isSymLink();
+}
+
+// Where the program makes the folder, a link in its place is removed (the link, not what it points
+// to); elsewhere a folder that is a link counts as no folder.
+bool makeOwnFolder(const QString &folder) {
+    if (QFileInfo(folder).isSymLink())
+        QFile::remove(folder);
+    return QDir().mkpath(folder) && isOwnFolder(folder);
+}
+
 } // namespace
 
 UpdateEnvironment UpdateEnvironment::standard() {
@@ -156,7 +172,7 @@ void UpdateManager::start(const QString &offeredVersion) {
     if (!base.isValid() ||
         (base.scheme() != QLatin1String("https") && base.scheme() != QLatin1String("file")))
         return fail(tr("the update address is not secure"));
-    if (!QDir().mkpath(m_environment.updatesDir))
+    if (!makeOwnFolder(m_environment.updatesDir))
         return fail(tr("the update folder cannot be created"));
     cleanUpdatesFolder(m_environment.updatesDir);
 
@@ -337,6 +353,8 @@ void UpdateManager::fail(const QString &reason) {
 }
 
 void UpdateManager::cleanUpdatesFolder(const QString &folder) {
+    if (!isOwnFolder(folder))
+        return;
     const QDateTime dayAgo = QDateTime::currentDateTime().addDays(-1);
     const QFileInfoList files =
         QDir(folder).entryInfoList({QStringLiteral("*.part"), QStringLiteral("*.dmg"),
@@ -349,7 +367,8 @@ void UpdateManager::cleanUpdatesFolder(const QString &folder) {
 }
 
 void UpdateManager::writeStartMarker(const QString &folder) {
-    QDir().mkpath(folder);
+    if (!makeOwnFolder(folder))
+        return;
     QFile marker(folder + QStringLiteral("/started.ok"));
     if (createAfresh(marker))
         writeAll(marker, QByteArray(korlamiVersion) + '\n');
@@ -357,6 +376,8 @@ void UpdateManager::writeStartMarker(const QString &folder) {
 
 UpdateResult UpdateManager::readUpdateResult(const QString &folder) {
     UpdateResult result;
+    if (!isOwnFolder(folder))
+        return result;
     const QString path = folder + QStringLiteral("/result.txt");
     QFile file;
     if (!openRegularFile(file, path)) {

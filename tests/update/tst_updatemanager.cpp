@@ -170,6 +170,7 @@ private Q_SLOTS:
     void checksTheInstallation();
     void neverFollowsALinkNorOpensAPipeInTheUpdatesFolder_data();
     void neverFollowsALinkNorOpensAPipeInTheUpdatesFolder();
+    void neverTakesTheUpdatesFolderThroughALink();
     void cleansTheUpdatesFolderByAge_data();
     void cleansTheUpdatesFolderByAge();
     void readsTheHelpersResult_data();
@@ -712,6 +713,46 @@ void TestUpdateManager::neverFollowsALinkNorOpensAPipeInTheUpdatesFolder() {
     QVERIFY(victimFile.open(QIODevice::ReadOnly));
     QCOMPARE(victimFile.readAll(), precious);
     QVERIFY(!QFileInfo::exists(nowhere));
+}
+
+// A link in place of the updates folder itself, aimed at a folder of the user's: nothing there is
+// deleted, read or written, and an attempt goes on in a folder of its own.
+void TestUpdateManager::neverTakesTheUpdatesFolderThroughALink() {
+    const QString folder = updatesDir();
+    const QString outside = m_scratch->path() + QStringLiteral("/Downloads");
+    QVERIFY(QDir().mkpath(outside));
+    const QStringList names{QStringLiteral("other-2.0.exe"), QStringLiteral("film.mp4.part"),
+                            QStringLiteral("result.txt")};
+    for (const QString &name : names) {
+        QFile file(outside + u'/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("failed 1.2 the user's own\n") > 0);
+        QVERIFY(
+            file.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+    }
+    const auto outsideUntouched = [&] {
+        const QStringList there = QDir(outside).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        return there == QStringList{names.at(1), names.at(0), names.at(2)};
+    };
+    QVERIFY(QFile::link(outside, folder));
+
+    UpdateManager::cleanUpdatesFolder(folder);
+    QVERIFY(UpdateManager::readUpdateResult(folder).status.isEmpty());
+    QVERIFY(outsideUntouched());
+
+    UpdateManager::writeStartMarker(folder);
+    QVERIFY(outsideUntouched());
+    QVERIFY(!QFileInfo(folder).isSymLink() && QFileInfo(folder + QStringLiteral("/started.ok")).isFile());
+
+    QVERIFY(QDir(folder).removeRecursively() && QFile::link(outside, folder));
+    serve(signedDocument(describedFields("1.2", kFile, m_installer), m_keys.secretKey), m_installer);
+    UpdateManager manager(environment(), nullptr);
+    QSignalSpy ready(&manager, &UpdateManager::ready);
+    QSignalSpy failed(&manager, &UpdateManager::failed);
+    manager.start(kOffer);
+    QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() || !failed.isEmpty(), 20000);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
+    QVERIFY(outsideUntouched());
+    QVERIFY(!QFileInfo(folder).isSymLink() && QFileInfo(finalInstaller()).isFile());
 }
 
 void TestUpdateManager::cleansTheUpdatesFolderByAge_data() {
