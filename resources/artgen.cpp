@@ -1,5 +1,6 @@
-// Paints the program's artwork (window icon, logo and the desktop's icon theme sizes) at build time,
-// so the repository carries the drawing rather than opaque image files.
+// Paints the program's artwork (window icon, logo, and the desktop's icon theme sizes of the program
+// and of its two file types) at build time, so the repository carries the drawing rather than opaque
+// image files.
 
 #include "widgets/theme.h"
 
@@ -66,13 +67,75 @@ void paintMark(QPainter &p, QPointF origin, qreal side) {
     p.restore();
 }
 
-QImage paintIcon(int side) {
+// A sheet of paper with a folded corner, the shape file managers give documents, in the 256 square.
+void paintSheet(QPainter &p, QRectF sheet) {
+    const qreal fold = sheet.width() * 0.3;
+    QPainterPath outline;
+    outline.moveTo(sheet.topLeft());
+    outline.lineTo(sheet.right() - fold, sheet.top());
+    outline.lineTo(sheet.right(), sheet.top() + fold);
+    outline.lineTo(sheet.bottomRight());
+    outline.lineTo(sheet.bottomLeft());
+    outline.closeSubpath();
+    p.setPen(QPen(steel, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(paper);
+    p.drawPath(outline);
+    QPainterPath corner;
+    corner.moveTo(sheet.right() - fold, sheet.top());
+    corner.lineTo(sheet.right() - fold, sheet.top() + fold);
+    corner.lineTo(sheet.right(), sheet.top() + fold);
+    p.setBrush(steel.lighter(150));
+    p.drawPath(corner);
+}
+
+void paintPlay(QPainter &p, QPointF tip, qreal height) {
+    QPainterPath play;
+    play.moveTo(tip.x() - height * 0.8, tip.y() - height / 2);
+    play.lineTo(tip);
+    play.lineTo(tip.x() - height * 0.8, tip.y() + height / 2);
+    play.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    p.drawPath(play);
+}
+
+// The playlist: a sheet listing three files, each row led by a play mark.
+void paintPlaylist(QPainter &p) {
+    paintSheet(p, QRectF(44, 16, 168, 224));
+    for (int row = 0; row < 3; ++row) {
+        const qreal y = 112 + row * 44;
+        paintPlay(p, QPointF(92, y), 26);
+        p.setPen(QPen(navy, 12, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(108, y), QPointF(row == 2 ? 152 : 180, y));
+    }
+}
+
+// The package: the files of a playlist stacked and held by a band that carries the program's colours.
+void paintPackage(QPainter &p) {
+    paintSheet(p, QRectF(72, 8, 156, 204));
+    paintSheet(p, QRectF(52, 24, 156, 208));
+    paintSheet(p, QRectF(32, 40, 156, 208));
+    p.setPen(Qt::NoPen);
+    p.setBrush(navy);
+    p.drawRect(QRectF(29, 118, 162, 56));
+    p.setBrush(accent);
+    p.drawRect(QRectF(29, 118, 162, 8));
+    p.drawRect(QRectF(29, 166, 162, 8));
+    paintPlay(p, QPointF(124, 146), 30);
+}
+
+QImage paintIcon(int side, void (*paint)(QPainter &)) {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    paintMark(p, QPointF(0, 0), side);
+    p.scale(side / 256.0, side / 256.0);
+    paint(p);
     return image;
+}
+
+void paintProgram(QPainter &p) {
+    paintMark(p, QPointF(0, 0), 256);
 }
 
 // Mark and word mark on a transparent ground, as wide as its content so that centring it centres the
@@ -106,16 +169,27 @@ QImage paintLogo() {
     return image;
 }
 
-// One copy of the icon per size for the desktop's hicolor theme, named as the desktop entry asks.
+// One copy of each icon per size for the desktop's hicolor theme: the program's under the name the
+// desktop entry asks for, the file types' under the names their type descriptions give.
 bool writeThemeIcons(const QDir &out, const QString &iconName, const QStringList &sizes) {
+    const struct {
+        const char *context;
+        QString name;
+        void (*paint)(QPainter &);
+    } icons[] = {{"apps", iconName, paintProgram},
+                 {"mimetypes", QStringLiteral("application-x-korlami-playlist"), paintPlaylist},
+                 {"mimetypes", QStringLiteral("application-x-korlami-package"), paintPackage}};
     for (const QString &size : sizes) {
         const int side = size.toInt();
         if (side <= 0)
             return false;
-        const QString folder = QStringLiteral("hicolor/%1x%1/apps").arg(side);
-        if (!out.mkpath(folder) || !paintIcon(side).save(out.filePath(folder + QLatin1Char('/') + iconName +
-                                                                      QStringLiteral(".png"))))
-            return false;
+        for (const auto &icon : icons) {
+            const QString folder = QStringLiteral("hicolor/%1x%1/").arg(side) + QLatin1String(icon.context);
+            if (!out.mkpath(folder) ||
+                !paintIcon(side, icon.paint)
+                     .save(out.filePath(folder + QLatin1Char('/') + icon.name + QStringLiteral(".png"))))
+                return false;
+        }
     }
     return true;
 }
@@ -134,7 +208,7 @@ int main(int argc, char **argv) {
         std::fputs("artgen: cannot create the output folder\n", stderr);
         return 1;
     }
-    const bool ok = paintIcon(256).save(out.filePath(QStringLiteral("app-icon.png"))) &&
+    const bool ok = paintIcon(256, paintProgram).save(out.filePath(QStringLiteral("app-icon.png"))) &&
                     paintLogo().save(out.filePath(QStringLiteral("logo.png"))) &&
                     writeThemeIcons(out, args.at(2), args.mid(3));
     if (!ok) {

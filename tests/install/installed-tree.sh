@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# installed-tree.sh BUILD_DIR MAKEDECK: installs the build under a fresh prefix and checks what a
+# installed-tree.sh BUILD_DIR MAKEDECK SOURCE_DIR: installs the build under a fresh prefix and checks what a
 # desktop gets from it: the program, its desktop entry, icons, file types, software centre entry
-# and notices, each valid and pointing at the others; then runs the installed program's verify and
+# and notices, each valid and pointing at the others (the software centre's screenshots at images the
+# checkout holds); then runs the installed program's verify and
 # its help in German, and holds the manual page to the options the help lists.
 set -euo pipefail
 build=$1
 makedeck=$2
+source=$3
 id=example.korlami.KorlamiPDFpresenter
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -40,6 +42,17 @@ for side in 16 22 24 32 48 64 128 256 512; do
 done
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
   fail "metainfo does not launch the desktop entry"
+# Each screenshot is one of the checkout's images, of the size the metainfo gives for it.
+images=$(grep -o '<image [^<]*</image>' "$metainfo" || true)
+[ "$(echo "$images" | grep -c .)" -ge 2 ] || fail "metainfo has fewer than two screenshots"
+while read -r image; do
+  size=$(echo "$image" | sed -E 's/.*width="([0-9]+)" height="([0-9]+)".*/\1x\2/')
+  url=$(echo "$image" | sed -E 's/.*>(.*)<\/image>/\1/')
+  [[ $url == https://* ]] || fail "screenshot $url is not an https address"
+  png=$source/packaging/screenshots/$(basename "$url")
+  [ -f "$png" ] || fail "screenshot $(basename "$url") is not in packaging/screenshots"
+  [ "$(identify -format '%wx%h' "$png")" = "$size" ] || fail "$png is not $size"
+done <<<"$images"
 
 # Every type the entry opens is a known one: PDF, or one the installed description declares.
 mimes=$(sed -n 's/^MimeType=//p' "$desktop" | tr ';' '\n' | sed '/^$/d')
@@ -53,6 +66,14 @@ for type in $mimes; do
 done
 for type in application/x-korlami-playlist application/x-korlami-package; do
   echo "$mimes" | grep -qx "$type" || fail "the entry does not open $type"
+  # Its own icon, at every size the program's icon has.
+  type_icon=$(sed -n "/<mime-type type=\"${type//\//\\/}\"/,/<\/mime-type>/s/.*<icon name=\"\([^\"]*\)\".*/\1/p" "$mime")
+  [ -n "$type_icon" ] && [ "$type_icon" != "$icon" ] || fail "$type has no icon of its own: '$type_icon'"
+  for side in 16 22 24 32 48 64 128 256 512; do
+    png=$share/icons/hicolor/${side}x${side}/mimetypes/$type_icon.png
+    [ -f "$png" ] || fail "no ${side}px icon $type_icon"
+    [ "$(identify -format '%wx%h' "$png")" = "${side}x${side}" ] || fail "$png is not ${side}x${side}"
+  done
 done
 
 # The installed program runs on its own, with a home of its own.

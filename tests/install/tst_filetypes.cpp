@@ -77,13 +77,21 @@ private Q_SLOTS:
             QCOMPARE(found, type);
     }
 
+    void describedForTheFileManager_data() {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("playlist") << "application/x-korlami-playlist";
+        QTest::newRow("package") << "application/x-korlami-package";
+    }
+
+    // Each type has an icon of its own, which the installed icon theme carries under that name.
     void describedForTheFileManager() {
-        const QMimeType playlist =
-            QMimeDatabase().mimeTypeForName(QStringLiteral("application/x-korlami-playlist"));
-        QVERIFY(playlist.isValid());
-        QVERIFY(playlist.inherits(QStringLiteral("application/json")));
-        QVERIFY(!playlist.comment().isEmpty());
-        QCOMPARE(playlist.iconName(), QStringLiteral(KORLAMI_APP_ID));
+        QFETCH(QString, type);
+        const QMimeType found = QMimeDatabase().mimeTypeForName(type);
+        QVERIFY(found.isValid());
+        QCOMPARE(found.inherits(QStringLiteral("application/json")),
+                 type.endsWith(QLatin1String("playlist")));
+        QVERIFY(!found.comment().isEmpty());
+        QCOMPARE(found.iconName(), QString(type).replace(QLatin1Char('/'), QLatin1Char('-')));
     }
 };
 
