@@ -110,7 +110,7 @@ void MainWindow::openFile(const QString &path) {
 // Why path cannot become the document, empty when it can. Only a vanished file is missing: a
 // folder, a device or a named pipe is there but is no document, and a name Qt could not decode
 // cannot be opened at all, though the file may well be there.
-QString MainWindow::documentPathProblem(PathKind kind, const QString &path) {
+QString MainWindow::documentPathProblem(PathKind kind, const QString &path, const QString &reason) {
     const QString name = QFileInfo(path).fileName();
     switch (kind) {
     case PathKind::RegularFile:
@@ -127,6 +127,8 @@ QString MainWindow::documentPathProblem(PathKind kind, const QString &path) {
         return tr("%1 is a named pipe, not a PDF file. Only regular files can be opened.").arg(name);
     case PathKind::Device:
         return tr("%1 is a device, not a PDF file. Only regular files can be opened.").arg(name);
+    case PathKind::Unreachable:
+        return tr("%1 cannot be reached (%2).").arg(name, reason);
     case PathKind::Other:
         break;
     }
@@ -135,11 +137,12 @@ QString MainWindow::documentPathProblem(PathKind kind, const QString &path) {
 
 void MainWindow::loadDocument(const QString &path, bool resetSession) {
     const QFileInfo info(path);
-    if (const PathKind kind = pathKind(path); kind != PathKind::RegularFile) {
+    QString reason;
+    if (const PathKind kind = pathKind(path, &reason); kind != PathKind::RegularFile) {
         m_playlist->navigator()->setApplyCountdownOnLoad(false);
         plaintext::message(this, QMessageBox::Warning,
                            kind == PathKind::Missing ? tr("Missing document") : tr("Cannot open PDF"),
-                           documentPathProblem(kind, path));
+                           documentPathProblem(kind, path, reason));
         return;
     }
     m_documentPath = info.absoluteFilePath();

@@ -100,7 +100,7 @@ private:
     // Documents
     void showOpenDialog();
     void openFiles(const QStringList &paths);
-    static QString documentPathProblem(PathKind kind, const QString &path);
+    static QString documentPathProblem(PathKind kind, const QString &path, const QString &reason);
     void closeDocument();
     void onLoaded(int pages);
     void onClosed();

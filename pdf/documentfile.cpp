@@ -4,16 +4,23 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
-PathKind pathKind(const QString &path) {
+PathKind pathKind(const QString &path, [[maybe_unused]] QString *reason) {
 #ifdef Q_OS_UNIX
     struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            if (reason)
+                *reason = qt_error_string(errno);
+            return PathKind::Unreachable;
+        }
         return path.contains(QChar::ReplacementCharacter) ? PathKind::UnreadableName : PathKind::Missing;
+    }
     if (S_ISREG(status.st_mode))
         return PathKind::RegularFile;
     if (S_ISDIR(status.st_mode))

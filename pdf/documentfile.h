@@ -19,9 +19,13 @@ enum class PathKind {
     Device,
     // A socket or anything else that is not a regular file.
     Other,
+    // The name cannot be followed: a loop of links, a folder on the way that may not be entered, a
+    // name too long. Whatever is there may well exist; the system's reason says why it is out of reach.
+    Unreachable,
 };
 
-PathKind pathKind(const QString &path);
+// reason, when given, receives the system's reason for Unreachable.
+PathKind pathKind(const QString &path, QString *reason = nullptr);
 
 // What a file on disk looks like from outside: enough to notice that it was written to, truncated
 // or replaced by another file since it was last looked at. Invalid when nothing is there.

@@ -726,6 +726,10 @@ Eingaben außerhalb dieses Programms werden nicht erfasst. Trennen Sie Alternati
         <source>%1 changed on disk and cannot be read yet: %2 The output keeps its slide.</source>
         <translation>%1 wurde auf dem Datenträger geändert und kann noch nicht gelesen werden: %2 Die Ausgabe behält ihre Folie.</translation>
     </message>
+    <message>
+        <source>%1 cannot be reached (%2).</source>
+        <translation>%1 ist nicht erreichbar (%2).</translation>
+    </message>
 </context>
 <context>
     <name>OutputWindow</name>

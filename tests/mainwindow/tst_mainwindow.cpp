@@ -476,6 +476,17 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         QTest::newRow("folder") << folder << cannot
                                 << QStringLiteral("folder.pdf is a folder, not a PDF file.");
+
+        // These exist; only the way to them is closed.
+        const QString loop = path(QStringLiteral("loop.pdf"));
+        QVERIFY(QFile::link(loop, loop));
+        QTest::newRow("link to itself")
+            << loop << cannot
+            << QStringLiteral("loop.pdf cannot be reached (Too many levels of symbolic links).");
+        const QString longName = QString(300, QLatin1Char('x')) + QStringLiteral(".pdf");
+        QTest::newRow("name too long")
+            << path(longName) << cannot
+            << longName + QStringLiteral(" cannot be reached (File name too long).");
     }
 
     void pathThatIsNoDocumentSaysWhy() {
