@@ -1,6 +1,7 @@
 #include "playlist/playlistfile.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -479,8 +480,19 @@ QString unpackPackage(const QString &path, const QString &folder, QList<Playlist
     // Everything goes into a fresh folder beside the target first and is put in place only once the
     // whole package is unpacked: a package that fails halfway leaves nothing behind and changes no
     // file that was there, least of all one the playlist is showing.
-    QTemporaryDir staging(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() +
-                          QStringLiteral(".unpacking-XXXXXX"));
+    const QString stagingPrefix = QStringLiteral(".") + targetInfo.fileName() + QStringLiteral(".unpacking-");
+    // An import cut short by a crash or a power cut leaves its staging folder, as big as the package;
+    // the next import of that name removes those a day old (a younger one may be another instance's
+    // import in progress).
+    const QFileInfoList leftovers =
+        QDir(targetInfo.absolutePath()).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &leftover : leftovers) {
+        if (leftover.fileName().startsWith(stagingPrefix) &&
+            leftover.lastModified() < QDateTime::currentDateTime().addDays(-1))
+            QDir(leftover.filePath()).removeRecursively();
+    }
+    QTemporaryDir staging(targetInfo.absolutePath() + QLatin1Char('/') + stagingPrefix +
+                          QStringLiteral("XXXXXX"));
     if (!staging.isValid())
         return cannotCreate;
 

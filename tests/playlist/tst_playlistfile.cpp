@@ -16,6 +16,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -100,6 +102,7 @@ private Q_SLOTS:
     void unpackRejectsStructuralFaults();
     void unpackStopsInsideTruncatedPdf();
     void unpackLeavesFilesInUseAlone();
+    void unpackRemovesWhatACrashLeftOfAnEarlierImport();
     void unpackReportsFolderAndOpenFailures();
     void failedExportKeepsExistingPackage();
     void refusesPipesAndFolders_data();
@@ -433,6 +436,27 @@ void TestPlaylistFile::unpackStopsInsideTruncatedPdf() {
     QCOMPARE(readBytes(path("u/01_a.pdf")), QByteArray("earlier"));
     QCOMPARE(namesIn(path("u")), QStringList{"01_a.pdf"});
     QCOMPARE(namesIn(m_dir->path()), (QStringList{"p.kpack", "u"}));
+}
+
+// An import cut short by a crash leaves its staging folder; the next import of the name removes it
+// once it is a day old, and leaves a younger one, which may be another instance's import going on.
+void TestPlaylistFile::unpackRemovesWhatACrashLeftOfAnEarlierImport() {
+    const QJsonArray items{QJsonObject{{"name", "a.pdf"}, {"size", 3}}};
+    QVERIFY(writeBytes(path("p.kpack"), packageBytes(headerOf(items), "aaa")));
+    const QStringList left{".Talk.unpacking-Old123", ".Talk.unpacking-New123", ".Other.unpacking-Old123"};
+    for (const QString &name : left) {
+        QVERIFY(writeBytes(path("imports/" + name + "/01_a.pdf"), "half a deck"));
+        if (name.contains("Old")) {
+            const struct timespec twoDaysAgo[2] = {{std::time(nullptr) - 2 * 86400, 0},
+                                                   {std::time(nullptr) - 2 * 86400, 0}};
+            QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path("imports/" + name)).constData(), twoDaysAgo,
+                                0) == 0);
+        }
+    }
+    QList<PlaylistEntry> unpacked;
+    QCOMPARE(unpackPackage(path("p.kpack"), path("imports/Talk"), &unpacked), QString());
+    QCOMPARE(namesIn(path("imports")), (QStringList{left.at(2), left.at(1), "Talk"}));
+    QCOMPARE(readBytes(path("imports/Talk/01_a.pdf")), QByteArray("aaa"));
 }
 
 // An import whose files would replace ones still shown or listed goes into a folder of its own;
