@@ -127,8 +127,10 @@ void MainWindow::connectSignals() {
     connect(m_service.get(), &PdfService::loaded, this, &MainWindow::onLoaded);
     connect(m_service.get(), &PdfService::closed, this, &MainWindow::onClosed);
     connect(m_service.get(), &PdfService::failed, this, &MainWindow::onFailed);
-    connect(m_service.get(), &PdfService::rendered, this, &MainWindow::onRendered);
-    connect(m_service.get(), &PdfService::renderFailed, this, &MainWindow::onRenderFailed);
+    // Each room takes its own failed renders as null images; the operator reads why here.
+    connect(
+        m_service.get(), &PdfService::renderFailed, this,
+        [this](const QString &, int, const QString &message) { statusBar()->showMessage(message, 15000); });
     connect(m_service.get(), &PdfService::loadTakingLong, this, &MainWindow::onLoadTakingLong);
     connect(m_service.get(), &PdfService::documentChanged, this, &MainWindow::onDocumentChanged);
     connect(m_service.get(), &PdfService::reloadFailed, this, &MainWindow::onReloadFailed);
@@ -225,15 +227,6 @@ void MainWindow::onStripClicked(int page) {
     } else {
         m_reader->goToPage(page, false, false);
     }
-}
-
-void MainWindow::onRendered(const QString &channel, int page, const QImage &image) {
-    m_routes.deliver(channel, page, image);
-}
-
-void MainWindow::onRenderFailed(const QString &channel, int page, const QString &message) {
-    statusBar()->showMessage(message, 15000);
-    m_routes.deliver(channel, page, QImage());
 }
 
 LiveStatus MainWindow::liveStatus() const {

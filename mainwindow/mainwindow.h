@@ -1,7 +1,6 @@
 #pragma once
 
 #include "input/action.h"
-#include "mainwindow/renderroutes.h"
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -111,8 +110,6 @@ private:
     void showLoadMessage(const QString &text);
     void rebuildRecentMenu();
 
-    void onRendered(const QString &channel, int page, const QImage &image);
-    void onRenderFailed(const QString &channel, int page, const QString &message);
     void onStripClicked(int page);
 
     // Presenter page
@@ -149,7 +146,6 @@ private:
     KeyHints *m_keyHints = nullptr;
     Menus *m_menus = nullptr;
     UpdateController *m_updates = nullptr;
-    RenderRoutes m_routes;
 
     // The window's own frame: tool bar, status bar and the central stack of the two pages.
     QPixmap m_logo;

@@ -64,9 +64,7 @@ void MainWindow::buildUi() {
     m_presenter =
         new PresenterPage(m_service.get(), m_thumbnails.get(), m_countdown, m_settings, m_logo, this);
     m_show->addMirror(m_presenter->liveCanvas());
-    m_reader->addRenderRoutes(m_routes);
     m_show->addOverlay(m_reader->outputMirror(), Show::Layer::ReaderMirror);
-    m_presenter->addRenderRoutes(m_routes);
     buildToolBar();
 
     m_displayInfo = new QLabel(this);

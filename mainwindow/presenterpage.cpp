@@ -1,8 +1,8 @@
 #include "mainwindow/presenterpage.h"
 
 #include "mainwindow/livestatus.h"
-#include "mainwindow/renderroutes.h"
 #include "pdf/pdfservice.h"
+#include "pdf/renderchannels.h"
 #include "presentation/pagecanvas.h"
 #include "reader/thumbnailmodel.h"
 #include "reader/thumbnailview.h"
@@ -78,6 +78,8 @@ PresenterPage::PresenterPage(PdfService *service, ThumbnailModel *thumbnails, Co
     , m_settings(settings)
     , m_logo(logo) {
     build(countdown);
+    m_service->subscribe(channels::prepared, this,
+                         [this](int, const QImage &image) { m_preparedCanvas->setImage(image, false, 1); });
 }
 
 QWidget *PresenterPage::page() const {
@@ -206,11 +208,6 @@ void PresenterPage::keepLiveClearOf(const QRect &rect, const QWidget *coordinate
     }
     if (column->layout()->contentsMargins().left() != inset)
         column->layout()->setContentsMargins(inset, 0, 0, 0);
-}
-
-void PresenterPage::addRenderRoutes(RenderRoutes &routes) {
-    routes.add(channels::prepared,
-               [this](int, const QImage &image) { m_preparedCanvas->setImage(image, false, 1); });
 }
 
 void PresenterPage::restoreLayout() {

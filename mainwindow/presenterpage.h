@@ -16,7 +16,6 @@ class QSettings;
 class QSplitter;
 class QToolButton;
 class QWidget;
-class RenderRoutes;
 class ThumbnailModel;
 class ThumbnailView;
 class TimerPanel;
@@ -33,7 +32,6 @@ public:
                   const QPixmap &logo, QObject *parent);
 
     QWidget *page() const;
-    void addRenderRoutes(RenderRoutes &routes);
 
     void restoreLayout();
     void saveLayout();

@@ -1,9 +1,9 @@
 #include "mainwindow/readerpage.h"
 
 #include "mainwindow/livestatus.h"
-#include "mainwindow/renderroutes.h"
 #include "mainwindow/searchdialog.h"
 #include "pdf/pdfservice.h"
+#include "pdf/renderchannels.h"
 #include "presentation/outputwindow.h"
 #include "presentation/pagecanvas.h"
 #include "presentation/presentation.h"
@@ -76,6 +76,20 @@ ReaderPage::ReaderPage(PdfService *service, Show *show, ThumbnailModel *thumbnai
     m_mirror->setObjectName(QStringLiteral("outputMirror"));
     m_mirror->setPassive(true);
     m_mirror->hide();
+    // Each view takes the images of its own channel; a page that could not be rendered keeps its
+    // placeholder in the scroll views.
+    m_service->subscribe(channels::reader, this,
+                         [this](int, const QImage &image) { m_canvas->setImage(image, false, 1); });
+    m_service->subscribe(channels::secondReader, this,
+                         [this](int, const QImage &image) { m_canvas2->setImage(image, false, 1); });
+    m_service->subscribe(channels::scroll, this, [this](int page, const QImage &image) {
+        if (!image.isNull())
+            m_scrollView->imageReady(page, image);
+    });
+    m_service->subscribe(channels::outputScroll, this, [this](int page, const QImage &image) {
+        if (m_mirror && !image.isNull())
+            m_mirror->imageReady(page, image);
+    });
 
     m_welcome = new PageCanvas(m_scroll->viewport());
     m_welcome->setObjectName(QStringLiteral("readerWelcome"));
@@ -237,21 +251,6 @@ void ReaderPage::addToolBarControls(QMainWindow *window, QToolBar *documentBar) 
     connect(m_twoPages, &QCheckBox::toggled, this, [this] {
         refreshReader();
         Q_EMIT viewChanged();
-    });
-}
-
-void ReaderPage::addRenderRoutes(RenderRoutes &routes) {
-    routes.add(channels::reader, [this](int, const QImage &image) { m_canvas->setImage(image, false, 1); });
-    routes.add(channels::secondReader,
-               [this](int, const QImage &image) { m_canvas2->setImage(image, false, 1); });
-    // A page that could not be rendered keeps its placeholder in the scroll views.
-    routes.add(channels::scroll, [this](int page, const QImage &image) {
-        if (!image.isNull())
-            m_scrollView->imageReady(page, image);
-    });
-    routes.add(channels::outputScroll, [this](int page, const QImage &image) {
-        if (m_mirror && !image.isNull())
-            m_mirror->imageReady(page, image);
     });
 }
 

@@ -22,7 +22,6 @@ class QSpinBox;
 class QStackedWidget;
 class QToolBar;
 class QWidget;
-class RenderRoutes;
 class ScrollView;
 class SearchDialog;
 class ThumbnailModel;
@@ -47,7 +46,6 @@ public:
     QWidget *thumbnailPanel() const { return m_panel; }
     // Adds the reader's controls to the window's tool bars; they show only in reader mode.
     void addToolBarControls(QMainWindow *window, QToolBar *documentBar);
-    void addRenderRoutes(RenderRoutes &routes);
 
     int currentPage() const { return m_page; }
     bool twoPages() const;

@@ -2,6 +2,7 @@
 
 #include "pdf/engineprocess.h"
 #include "pdf/pdflog.h"
+#include "pdf/renderchannels.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -321,4 +322,31 @@ QString PdfService::loadMessage(int code) const {
     default:
         return tr("The PDF is damaged, unsupported, or contains no pages.");
     }
+}
+
+void PdfService::subscribe(const RenderChannel &channel, const QObject *context, ImageConsumer consumer) {
+    const QString name = channel.name;
+    connect(this, &PdfService::rendered, context,
+            [name, consumer](const QString &from, int page, const QImage &image) {
+                if (from == name)
+                    consumer(page, image);
+            });
+    connect(this, &PdfService::renderFailed, context,
+            [name, consumer](const QString &from, int page, const QString &) {
+                if (from == name)
+                    consumer(page, QImage());
+            });
+}
+
+void PdfService::subscribe(const PagedRenderChannel &family, const QObject *context, ImageConsumer consumer) {
+    connect(this, &PdfService::rendered, context,
+            [family, consumer](const QString &from, int page, const QImage &image) {
+                if (family.pageOf(from) >= 0)
+                    consumer(page, image);
+            });
+    connect(this, &PdfService::renderFailed, context,
+            [family, consumer](const QString &from, int page, const QString &) {
+                if (family.pageOf(from) >= 0)
+                    consumer(page, QImage());
+            });
 }

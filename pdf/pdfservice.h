@@ -13,9 +13,12 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class EngineProcess;
+struct PagedRenderChannel;
+struct RenderChannel;
 
 // The one owner of the open PDF document. The document itself lives in an engine process of its
 // own, so that a file that hangs or crashes the engine cannot take the program with it; every
@@ -53,6 +56,13 @@ public:
 
     int pageCount() const { return int(m_pageSizes.size()); }
     QSizeF pageSize(int page) const { return m_pageSizes.at(page); }
+
+    // Hands consumer every image rendered on channel, or on any channel of family, for as long as
+    // context lives. A failed render comes as a null image, so that a consumer never keeps showing
+    // a page it did not get.
+    using ImageConsumer = std::function<void(int page, const QImage &image)>;
+    void subscribe(const RenderChannel &channel, const QObject *context, ImageConsumer consumer);
+    void subscribe(const PagedRenderChannel &family, const QObject *context, ImageConsumer consumer);
     QString filePath() const { return m_filePath; }
     // True while closed and loaded are emitted for the open document read again after its file
     // changed on disk: what was shown of it may stay up until the new pages arrive.

@@ -178,8 +178,9 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_PageDown);
         QCOMPARE(window->presentation()->currentPage(), 2);
         QCOMPARE(window->outputWindow()->image(), good);
-        // Both pages fail before any render is asked for, so their reports have come in by now; a
-        // box put up for them would still be open or have been answered, also one posted for later.
+        // The broken page's report is in (its failure was waited for), and the page after it renders
+        // or fails before any render is asked for: a box put up for either would still be open or
+        // have been answered, also one posted for later.
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         QCOMPARE(answers.titles, QStringList());

@@ -1,5 +1,6 @@
 #include "pdf/pdfservice.h"
 #include "pdf/pdfworker.h"
+#include "pdf/renderchannels.h"
 
 // The engine's types stay behind the worker: code that includes the service cannot reach them.
 #ifdef QPDFDOCUMENT_H
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -299,6 +301,35 @@ private Q_SLOTS:
         QCOMPARE(renderFailed.count(), ticksDuringLoad);
         QCOMPARE(loaded.first().first().toInt(), 25000);
         QCOMPARE(service.pageSize(0), QSizeF(200, 100));
+    }
+
+    // A subscriber gets its own channel's images, or those of its family of channels, with the
+    // page; a failed render as a null image; nothing once its context is gone.
+    void subscribersGetTheirOwnChannels() {
+        PdfService service;
+        QVERIFY(loadAndWait(service, m_fivePages));
+        QList<std::pair<QString, int>> got;
+        auto context = std::make_unique<QObject>();
+        service.subscribe(channels::reader, context.get(), [&got](int page, const QImage &image) {
+            got.append({image.isNull() ? QStringLiteral("reader failed") : QStringLiteral("reader"), page});
+        });
+        service.subscribe(channels::scroll, context.get(), [&got](int page, const QImage &image) {
+            got.append({image.isNull() ? QStringLiteral("scroll failed") : QStringLiteral("scroll"), page});
+        });
+        QSignalSpy rendered(&service, &PdfService::rendered);
+        service.render(channels::prepared.name, 0, QSize(100, 100), 0, channels::prepared.priority);
+        service.render(channels::scroll.forPage(3), 3, QSize(100, 100), 0, channels::scroll.priority);
+        service.render(channels::reader.name, 1, QSize(100, 100), 0, channels::reader.priority);
+        service.render(channels::scroll.forPage(9), 9, QSize(100, 100), 0, channels::scroll.priority);
+        QTRY_COMPARE(rendered.count(), 3);
+        std::sort(got.begin(), got.end());
+        QCOMPARE(got, (QList<std::pair<QString, int>>{{"reader", 1}, {"scroll", 3}, {"scroll failed", 9}}));
+
+        context.reset();
+        got.clear();
+        service.render(channels::reader.name, 2, QSize(100, 100), 0, channels::reader.priority);
+        QTRY_COMPARE(rendered.count(), 4);
+        QVERIFY(got.isEmpty());
     }
 
     void renderPixelSize_data() {
