@@ -634,6 +634,30 @@ private Q_SLOTS:
         QCOMPARE(labels, (QStringList{"Add 3 files", "Open a.pdf"}));
     }
 
+    // A file in the playlist may be named like markup: its row's tool tip and the question before it
+    // is removed show the name as it is.
+    void aNameLikeMarkupIsShownAsItIsInThePlaylist() {
+        MainWindow *window = freshWindow();
+        const QString file = path("<img width=2500 height=2500>.pdf");
+        QVERIFY(QFile::copy(m_a, file));
+        model()->applyEntries({{file, 0, 0}}, true);
+        auto *list = child<QListWidget>(window, "playlistList");
+        QTRY_COMPARE(list->count(), 1);
+        QVERIFY(list->item(0)->toolTip().contains("&lt;img"));
+        Qt::TextFormat format = Qt::RichText;
+        DialogAnswerer answers({[&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            QVERIFY(box);
+            format = box->textFormat();
+            box->button(QMessageBox::No)->click();
+        }});
+        list->setCurrentRow(0);
+        child<QPushButton>(window, "playlistRemove")->click();
+        QTRY_COMPARE(answers.titles, QStringList{"Remove file"});
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(model()->count(), 1);
+    }
+
     // A named pipe never answers a read: it is an error at once, not a frozen window.
     void pipeGivenAsPlaylistIsAnError() {
         MainWindow *window = freshWindow();
