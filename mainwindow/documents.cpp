@@ -55,8 +55,8 @@ void MainWindow::showOpenDialog() {
     openFiles(files);
 }
 
-// A playlist file or package first in the list opens as the playlist and the rest is left; several
-// PDFs all join the playlist and the first is shown.
+// A playlist file or package anywhere in the list opens as the playlist and the rest is left;
+// several PDFs all join the playlist and the first is shown.
 void MainWindow::openFiles(const QStringList &paths) {
     const QString first = m_playlist->takeIncoming(paths);
     if (!first.isEmpty())
