@@ -135,7 +135,7 @@ void MainWindow::connectSignals() {
     connect(m_service.get(), &PdfService::documentChanged, this, &MainWindow::onDocumentChanged);
     connect(m_service.get(), &PdfService::reloadFailed, this, &MainWindow::onReloadFailed);
 
-    connect(m_presentation.get(), &Presentation::changed, this, &MainWindow::refreshLiveStatus);
+    connect(m_show.get(), &Show::stateChanged, this, &MainWindow::refreshLiveStatus);
     connect(m_show.get(), &Show::frameShown, this, [this](const QImage &image) {
         if (!image.isNull())
             Q_EMIT documentReady();

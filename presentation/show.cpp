@@ -11,8 +11,22 @@ Show::Show(Presentation *presentation, OutputWindow *output, QObject *parent)
     , m_output(output) {
     connect(presentation, &Presentation::frameReady, this, &Show::showFrame);
     // Blackout also ends with a closed document, so the output follows the presentation's state.
-    connect(presentation, &Presentation::changed, this,
-            [this] { m_output->setBlackout(m_presentation->blackout()); });
+    connect(presentation, &Presentation::changed, this, [this] {
+        m_output->setBlackout(m_presentation->blackout());
+        if (m_changing > 0)
+            m_changed = true;
+        else
+            Q_EMIT stateChanged();
+    });
+}
+
+template <typename Change> void Show::change(Change change) {
+    ++m_changing;
+    change();
+    if (--m_changing == 0 && m_changed) {
+        m_changed = false;
+        Q_EMIT stateChanged();
+    }
 }
 
 int Show::livePage() const {
@@ -25,32 +39,32 @@ bool Show::blackout() const {
 }
 
 void Show::goToPage(int page) {
-    m_presentation->goToPage(page);
+    change([this, page] { m_presentation->goToPage(page); });
 }
 
 void Show::next() {
-    m_presentation->next();
+    change([this] { m_presentation->next(); });
 }
 
 void Show::previous() {
-    m_presentation->previous();
+    change([this] { m_presentation->previous(); });
 }
 
 void Show::first() {
-    m_presentation->goToPage(0);
+    goToPage(0);
 }
 
 // The presentation stops at its last page.
 void Show::last() {
-    m_presentation->goToPage(std::numeric_limits<int>::max());
+    goToPage(std::numeric_limits<int>::max());
 }
 
 void Show::setBlackout(bool on) {
-    m_presentation->setBlackout(on);
+    change([this, on] { m_presentation->setBlackout(on); });
 }
 
 void Show::toggleBlackout() {
-    m_presentation->setBlackout(!m_presentation->blackout());
+    setBlackout(!m_presentation->blackout());
 }
 
 // The operator sees on LIVE what the audience sees.
@@ -64,15 +78,15 @@ void Show::setTransition(PageCanvas::Transition effect, int milliseconds) {
 
 void Show::setFitWidth(bool on) {
     m_output->setFitWidth(on);
-    m_presentation->setFitWidth(on);
+    change([this, on] { m_presentation->setFitWidth(on); });
 }
 
 void Show::setOutputSize(const QSize &size) {
-    m_presentation->setOutputSize(size);
+    change([this, size] { m_presentation->setOutputSize(size); });
 }
 
 void Show::setDualPage(bool dualPage) {
-    m_presentation->setDualPage(dualPage);
+    change([this, dualPage] { m_presentation->setDualPage(dualPage); });
 }
 
 void Show::keepFrameThroughNextClose() {

@@ -58,11 +58,17 @@ public:
     void addMirror(PageCanvas *canvas);
 
 Q_SIGNALS:
+    // The page, the pages in preparation or the blackout changed: once per change made through
+    // the show, however many steps the presentation took for it, and once for each change that
+    // comes by itself (a frame arrived, a document loaded or closed).
+    void stateChanged();
     // A frame of the presentation went up on the output and the mirrors; a null one when the
     // document closed.
     void frameShown(const QImage &image);
 
 private:
+    // Runs change with the presentation's own notices gathered into one stateChanged().
+    template <typename Change> void change(Change change);
     void showFrame(const QImage &image);
 
     Presentation *m_presentation;
@@ -70,4 +76,6 @@ private:
     QList<QPointer<PageCanvas>> m_mirrors;
     int m_lastFramePage = -1;
     int m_switchDirection = 0;
+    int m_changing = 0;
+    bool m_changed = false;
 };

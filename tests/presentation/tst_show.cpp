@@ -79,26 +79,28 @@ private Q_SLOTS:
         QTest::addColumn<int>("liveDirection"); // the same on LIVE
         QTest::addColumn<bool>("blackedOut");
         QTest::addColumn<int>("overlays");
+        QTest::addColumn<int>("notices"); // stateChanged() while the action runs
 
-        QTest::newRow("next") << 2 << false << "next" << 3 << 3 << 1 << 1 << false << 0;
-        QTest::newRow("previous") << 2 << false << "previous" << 1 << 1 << -1 << -1 << false << 0;
-        QTest::newRow("first") << 4 << false << "first" << 0 << 0 << -1 << -1 << false << 0;
-        QTest::newRow("last") << 1 << false << "last" << 5 << 5 << 1 << 1 << false << 0;
-        QTest::newRow("a page") << 1 << false << "go to 4" << 4 << 4 << 1 << 1 << false << 0;
-        QTest::newRow("a page beyond the end") << 1 << false << "go to 99" << 5 << 5 << 1 << 1 << false << 0;
-        QTest::newRow("next on the last page") << 5 << false << "next" << 5 << 5 << 0 << 0 << false << 0;
+        QTest::newRow("next") << 2 << false << "next" << 3 << 3 << 1 << 1 << false << 0 << 1;
+        QTest::newRow("previous") << 2 << false << "previous" << 1 << 1 << -1 << -1 << false << 0 << 1;
+        QTest::newRow("first") << 4 << false << "first" << 0 << 0 << -1 << -1 << false << 0 << 1;
+        QTest::newRow("last") << 1 << false << "last" << 5 << 5 << 1 << 1 << false << 0 << 1;
+        QTest::newRow("a page") << 1 << false << "go to 4" << 4 << 4 << 1 << 1 << false << 0 << 1;
+        QTest::newRow("a page beyond the end")
+            << 1 << false << "go to 99" << 5 << 5 << 1 << 1 << false << 0 << 1;
+        QTest::newRow("next on the last page") << 5 << false << "next" << 5 << 5 << 0 << 0 << false << 0 << 1;
         QTest::newRow("previous on the first page")
-            << 0 << false << "previous" << 0 << 0 << 0 << 0 << false << 0;
-        QTest::newRow("blackout") << 2 << false << "blackout" << 2 << 2 << 0 << 0 << true << 0;
+            << 0 << false << "previous" << 0 << 0 << 0 << 0 << false << 0 << 1;
+        QTest::newRow("blackout") << 2 << false << "blackout" << 2 << 2 << 0 << 0 << true << 0 << 1;
         QTest::newRow("blackout toggled off")
-            << 2 << true << "toggle blackout" << 2 << 2 << 0 << 0 << false << 0;
+            << 2 << true << "toggle blackout" << 2 << 2 << 0 << 0 << false << 0 << 1;
         QTest::newRow("blackout stays through a step")
-            << 2 << true << "next" << 3 << 3 << 1 << 1 << true << 0;
+            << 2 << true << "next" << 3 << 3 << 1 << 1 << true << 0 << 1;
         QTest::newRow("a switch of files comes in from its side")
-            << 2 << false << "switch back, next" << 3 << 3 << -1 << -1 << false << 0;
+            << 2 << false << "switch back, next" << 3 << 3 << -1 << -1 << false << 0 << 1;
         QTest::newRow("a cleared output cuts to the next frame")
-            << 2 << false << "clear, next" << 3 << 3 << 0 << 1 << false << 0;
-        QTest::newRow("an overlay") << 2 << false << "overlay" << 2 << 2 << 0 << 0 << false << 1;
+            << 2 << false << "clear, next" << 3 << 3 << 0 << 1 << false << 0 << 1;
+        QTest::newRow("an overlay") << 2 << false << "overlay" << 2 << 2 << 0 << 0 << false << 1 << 0;
     }
 
     void changesWhatTheAudienceSees() {
@@ -111,6 +113,7 @@ private Q_SLOTS:
         QFETCH(int, liveDirection);
         QFETCH(bool, blackedOut);
         QFETCH(int, overlays);
+        QFETCH(int, notices);
 
         Rig rig;
         rig.output.resize(OutputSize);
@@ -130,6 +133,7 @@ private Q_SLOTS:
         QCOMPARE(rig.output.isBlackedOut(), blackout);
         rig.show.setTransition(PageCanvas::Slide, 3000);
         const QImage before = rig.output.image();
+        QSignalSpy stateChanged(&rig.show, &Show::stateChanged);
 
         if (action == QLatin1String("next")) {
             rig.show.next();
@@ -158,7 +162,9 @@ private Q_SLOTS:
             QFAIL("unknown action");
         }
 
-        // The live page is known at once; the frame follows when it is rendered.
+        // One notice for the change, however many steps it took; the live page is known at once,
+        // the frame follows when it is rendered.
+        QCOMPARE(stateChanged.count(), notices);
         QCOMPARE(rig.show.livePage(), live);
         QVERIFY(waitForFrameOf(rig, frame));
         QCOMPARE(rig.show.livePage(), live);
