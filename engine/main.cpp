@@ -1,16 +1,34 @@
 // The PDF engine process: opens, renders and searches the documents of one PDF service, which
 // started it with its socket as descriptor 3.
 #include "pdf/enginehost.h"
+#include "pdf/enginelimits.h"
 
 #include <QCoreApplication>
 
 #include <csignal>
 
 #include <sys/prctl.h>
+#include <sys/resource.h>
+
+// The address sanitizer reserves terabytes of address space up front; its builds run without the
+// memory limit.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORLAMI_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORLAMI_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 int main(int argc, char **argv) {
     // Gone with the program, even when it is killed before it can close the socket.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#ifndef KORLAMI_ADDRESS_SANITIZER
+    // A page that inflates without end makes the engine fail an allocation and end, which the
+    // service notices, instead of taking the machine's memory.
+    const rlimit memory{enginelimits::AddressSpaceBytes, enginelimits::AddressSpaceBytes};
+    ::setrlimit(RLIMIT_AS, &memory);
+#endif
     QCoreApplication app(argc, argv);
     EngineHost host(3);
     host.forwardMessages();

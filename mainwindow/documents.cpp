@@ -239,16 +239,6 @@ void MainWindow::onFailed(const QString &message, bool passwordRequired) {
     m_playlist->documentFailed();
 }
 
-// The engine cannot be interrupted and holds one lock for all documents: until this load ends
-// nothing else can be loaded or rendered. The operator must know, without a box that blocks the
-// clicker.
-void MainWindow::onLoadTakingLong(const QString &path) {
-    statusBar()->showMessage(tr("%1 is taking unusually long to open. The output keeps its last slide; "
-                                "blackout and quit still work.")
-                                 .arg(QFileInfo(path).fileName()));
-    m_playlist->navigator()->onLoadStalled();
-}
-
 // Until the changed file can be read, the engine is not asked for its pages: what the audience
 // sees stays up, and the operator learns why nothing new comes.
 void MainWindow::onDocumentChanged(const QString &path) {

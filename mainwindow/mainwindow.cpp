@@ -131,7 +131,6 @@ void MainWindow::connectSignals() {
     connect(
         m_service.get(), &PdfService::renderFailed, this,
         [this](const QString &, int, const QString &message) { statusBar()->showMessage(message, 15000); });
-    connect(m_service.get(), &PdfService::loadTakingLong, this, &MainWindow::onLoadTakingLong);
     connect(m_service.get(), &PdfService::documentChanged, this, &MainWindow::onDocumentChanged);
     connect(m_service.get(), &PdfService::reloadFailed, this, &MainWindow::onReloadFailed);
 

@@ -104,7 +104,6 @@ private:
     void onLoaded(int pages);
     void onClosed();
     void onFailed(const QString &message, bool passwordRequired);
-    void onLoadTakingLong(const QString &path);
     void onDocumentChanged(const QString &path);
     void onReloadFailed(const QString &path, const QString &message);
     void showLoadMessage(const QString &text);

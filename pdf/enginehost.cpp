@@ -1,10 +1,12 @@
 #include "pdf/enginehost.h"
 
+#include "pdf/enginelimits.h"
 #include "pdf/engineprotocol.h"
 #include "pdf/pdfworker.h"
 
 #include <QCoreApplication>
 #include <QIODevice>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +103,10 @@ void EngineHost::forwardMessages() {
 
 void EngineHost::start() {
     m_reader = std::thread([this] { readLoop(); });
+    // Runs between the worker's work items only: silence tells the service the engine is stuck.
+    auto *heartbeat = new QTimer(this);
+    connect(heartbeat, &QTimer::timeout, this, [this] { send(engineprotocol::encode(Kind::Alive, {})); });
+    heartbeat->start(enginelimits::HeartbeatMs);
 }
 
 void EngineHost::send(const QByteArray &bytes, int fd) {

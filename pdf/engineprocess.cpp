@@ -174,13 +174,14 @@ void EngineProcess::search(const QString &text, qint64 searchGeneration, qint64 
 }
 
 void EngineProcess::onReadable() {
-    for (;;) {
+    while (!m_lost) {
         const auto result = m_reader.readSome(m_socket);
         while (const std::optional<Frame> frame = m_reader.next()) {
             if (!handle(*frame)) {
                 lost("sent a broken message");
                 return;
             }
+            Q_EMIT heard();
         }
         if (m_reader.broken()) {
             lost("sent a broken message");
@@ -264,6 +265,8 @@ bool EngineProcess::handle(const Frame &frame) {
         Q_EMIT searchFinished(searchGeneration, documentGeneration, hits, truncated);
         return true;
     }
+    case Kind::Alive:
+        return frame.payload.isEmpty();
     case Kind::Log: {
         qint32 type = 0;
         QByteArray category;

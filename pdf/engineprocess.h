@@ -33,6 +33,10 @@ public:
     // The engine program: beside the program as installed, or in the build tree.
     static QString programPath();
 
+    // Takes in at once whatever the engine has sent, so that a program that was busy itself does
+    // not take a waiting answer for silence.
+    void drain() { onReadable(); }
+
     // Work still queued in the engine with older generations is skipped; tell the engine at once.
     void setGenerations(qint64 document, qint64 search);
     void load(qint64 generation, const QString &path, const QString &password);
@@ -52,6 +56,8 @@ Q_SIGNALS:
     void reopenFinished(qint64 generation, const QList<QSizeF> &sizes, int code, bool tried);
     void searchFinished(qint64 searchGeneration, qint64 documentGeneration, const QList<SearchHit> &hits,
                         bool truncated);
+    // Something came from the engine: an answer, or the sign that it is between two work items.
+    void heard();
     // The engine process is gone or broke the protocol; nothing more comes from it. Emitted once.
     void ended();
 

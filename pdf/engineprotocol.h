@@ -40,6 +40,7 @@ enum class Kind : quint8 {
     ReopenFinished,
     SearchFinished,
     Log,
+    Alive,
 };
 
 // A frame larger than this is taken as a broken peer: the largest honest one is a search result

@@ -1,5 +1,6 @@
 #include "pdf/pdfservice.h"
 
+#include "pdf/enginelimits.h"
 #include "pdf/engineprocess.h"
 #include "pdf/pdflog.h"
 #include "pdf/renderchannels.h"
@@ -8,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -19,19 +21,11 @@ enum LoadCode { LoadNone = 0, LoadFileNotFound = 3, LoadIncorrectPassword = 5, L
 
 PdfService::PdfService(QObject *parent)
     : QObject(parent)
-    , m_engine(std::make_unique<EngineProcess>())
     , m_cache(CacheLimit) {
     qRegisterMetaType<SearchHit>("SearchHit");
     qRegisterMetaType<QList<SearchHit>>("QList<SearchHit>");
     qRegisterMetaType<RenderRequest>("RenderRequest");
 
-    connect(m_engine.get(), &EngineProcess::loadFinished, this, &PdfService::onLoadFinished);
-    connect(m_engine.get(), &EngineProcess::renderFinished, this, &PdfService::onRenderFinished);
-    connect(m_engine.get(), &EngineProcess::fileChecked, this, [this](qint64 generation, bool changed) {
-        if (changed && generation == m_documentGeneration)
-            markChanged();
-    });
-    connect(m_engine.get(), &EngineProcess::reopenFinished, this, &PdfService::onReopenFinished);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &PdfService::onFileChanged);
     m_settle.setSingleShot(true);
     m_settle.setInterval(SettleMs);
@@ -39,27 +33,48 @@ PdfService::PdfService(QObject *parent)
     m_retry.setSingleShot(true);
     m_retry.setInterval(RetryMs);
     connect(&m_retry, &QTimer::timeout, this, &PdfService::reopen);
-    connect(m_engine.get(), &EngineProcess::preparedPageTaken, this,
-            [this](qint64 generation, const QString &key, const QImage &image) {
-                if (generation == m_documentGeneration)
-                    cacheImage(key, image);
-            });
-    connect(m_engine.get(), &EngineProcess::searchFinished, this,
-            [this](qint64 searchGeneration, qint64 documentGeneration, const QList<SearchHit> &hits,
-                   bool truncated) {
-                if (searchGeneration == m_searchGeneration && documentGeneration == m_documentGeneration)
-                    Q_EMIT searchFinished(hits, truncated);
-            });
-    m_slowLoad.setSingleShot(true);
-    m_slowLoad.setInterval(SlowLoadMs);
-    connect(&m_slowLoad, &QTimer::timeout, this, [this] {
-        qCWarning(lcPdf, "PDF load is taking unusually long");
-        Q_EMIT loadTakingLong(m_filePath);
-    });
+    m_watchdog.setSingleShot(true);
+    connect(&m_watchdog, &QTimer::timeout, this, &PdfService::onWatchdog);
+    startEngine();
 }
 
 // The engine process is ended at once, also when a document keeps it busy for minutes.
 PdfService::~PdfService() = default;
+
+void PdfService::startEngine() {
+    m_engine = std::make_unique<EngineProcess>();
+    m_engineHeard = false;
+    EngineProcess *engine = m_engine.get();
+    connect(engine, &EngineProcess::loadFinished, this, &PdfService::onLoadFinished);
+    connect(engine, &EngineProcess::renderFinished, this, &PdfService::onRenderFinished);
+    connect(engine, &EngineProcess::fileChecked, this, [this](qint64 generation, bool changed) {
+        if (changed && generation == m_documentGeneration)
+            markChanged();
+    });
+    connect(engine, &EngineProcess::reopenFinished, this, &PdfService::onReopenFinished);
+    connect(engine, &EngineProcess::preparedPageTaken, this,
+            [this](qint64 generation, const QString &key, const QImage &image) {
+                if (generation == m_documentGeneration)
+                    cacheImage(key, image);
+            });
+    connect(engine, &EngineProcess::searchFinished, this,
+            [this](qint64 searchGeneration, qint64 documentGeneration, const QList<SearchHit> &hits,
+                   bool truncated) {
+                if (searchGeneration != m_searchGeneration || documentGeneration != m_documentGeneration)
+                    return;
+                m_searching = false;
+                Q_EMIT searchFinished(hits, truncated);
+            });
+    connect(engine, &EngineProcess::heard, this, [this] {
+        m_engineHeard = true;
+        m_failedStarts = 0;
+        armWatchdog();
+    });
+    // Queued: the engine that ended is replaced, which must not happen inside its own signal.
+    connect(engine, &EngineProcess::ended, this, &PdfService::onEngineEnded, Qt::QueuedConnection);
+    tellGenerations();
+    armWatchdog();
+}
 
 // The engine skips work of older generations that is still queued; it must hear of a new one
 // before the next work item.
@@ -67,21 +82,108 @@ void PdfService::tellGenerations() {
     m_engine->setGenerations(m_documentGeneration, m_searchGeneration);
 }
 
+// Runs from every sign of the engine: it must be heard of again within the budget of what it may
+// be working on. An idle engine is heard of every heartbeat, so a stale work item that holds it is
+// noticed too.
+void PdfService::armWatchdog() {
+    if (!m_engine)
+        return;
+    m_watchdog.start(m_loading || m_reopening ? enginelimits::LoadMs : enginelimits::WorkMs);
+}
+
+void PdfService::onWatchdog() {
+    // The program itself may have been too busy to read what the engine sent meanwhile.
+    m_engine->drain();
+    if (m_watchdog.isActive())
+        return;
+    replaceEngine("stopped answering");
+}
+
+void PdfService::onEngineEnded() {
+    if (sender() == m_engine.get())
+        replaceEngine("ended");
+}
+
+// The engine is ended and a fresh one started. What was out with the old one is answered here: a
+// load of a new file fails (the file stalled or crashed the engine, and a playlist passes over a
+// file that failed), the page being rendered fails and is not given to an engine again, and the
+// open document is opened again in the new engine for the pages still to come.
+void PdfService::replaceEngine(const char *why) {
+    m_watchdog.stop();
+    const bool stalled = qstrcmp(why, "stopped answering") == 0;
+    qCWarning(lcPdf, "PDF engine %s; a new one is started", why);
+    if (!m_engineHeard)
+        ++m_failedStarts;
+    m_engine.reset();
+    if (m_failedStarts < enginelimits::FailedStarts)
+        startEngine();
+    else
+        qCCritical(lcPdf, "PDF engine cannot be started: %s", qPrintable(EngineProcess::programPath()));
+
+    m_busy = false;
+    const std::optional<RenderRequest> inFlight = std::exchange(m_inFlight, std::nullopt);
+    const bool loading = std::exchange(m_loading, false);
+    const bool restoring = std::exchange(m_restoring, false);
+    m_reopening = false;
+    if (std::exchange(m_searching, false))
+        Q_EMIT searchFinished({}, false);
+
+    if (!m_engine || restoring) {
+        // The document that loaded before does not load again, or there is no engine for it.
+        const bool hadDocument = !m_pageSizes.isEmpty() || loading;
+        forgetDocument();
+        if (hadDocument) {
+            Q_EMIT closed();
+            Q_EMIT failed(m_engine ? tr("The PDF engine stopped on this file.")
+                                   : tr("The PDF engine cannot be started."),
+                          false);
+        }
+        return;
+    }
+    if (loading) {
+        qCWarning(lcPdf, "PDF load failed (the engine %s on it)", why);
+        Q_EMIT failed(stalled ? tr("The PDF takes too long to open; it was given up.")
+                              : tr("The PDF engine stopped while opening this file."),
+                      false);
+        return;
+    }
+    if (m_pageSizes.isEmpty())
+        return;
+    if (inFlight && inFlight->generation == m_documentGeneration) {
+        m_deadlyPages.insert(inFlight->page);
+        qCWarning(lcPdf, "PDF render failed on page %d", inFlight->page + 1);
+        if (isCurrent(*inFlight))
+            Q_EMIT renderFailed(inFlight->channel, inFlight->page, renderFailure(inFlight->page));
+    }
+    m_restoring = true;
+    m_loading = true;
+    m_engine->load(m_documentGeneration, m_filePath, m_password);
+    armWatchdog();
+}
+
 void PdfService::load(const QString &path, const QString &password) {
     close();
     const qint64 generation = m_documentGeneration;
     m_filePath = QFileInfo(path).absoluteFilePath();
-    m_slowLoad.start();
+    if (!m_engine) {
+        Q_EMIT failed(tr("The PDF engine cannot be started."), false);
+        return;
+    }
+    m_password = password;
+    m_loading = true;
     m_engine->load(generation, m_filePath, password);
+    armWatchdog();
 }
 
 void PdfService::prepare(const QString &path, int page, const QSize &box) {
-    m_engine->prepare(QFileInfo(path).absoluteFilePath(), page, box);
+    if (m_engine)
+        m_engine->prepare(QFileInfo(path).absoluteFilePath(), page, box);
 }
 
 void PdfService::close() {
     forgetDocument();
-    m_engine->closeDocument();
+    if (m_engine)
+        m_engine->closeDocument();
     Q_EMIT closed();
 }
 
@@ -89,8 +191,13 @@ void PdfService::close() {
 void PdfService::forgetDocument() {
     ++m_documentGeneration;
     ++m_searchGeneration;
-    tellGenerations();
-    m_slowLoad.stop();
+    if (m_engine)
+        tellGenerations();
+    m_loading = false;
+    m_restoring = false;
+    m_searching = false;
+    m_password.clear();
+    m_deadlyPages.clear();
     m_pageSizes.clear();
     m_filePath.clear();
     m_pending.clear();
@@ -121,7 +228,8 @@ void PdfService::onFileChanged(const QString &path) {
             m_settle.start();
         return;
     }
-    m_engine->checkFile(m_documentGeneration);
+    if (m_engine)
+        m_engine->checkFile(m_documentGeneration);
 }
 
 // The worker renders nothing more from this file (it would read the new file at the old one's
@@ -137,10 +245,11 @@ void PdfService::markChanged() {
 }
 
 void PdfService::reopen() {
-    if (!m_changed || m_reopening)
+    if (!m_changed || m_reopening || !m_engine || m_restoring)
         return;
     m_reopening = true;
     m_engine->reopen(m_documentGeneration);
+    armWatchdog();
 }
 
 void PdfService::onReopenFinished(qint64 generation, const QList<QSizeF> &sizes, int code, bool tried) {
@@ -148,7 +257,7 @@ void PdfService::onReopenFinished(qint64 generation, const QList<QSizeF> &sizes,
         return;
     m_reopening = false;
     if (!sizes.isEmpty()) {
-        reload(sizes);
+        reload(sizes, true);
         return;
     }
     if (tried) {
@@ -159,12 +268,16 @@ void PdfService::onReopenFinished(qint64 generation, const QList<QSizeF> &sizes,
 }
 
 // The same steps as a close and a load, in one go and without the engine reading the file a third
-// time: the worker takes the document it read again, and consumers that keep what they showed
-// (reloading() is set) have new pages to show before anything else happens.
-void PdfService::reload(const QList<QSizeF> &sizes) {
+// time: the worker takes the document it read again (adopt), or has just opened it afresh, and
+// consumers that keep what they showed (reloading() is set) have new pages to show before anything
+// else happens.
+void PdfService::reload(const QList<QSizeF> &sizes, bool adopt) {
     const QString path = m_filePath;
+    const QString password = m_password;
     forgetDocument();
-    m_engine->adoptReopened();
+    m_password = password;
+    if (adopt)
+        m_engine->adoptReopened();
     m_reloading = true;
     Q_EMIT closed();
     m_filePath = path;
@@ -178,10 +291,12 @@ void PdfService::reload(const QList<QSizeF> &sizes) {
 void PdfService::search(const QString &text) {
     const qint64 searchGeneration = ++m_searchGeneration;
     tellGenerations();
-    if (m_pageSizes.isEmpty() || text.isEmpty()) {
+    m_searching = false;
+    if (m_pageSizes.isEmpty() || text.isEmpty() || !m_engine) {
         Q_EMIT searchFinished({}, false);
         return;
     }
+    m_searching = true;
     m_engine->search(text, searchGeneration, m_documentGeneration);
 }
 
@@ -198,6 +313,12 @@ void PdfService::render(const QString &channel, int page, const QSize &size, int
     if (pixels.isEmpty()) {
         cancel(channel);
         Q_EMIT renderFailed(channel, page, tr("Invalid render dimensions."));
+        return;
+    }
+    if (m_deadlyPages.contains(page)) {
+        cancel(channel);
+        qCWarning(lcPdf, "PDF render failed on page %d", page + 1);
+        Q_EMIT renderFailed(channel, page, renderFailure(page));
         return;
     }
     RenderRequest request;
@@ -263,6 +384,7 @@ void PdfService::dispatch() {
             continue;
         }
         m_busy = true;
+        m_inFlight = request;
         m_engine->render(request);
         return;
     }
@@ -272,6 +394,7 @@ void PdfService::dispatch() {
 
 void PdfService::onRenderFinished(const RenderRequest &request, const QImage &image, bool fileChanged) {
     m_busy = false;
+    m_inFlight.reset();
     // Nothing is delivered: the consumer keeps what it shows and asks again after the reload.
     if (fileChanged && request.generation == m_documentGeneration) {
         markChanged();
@@ -280,9 +403,7 @@ void PdfService::onRenderFinished(const RenderRequest &request, const QImage &im
         if (m_latest.value(request.channel) == request.sequence) {
             if (image.isNull()) {
                 qCWarning(lcPdf, "PDF render failed on page %d", request.page + 1);
-                Q_EMIT renderFailed(
-                    request.channel, request.page,
-                    tr("Could not render page %1. Previous output retained.").arg(request.page + 1));
+                Q_EMIT renderFailed(request.channel, request.page, renderFailure(request.page));
             } else {
                 Q_EMIT rendered(request.channel, request.page, image);
             }
@@ -299,7 +420,23 @@ void PdfService::cacheImage(const QString &key, const QImage &image) {
 void PdfService::onLoadFinished(qint64 generation, const QList<QSizeF> &sizes, int code) {
     if (generation != m_documentGeneration)
         return;
-    m_slowLoad.stop();
+    m_loading = false;
+    armWatchdog();
+    if (std::exchange(m_restoring, false)) {
+        if (code == LoadNone && !sizes.isEmpty()) {
+            // The file changed since it was first opened: consumers must ask for its pages anew.
+            if (m_changed || sizes != m_pageSizes)
+                reload(sizes, false);
+            else
+                dispatch();
+            return;
+        }
+        qCWarning(lcPdf, "PDF load failed (engine code %d)", code);
+        forgetDocument();
+        Q_EMIT closed();
+        Q_EMIT failed(loadMessage(code), code == LoadIncorrectPassword);
+        return;
+    }
     if (code == LoadNone && !sizes.isEmpty()) {
         m_pageSizes = sizes;
         watch(m_filePath);
@@ -309,6 +446,10 @@ void PdfService::onLoadFinished(qint64 generation, const QList<QSizeF> &sizes, i
     }
     qCWarning(lcPdf, "PDF load failed (engine code %d)", code);
     Q_EMIT failed(loadMessage(code), code == LoadIncorrectPassword);
+}
+
+QString PdfService::renderFailure(int page) const {
+    return tr("Could not render page %1. Previous output retained.").arg(page + 1);
 }
 
 QString PdfService::loadMessage(int code) const {

@@ -9,12 +9,14 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QSizeF>
 #include <QString>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class EngineProcess;
 struct PagedRenderChannel;
@@ -31,8 +33,6 @@ class PdfService final : public QObject {
 public:
     // Byte limit of the rendered image cache.
     static constexpr qsizetype CacheLimit = 134217728;
-    // A load still running after this long is reported by loadTakingLong.
-    static constexpr int SlowLoadMs = 4000;
     // A file that changed on disk is read again once it has been quiet this long: a writer
     // rarely writes a file in one go.
     static constexpr int SettleMs = 300;
@@ -75,9 +75,6 @@ Q_SIGNALS:
     void rendered(const QString &channel, int page, const QImage &image);
     void renderFailed(const QString &channel, int page, const QString &message);
     void searchFinished(const QList<SearchHit> &hits, bool truncated);
-    // The current load has run for SlowLoadMs without an answer; path is the file being loaded.
-    // Until it ends, nothing else can be loaded or rendered.
-    void loadTakingLong(const QString &path);
     // The open document's file changed on disk. Until it has been read again, which ends in closed
     // and loaded with reloading() set, or in reloadFailed, only pages in the cache are delivered.
     void documentChanged(const QString &path);
@@ -92,16 +89,22 @@ private:
     void onFileChanged(const QString &path);
     void markChanged();
     void reopen();
-    void reload(const QList<QSizeF> &sizes);
+    void reload(const QList<QSizeF> &sizes, bool adopt);
     void forgetDocument();
     void watch(const QString &path);
     QString loadMessage(int code) const;
+    QString renderFailure(int page) const;
     void cacheImage(const QString &key, const QImage &image);
     void dispatch();
     void scheduleDispatch();
     bool isCurrent(const RenderRequest &request) const;
 
+    void startEngine();
     void tellGenerations();
+    void armWatchdog();
+    void onWatchdog();
+    void onEngineEnded();
+    void replaceEngine(const char *why);
 
     std::unique_ptr<EngineProcess> m_engine;
     qint64 m_documentGeneration = 0;
@@ -115,7 +118,23 @@ private:
     quint64 m_requestCounter = 0;
     bool m_busy = false;
     bool m_dispatchScheduled = false;
-    QTimer m_slowLoad;
+
+    // Watching the engine process. A load or a render that keeps it silent past its budget, a
+    // crash or its memory limit ends it; a fresh one opens the document again, with the password
+    // kept here (in memory only) for that.
+    QString m_password;
+    QTimer m_watchdog;
+    // A load of the current generation is out: the file being opened, or the open one opened again
+    // in a fresh engine (restoring).
+    bool m_loading = false;
+    bool m_restoring = false;
+    // The render the engine is on.
+    std::optional<RenderRequest> m_inFlight;
+    bool m_searching = false;
+    // Pages of the open document that ended an engine: they are not given to the next one.
+    QSet<int> m_deadlyPages;
+    int m_failedStarts = 0;
+    bool m_engineHeard = false;
 
     // Noticing that the open document's file changed on disk.
     QFileSystemWatcher m_watcher;

@@ -140,15 +140,6 @@ void PlaylistNavigator::onDocumentLoaded() {
     m_host->refreshPresenter();
 }
 
-void PlaylistNavigator::onLoadStalled() {
-    if (!m_switching)
-        return;
-    m_switching = false;
-    m_rollingBack = false;
-    m_switchDirection = 0;
-    m_host->refreshPresenter();
-}
-
 void PlaylistNavigator::onDocumentFailed() {
     if (!m_switching)
         return;

@@ -69,10 +69,6 @@ public:
     // of a failed one (after the error was shown or the password prompt cancelled).
     void onDocumentLoaded();
     void onDocumentFailed();
-    // The load of a switch has run unusually long: the engine may be stuck in that file for
-    // minutes and cannot be interrupted. The switch stops waiting, so the show is not held in its
-    // switching state; the previous frame stays up, and a late result is still taken.
-    void onLoadStalled();
     // Any load: a hold and the end-of-file marks belong to the document left behind.
     void resetForLoad();
     // An ordinary open of path has reset the countdown: a new session begins, in which every file

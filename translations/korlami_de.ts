@@ -511,10 +511,6 @@ Eingaben außerhalb dieses Programms werden nicht erfasst. Trennen Sie Alternati
         <translation>%1 kann nicht geöffnet werden: %2</translation>
     </message>
     <message>
-        <source>%1 is taking unusually long to open. The output keeps its last slide; blackout and quit still work.</source>
-        <translation>Das Öffnen von %1 dauert ungewöhnlich lange. Die Ausgabe behält ihre letzte Folie; Abdunkeln und Beenden funktionieren weiterhin.</translation>
-    </message>
-    <message>
         <source>&amp;Edit</source>
         <translation>&amp;Bearbeiten</translation>
     </message>
@@ -794,6 +790,22 @@ Eingaben außerhalb dieses Programms werden nicht erfasst. Trennen Sie Alternati
     <message>
         <source>The PDF is damaged, unsupported, or contains no pages.</source>
         <translation>Die PDF ist beschädigt, wird nicht unterstützt oder enthält keine Seiten.</translation>
+    </message>
+    <message>
+        <source>The PDF engine stopped on this file.</source>
+        <translation>Die PDF-Engine ist bei dieser Datei ausgefallen.</translation>
+    </message>
+    <message>
+        <source>The PDF engine cannot be started.</source>
+        <translation>Die PDF-Engine kann nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>The PDF takes too long to open; it was given up.</source>
+        <translation>Das Öffnen der PDF dauert zu lange; es wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The PDF engine stopped while opening this file.</source>
+        <translation>Die PDF-Engine ist beim Öffnen dieser Datei ausgefallen.</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/playlistroom.h"
 #include "mainwindow/stylesheet.h"
+#include "pdf/enginelimits.h"
 #include "pdf/pdfservice.h"
 #include "playlist/playlistmodel.h"
 #include "playlist/playlistnavigator.h"
@@ -384,28 +385,48 @@ private Q_SLOTS:
         QCOMPARE(answers.titles, QStringList());
     }
 
-    void stuckEngineIsReportedAndDoesNotHoldTheClose() {
+    // A file whose page tree lists itself keeps the engine busy for minutes. In a playlist show the
+    // file is given up after the engine's time budget with a line on the status bar (no box that
+    // would hold the clicker), the audience keeps its slide, and the show goes past the file to the
+    // next one, whose first slide is live within seconds of the switch.
+    void stalledFileIsPassedOver() {
         const QString stuck = m_dir.filePath(QStringLiteral("stuck.pdf"));
         QVERIFY(rawpdf::writeSelfKid(stuck));
+        const QString after = m_dir.filePath(QStringLiteral("after.pdf"));
+        QVERIFY(testpdf::writePages(after, 3, {450, 800}));
+        DialogAnswerer answers;
         MainWindow *window = open(m_deck);
         QVERIFY(window);
         window->startOutput(true);
         const QImage shown = window->outputWindow()->image();
         auto *playlist = window->findChild<PlaylistRoom *>();
         QVERIFY(playlist);
-        QVERIFY(playlist->model()->addFiles({m_deck, stuck}));
+        QVERIFY(playlist->model()->addFiles({m_deck, stuck, after}));
         QCOMPARE(playlist->model()->currentIndex(), 0);
         playlist->navigator()->nextFile();
         QVERIFY(playlist->navigator()->switching());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            status(window).contains(QStringLiteral("stuck.pdf is taking unusually long")),
-            3 * PdfService::SlowLoadMs);
-        // The switch stops waiting: the operator is not locked out of the show.
-        QVERIFY(!playlist->navigator()->switching());
-        // The audience keeps the last slide, and blackout still works.
-        QCOMPARE(window->outputWindow()->image(), shown);
+        // Blackout works while the engine is stuck.
         QTest::keyClick(window, Qt::Key_B);
         QVERIFY(window->outputWindow()->isBlackedOut());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            status(window).contains(QStringLiteral("Cannot open stuck.pdf: The PDF takes too "
+                                                   "long to open; it was given up.")),
+            3 * enginelimits::LoadMs);
+        QCOMPARE(answers.titles, QStringList());
+        QTest::keyClick(window, Qt::Key_B);
+        QVERIFY(!window->outputWindow()->isBlackedOut());
+        QCOMPARE(window->outputWindow()->image(), shown);
+        // Back on the file it came from.
+        QTRY_VERIFY(!playlist->navigator()->switching());
+        QCOMPARE(playlist->model()->currentIndex(), 0);
+        QCOMPARE(window->pdfService()->filePath(), m_deck);
+
+        const QImage first = render(after, 0, window->presentation()->outputSize());
+        QVERIFY(!first.isNull());
+        playlist->navigator()->nextFile();
+        QTRY_COMPARE_WITH_TIMEOUT(window->outputWindow()->image(), first, 5000);
+        QCOMPARE(playlist->model()->currentIndex(), 2);
+        QCOMPARE(answers.titles, QStringList());
 
         QSettings().remove(QStringLiteral("window/geometry"));
         QSettings().sync();

@@ -1,3 +1,4 @@
+#include "pdf/enginelimits.h"
 #include "pdf/pdfservice.h"
 
 #include "rawpdf.h"
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 #include <unistd.h>
@@ -17,8 +19,8 @@
 namespace {
 
 // The engine processes this process started that are still there (zombies aside).
-int engineProcesses() {
-    int count = 0;
+QList<qint64> engineProcesses() {
+    QList<qint64> engines;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
     for (const QString &entry : entries) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
@@ -30,82 +32,99 @@ int engineProcesses() {
         const QList<QByteArray> fields = line.mid(close + 2).split(' ');
         if (line.contains("(korlami-pdf-eng)") && fields.size() > 1 && fields.at(0) != "Z" &&
             fields.at(1).toLongLong() == ::getpid())
-            ++count;
+            engines.append(entry.toLongLong());
     }
-    return count;
+    return engines;
 }
 
 } // namespace
 
 // A document that keeps the engine busy for minutes, at full speed on one core. The engine
 // cannot be interrupted inside it, but it runs in a process of its own: the program, and any other
-// service's engine, go on, and the process is ended with its service.
+// service's engine, go on; the engine is ended after its time budget and a fresh one takes over.
 class TestStuckEngine : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    std::unique_ptr<PdfService> m_quick;
-    std::unique_ptr<PdfService> m_stuck;
+    QString m_good;
+    QString m_stuck;
+
+    static bool loadAndRender(PdfService &service, const QString &path) {
+        QSignalSpy loaded(&service, &PdfService::loaded);
+        QSignalSpy rendered(&service, &PdfService::rendered);
+        service.load(path);
+        if (!loaded.wait(10000))
+            return false;
+        service.render(QStringLiteral("reader"), 1, QSize(200, 200), 0, 30);
+        return rendered.wait(10000) && rendered.first().at(1).toInt() == 1 &&
+               !rendered.first().at(2).value<QImage>().isNull();
+    }
 
 private Q_SLOTS:
     void initTestCase() {
         testpdf::isolateUserFolders();
         QVERIFY(m_dir.isValid());
-        QVERIFY(testpdf::writePages(m_dir.filePath(QStringLiteral("good.pdf")), 2));
-        QVERIFY(rawpdf::writeSelfKid(m_dir.filePath(QStringLiteral("stuck.pdf"))));
+        m_good = m_dir.filePath(QStringLiteral("good.pdf"));
+        m_stuck = m_dir.filePath(QStringLiteral("stuck.pdf"));
+        QVERIFY(testpdf::writePages(m_good, 2));
+        QVERIFY(rawpdf::writeSelfKid(m_stuck));
     }
 
-    void slowLoadIsReportedOnlyWhileItRuns() {
-        m_quick = std::make_unique<PdfService>();
-        QSignalSpy quickLoaded(m_quick.get(), &PdfService::loaded);
-        QSignalSpy quickSlow(m_quick.get(), &PdfService::loadTakingLong);
-        m_quick->load(m_dir.filePath(QStringLiteral("good.pdf")));
-        QVERIFY(quickLoaded.wait());
-
-        m_stuck = std::make_unique<PdfService>();
-        QSignalSpy stuckSlow(m_stuck.get(), &PdfService::loadTakingLong);
-        QSignalSpy stuckEnded(m_stuck.get(), &PdfService::loaded);
-        const QString path = m_dir.filePath(QStringLiteral("stuck.pdf"));
-        m_stuck->load(path);
-        QVERIFY(stuckSlow.wait(3 * PdfService::SlowLoadMs));
-        QCOMPARE(stuckSlow.first().first().toString(), path);
-        QVERIFY(stuckEnded.isEmpty());
-        // The finished load armed its report too and was started first: it would have come by now.
-        QVERIFY(quickSlow.isEmpty());
+    // The load is given up with a message, the engine stuck in it is gone, and the next file
+    // loads in a fresh one; meanwhile another service, with an engine of its own, went on.
+    void stalledLoadFailsAndTheEngineIsReplaced() {
+        PdfService quick;
+        PdfService stuck;
+        QTRY_COMPARE(engineProcesses().size(), 2);
+        const QList<qint64> before = engineProcesses();
+        QSignalSpy failed(&stuck, &PdfService::failed);
+        QSignalSpy loaded(&stuck, &PdfService::loaded);
+        QDeadlineTimer limit(3 * enginelimits::LoadMs);
+        stuck.load(m_stuck);
+        QVERIFY(loadAndRender(quick, m_good));
+        QVERIFY(failed.isEmpty());
+        QVERIFY(failed.wait(3 * enginelimits::LoadMs));
+        QVERIFY(!limit.hasExpired());
+        QVERIFY(loaded.isEmpty());
+        QCOMPARE(failed.first().at(0).toString(),
+                 QStringLiteral("The PDF takes too long to open; it was given up."));
+        QCOMPARE(failed.first().at(1).toBool(), false);
+        QCOMPARE(stuck.filePath(), m_stuck);
+        QCOMPARE(stuck.pageCount(), 0);
+        // No core is left busy with the stuck file.
+        const QList<qint64> after = engineProcesses();
+        QCOMPARE(after.size(), 2);
+        QCOMPARE(
+            std::count_if(before.cbegin(), before.cend(), [&](qint64 pid) { return after.contains(pid); }),
+            1);
+        QVERIFY(loadAndRender(stuck, m_good));
     }
 
-    // The engine's lock is its process's: a stuck document holds up no other service.
-    void anotherServiceGoesOn() {
-        QSignalSpy loaded(m_quick.get(), &PdfService::loaded);
-        QSignalSpy rendered(m_quick.get(), &PdfService::rendered);
-        QSignalSpy slow(m_quick.get(), &PdfService::loadTakingLong);
-        m_quick->load(m_dir.filePath(QStringLiteral("good.pdf")));
-        QVERIFY(loaded.wait());
-        m_quick->render(QStringLiteral("reader"), 1, QSize(200, 200), 0, 30);
-        QVERIFY(rendered.wait());
-        QCOMPARE(rendered.first().at(1).toInt(), 1);
-        QVERIFY(!rendered.first().at(2).value<QImage>().isNull());
-        QVERIFY(slow.isEmpty());
-    }
-
-    void closingStopsTheReport() {
-        QSignalSpy slow(m_stuck.get(), &PdfService::loadTakingLong);
-        // Queued behind the stuck load in its engine: this load cannot end either.
-        m_stuck->load(m_dir.filePath(QStringLiteral("good.pdf")));
-        m_stuck->close();
-        QVERIFY(!slow.wait(PdfService::SlowLoadMs + 1000));
+    // Nobody waits for a load that was closed; its engine is ended all the same.
+    void closedStalledLoadEndsQuietly() {
+        PdfService stuck;
+        QTRY_COMPARE(engineProcesses().size(), 1);
+        const qint64 first = engineProcesses().first();
+        QSignalSpy failed(&stuck, &PdfService::failed);
+        stuck.load(m_stuck);
+        QTest::qWait(200);
+        stuck.close();
+        QTRY_VERIFY_WITH_TIMEOUT(!engineProcesses().contains(first), 3 * enginelimits::WorkMs);
+        QVERIFY(failed.isEmpty());
+        QVERIFY(loadAndRender(stuck, m_good));
     }
 
     void destructionEndsTheStuckEngine() {
-        QCOMPARE(engineProcesses(), 2);
-        QDeadlineTimer limit(30000);
-        m_stuck.reset();
-        // Far below the minutes the load runs: destruction did not wait for the engine.
+        auto stuck = std::make_unique<PdfService>();
+        QSignalSpy failed(stuck.get(), &PdfService::failed);
+        stuck->load(m_stuck);
+        QTest::qWait(500);
+        QCOMPARE(engineProcesses().size(), 1);
+        QDeadlineTimer limit(enginelimits::LoadMs);
+        stuck.reset();
+        // Well within the budget: destruction does not wait for the engine.
         QVERIFY(!limit.hasExpired());
-        // And no core is left busy with it.
-        QCOMPARE(engineProcesses(), 1);
-        m_quick.reset();
-        QCOMPARE(engineProcesses(), 0);
+        QVERIFY(engineProcesses().isEmpty());
     }
 };
 

@@ -255,8 +255,7 @@ private Q_SLOTS:
         QCOMPARE(m_stuckVerify->exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_stuckVerify->exitCode(), 2);
         const QString err = QString::fromLocal8Bit(m_stuckVerify->readAllStandardError());
-        for (const char *message :
-             {"PDF load is taking unusually long", "Diagnostic PDF rendering timed out"})
+        for (const char *message : {"PDF engine stopped answering", "Diagnostic PDF rendering timed out"})
             QVERIFY2(err.contains(QLatin1String(message)), qPrintable(err));
     }
 

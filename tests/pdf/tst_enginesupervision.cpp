@@ -1,0 +1,144 @@
+#include "pdf/enginelimits.h"
+#include "pdf/pdfservice.h"
+
+#include "rawpdf.h"
+#include "testpdf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+#include <unistd.h>
+
+namespace {
+
+// The engine processes this process started and that still run.
+QList<qint64> engineProcesses() {
+    QList<qint64> engines;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (line.contains("(korlami-pdf-eng)") && fields.size() > 1 && fields.at(0) != "Z" &&
+            fields.at(1).toLongLong() == ::getpid())
+            engines.append(entry.toLongLong());
+    }
+    return engines;
+}
+
+double peakResidentMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB"))
+                                              .match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toDouble() / 1024 : -1;
+}
+
+QImage renderOnce(const QString &file, const QString &password, int page, const QSize &box) {
+    PdfService service;
+    QSignalSpy loaded(&service, &PdfService::loaded);
+    QSignalSpy rendered(&service, &PdfService::rendered);
+    service.load(file, password);
+    if (!loaded.wait(10000))
+        return {};
+    service.render(QStringLiteral("output"), page, box, 0, 100);
+    return rendered.wait(10000) ? rendered.first().at(2).value<QImage>() : QImage();
+}
+
+} // namespace
+
+// The engine process as the service watches it: a killed or crashed engine is replaced and the
+// open document opened again, without the consumers noticing more than the page that was lost.
+class TestEngineSupervision : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase() {
+        testpdf::isolateUserFolders();
+        QVERIFY(m_dir.isValid());
+    }
+
+    // Mid-show, the engine is killed: the next page asked for is the right one, the document
+    // stays open (the password of an encrypted one was kept for that), and nobody is told of a
+    // close or a load.
+    void killedEngineIsReplaced_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("page");
+        const QString plain = m_dir.filePath(QStringLiteral("plain.pdf"));
+        QVERIFY(testpdf::writePages(plain, 3, {400, 300}));
+        QTest::newRow("plain") << plain << QString() << 2;
+        QTest::newRow("encrypted") << testpdf::encryptedPdf() << QStringLiteral("korlami") << 0;
+    }
+    void killedEngineIsReplaced() {
+        QFETCH(QString, file);
+        QFETCH(QString, password);
+        QFETCH(int, page);
+        const QImage expected = renderOnce(file, password, page, QSize(320, 240));
+        QVERIFY(!expected.isNull());
+
+        PdfService service;
+        QSignalSpy loaded(&service, &PdfService::loaded);
+        QSignalSpy closed(&service, &PdfService::closed);
+        QSignalSpy failed(&service, &PdfService::failed);
+        QSignalSpy rendered(&service, &PdfService::rendered);
+        service.load(file, password);
+        QVERIFY(loaded.wait());
+        service.render(QStringLiteral("output"), 0, QSize(200, 150), 0, 100);
+        QVERIFY(rendered.wait());
+        QCOMPARE(engineProcesses().size(), 1);
+        const qint64 engine = engineProcesses().first();
+
+        QTest::ignoreMessage(QtWarningMsg, "PDF engine ended; a new one is started");
+        QCOMPARE(::kill(pid_t(engine), SIGKILL), 0);
+        QTRY_VERIFY(!engineProcesses().contains(engine) && engineProcesses().size() == 1);
+        rendered.clear();
+        service.render(QStringLiteral("output"), page, QSize(320, 240), 0, 100);
+        QVERIFY(rendered.wait());
+        QCOMPARE(rendered.first().at(1).toInt(), page);
+        QCOMPARE(rendered.first().at(2).value<QImage>(), expected);
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(failed.isEmpty());
+        QCOMPARE(service.filePath(), QFileInfo(file).absoluteFilePath());
+    }
+
+    // A page that inflates to far more than its file is the engine's memory, not the program's.
+    void decompressionBombLeavesTheProgramsMemory() {
+        const QString file = m_dir.filePath(QStringLiteral("bomb.pdf"));
+        QVERIFY(rawpdf::writeContents(
+            file, {rawpdf::stream(QByteArray(200 << 20, ' '), true), rawpdf::bluePage()}));
+        PdfService service;
+        QSignalSpy loaded(&service, &PdfService::loaded);
+        QSignalSpy renderFailed(&service, &PdfService::renderFailed);
+        QSignalSpy rendered(&service, &PdfService::rendered);
+        service.load(file);
+        QVERIFY(loaded.wait());
+        const double before = peakResidentMiB();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^PDF page 1 drew nothing")));
+        QTest::ignoreMessage(QtWarningMsg, "PDF render failed on page 1");
+        service.render(QStringLiteral("output"), 0, QSize(400, 200), 0, 100);
+        QVERIFY(renderFailed.wait(3 * enginelimits::WorkMs));
+        QCOMPARE(renderFailed.first().at(2).toString(),
+                 QStringLiteral("Could not render page 1. Previous output retained."));
+        service.render(QStringLiteral("prepared"), 1, QSize(400, 200), 0, 40);
+        QVERIFY(rendered.wait());
+        // The 200 MiB of nothing never reached this process.
+        QVERIFY2(peakResidentMiB() - before < 50, qPrintable(QString::number(peakResidentMiB() - before)));
+    }
+};
+
+QTEST_MAIN(TestEngineSupervision)
+
+#include "tst_enginesupervision.moc"
