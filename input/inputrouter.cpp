@@ -49,6 +49,16 @@ bool isTextEntry(const QWidget *focus, bool showRunning) {
     return combo && combo->isEditable();
 }
 
+// A one-line field (a file name, a password) does nothing with the page keys, the buttons most
+// clickers send: over a dialog it leaves them to the show.
+bool keepsPageKeys(const QWidget *focus) {
+    return !qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QComboBox *>(focus->parentWidget());
+}
+
+bool isPageKey(int key) {
+    return key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+}
+
 // The steps of the show, which a clicker's buttons send.
 bool isSlideStep(Action action) {
     return action == Action::NextSlide || action == Action::PreviousSlide;
@@ -334,7 +344,9 @@ bool InputRouter::eventFilter(QObject *watched, QEvent *event) {
     const bool inDialog = QApplication::activeModalWidget() ||
                           qobject_cast<const QDialog *>(static_cast<QWidget *>(watched)->window());
     if (!m_testMode) {
-        if ((m_ignoreText || inDialog) && isTextEntry(focus, showRunning))
+        const bool pageKeyToTheShow =
+            inDialog && showRunning && isPageKey(key->key()) && !keepsPageKeys(focus);
+        if ((m_ignoreText || inDialog) && isTextEntry(focus, showRunning) && !pageKeyToTheShow)
             return false;
         if (QApplication::activePopupWidget())
             return false;

@@ -419,6 +419,10 @@ void InputRouterTest::dialogsPassOnlySlideStepsToTheShow_data() {
         << true << true << "spin" << int(Qt::Key_PageDown) << QList<Action>{Action::NextSlide} << false;
     QTest::newRow("a text field keeps its keys")
         << true << true << "line" << int(Qt::Key_Right) << none << false;
+    QTest::newRow("a one-line field leaves the page keys to the show")
+        << true << true << "line" << int(Qt::Key_PageDown) << QList<Action>{Action::NextSlide} << false;
+    QTest::newRow("a one-line field keeps the page keys without the show")
+        << true << false << "line" << int(Qt::Key_PageUp) << none << false;
 }
 
 void InputRouterTest::dialogsPassOnlySlideStepsToTheShow() {
