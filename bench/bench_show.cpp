@@ -111,19 +111,11 @@ int main(int argc, char **argv) {
     }
     MainWindow window;
     window.show();
-    PdfService *service = window.pdfService();
     Presentation *presentation = window.presentation();
     int frames = 0;
     int preloaded = -1;
     int prepared = -1;
-    QObject::connect(presentation, &Presentation::frameReady, &window,
-                     [&](const QImage &image) { frames += image.isNull() ? 0 : 1; });
-    QObject::connect(service, &PdfService::rendered, &window, [&](const QString &channel, int page) {
-        if (channel == QLatin1String("preload"))
-            preloaded = page;
-        else if (channel == QLatin1String("prepared"))
-            prepared = page;
-    });
+    bench::watchShow(window, frames, preloaded, prepared);
     if (!bench::openWithOutput(window, path, frames))
         return 1;
     OutputWindow *output = window.outputWindow();

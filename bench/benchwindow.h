@@ -3,13 +3,31 @@
 #include "benchsetup.h"
 
 #include "mainwindow/mainwindow.h"
+#include "pdf/pdfservice.h"
 #include "presentation/outputwindow.h"
+#include "presentation/presentation.h"
 
+#include <QImage>
+#include <QObject>
 #include <QString>
 
 #include <cstdio>
 
 namespace bench {
+
+// Counts the output's frames in frames and keeps the page that the preload and the prepared
+// channel rendered last, for as long as window lives.
+inline void watchShow(MainWindow &window, int &frames, int &preloaded, int &prepared) {
+    QObject::connect(window.presentation(), &Presentation::frameReady, &window,
+                     [&frames](const QImage &image) { frames += image.isNull() ? 0 : 1; });
+    QObject::connect(window.pdfService(), &PdfService::rendered, &window,
+                     [&preloaded, &prepared](const QString &channel, int page) {
+                         if (channel == QLatin1String("preload"))
+                             preloaded = page;
+                         else if (channel == QLatin1String("prepared"))
+                             prepared = page;
+                     });
+}
 
 // Opens path in window, waits until frames (the caller's count of output frames) has moved, and
 // starts the output on the window's own screen: the live show the window benchmarks measure.
