@@ -2,6 +2,7 @@
 // started it with its socket as descriptor 3.
 #include "pdf/enginehost.h"
 #include "pdf/enginelimits.h"
+#include "pdf/enginesandbox.h"
 
 #include <QCoreApplication>
 
@@ -32,6 +33,9 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     EngineHost host(3);
     host.forwardMessages();
+    // Before the first byte of a document is read.
+    if (!enginesandbox::confine())
+        qCritical("PDF engine cannot confine itself");
     host.start();
     return QCoreApplication::exec();
 }

@@ -1,0 +1,69 @@
+#include "pdf/enginesandbox.h"
+
+#include <cerrno>
+#include <initializer_list>
+
+#include <fcntl.h>
+#include <seccomp.h>
+
+namespace enginesandbox {
+
+bool confine() {
+    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+    if (!filter)
+        return false;
+    // Also the threads already running: the one that reads the socket.
+    bool ok = seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) == 0;
+    const auto deny = [&](int call) {
+        ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 0) == 0;
+    };
+    for (int call : {SCMP_SYS(socket),
+                     SCMP_SYS(connect),
+                     SCMP_SYS(bind),
+                     SCMP_SYS(listen),
+                     SCMP_SYS(accept),
+                     SCMP_SYS(accept4),
+                     SCMP_SYS(execve),
+                     SCMP_SYS(execveat),
+                     SCMP_SYS(ptrace),
+                     SCMP_SYS(process_vm_readv),
+                     SCMP_SYS(process_vm_writev),
+                     SCMP_SYS(creat),
+                     SCMP_SYS(link),
+                     SCMP_SYS(linkat),
+                     SCMP_SYS(symlink),
+                     SCMP_SYS(symlinkat),
+                     SCMP_SYS(unlink),
+                     SCMP_SYS(unlinkat),
+                     SCMP_SYS(rename),
+                     SCMP_SYS(renameat),
+                     SCMP_SYS(renameat2),
+                     SCMP_SYS(mkdir),
+                     SCMP_SYS(mkdirat),
+                     SCMP_SYS(rmdir),
+                     SCMP_SYS(mknod),
+                     SCMP_SYS(mknodat),
+                     SCMP_SYS(chmod),
+                     SCMP_SYS(fchmodat),
+                     SCMP_SYS(chown),
+                     SCMP_SYS(fchownat),
+                     SCMP_SYS(lchown),
+                     SCMP_SYS(truncate)})
+        deny(call);
+    // Its flags cannot be looked at: the system library then falls back to openat.
+    ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(openat2), 0) == 0;
+    // An open for anything but reading.
+    for (unsigned flag :
+         {unsigned(O_WRONLY), unsigned(O_RDWR), unsigned(O_CREAT), unsigned(O_TRUNC), unsigned(O_APPEND)}) {
+        ok = ok &&
+             seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(open), 1,
+                              SCMP_A1(SCMP_CMP_MASKED_EQ, flag, flag)) == 0 &&
+             seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(openat), 1,
+                              SCMP_A2(SCMP_CMP_MASKED_EQ, flag, flag)) == 0;
+    }
+    ok = ok && seccomp_load(filter) == 0;
+    seccomp_release(filter);
+    return ok;
+}
+
+} // namespace enginesandbox
