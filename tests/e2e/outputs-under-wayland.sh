@@ -126,8 +126,14 @@ is_empty_now() { capture "$1" "$work/probe.png" && is_empty "$work/probe.png"; }
 is_empty_now 1 && is_empty_now 2 || fail "the control window is not only on the first output"
 
 # Presentation > Output on external screen; Return only once the menu shows (a loaded machine may
-# take its time to open it).
-changed() { [ "$(differing "$work/control.png" "$1")" -gt 1000 ]; }
+# take its time to open it). The menu bar marks the menu's title before the menu itself opens, so
+# only a change below the menu bar counts.
+below_bar() { convert "$1" -crop ${width}x$((height - 60))+0+60 +repage "$2"; }
+below_bar "$work/control.png" "$work/control-below.png"
+changed() {
+  below_bar "$1" "$work/menu-below.png"
+  [ "$(differing "$work/control-below.png" "$work/menu-below.png")" -gt 1000 ]
+}
 xdotool key --clearmodifiers alt+r
 index=0 wait_for 0 "$work/menu.png" changed || fail "the Presentation menu did not open"
 xdotool key Return
