@@ -1,6 +1,7 @@
 #include "pdf/enginelimits.h"
 #include "pdf/pdfservice.h"
 
+#include "engineprocesses.h"
 #include "rawpdf.h"
 #include "testpdf.h"
 
@@ -16,23 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The engine processes this process started and that still run.
-QList<qint64> engineProcesses() {
-    QList<qint64> engines;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &entry : entries) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (line.contains("(korlami-pdf-eng)") && fields.size() > 1 && fields.at(0) != "Z" &&
-            fields.at(1).toLongLong() == ::getpid())
-            engines.append(entry.toLongLong());
-    }
-    return engines;
-}
 
 double peakResidentMiB() {
     QFile status(QStringLiteral("/proc/self/status"));

@@ -1,6 +1,7 @@
 #include "pdf/enginelimits.h"
 #include "pdf/pdfservice.h"
 
+#include "engineprocesses.h"
 #include "rawpdf.h"
 #include "testpdf.h"
 
@@ -15,29 +16,6 @@
 #include <memory>
 
 #include <unistd.h>
-
-namespace {
-
-// The engine processes this process started that are still there (zombies aside).
-QList<qint64> engineProcesses() {
-    QList<qint64> engines;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &entry : entries) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state parent ..."; the name is cut to 15 characters.
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        if (line.contains("(korlami-pdf-eng)") && fields.size() > 1 && fields.at(0) != "Z" &&
-            fields.at(1).toLongLong() == ::getpid())
-            engines.append(entry.toLongLong());
-    }
-    return engines;
-}
-
-} // namespace
 
 // A document that keeps the engine busy for minutes, at full speed on one core. The engine
 // cannot be interrupted inside it, but it runs in a process of its own: the program, and any other
