@@ -3,7 +3,7 @@
 #include "mainwindow/playlistroom.h"
 #include "mainwindow/presenterpage.h"
 #include "mainwindow/readerpage.h"
-#include "playlist/playlistmodel.h"
+#include "playlist/playlistdocument.h"
 #include "playlist/playlistnavigator.h"
 #include "settings/preferences.h"
 
@@ -95,14 +95,14 @@ void MainWindow::resumePlaylist() {
 }
 
 void MainWindow::openFile(const QString &path) {
-    if (PlaylistModel::isPlaylistPath(path)) {
+    if (PlaylistDocument::isPlaylistPath(path)) {
         m_playlist->openPlaylist(path);
         return;
     }
     // The service's path is set as soon as a load starts: a document still loading is not opened
     // a second time in the undo history.
     if (QFileInfo(path).absoluteFilePath() != m_service->filePath())
-        m_playlist->model()->recordStep(UndoKind::Document, tr("Open %1").arg(QFileInfo(path).fileName()));
+        m_playlist->document()->recordStep(UndoKind::Document, tr("Open %1").arg(QFileInfo(path).fileName()));
     m_playlist->navigator()->setApplyCountdownOnLoad(false);
     loadDocument(path, true);
 }
@@ -167,8 +167,8 @@ void MainWindow::showLoadMessage(const QString &text) {
 
 void MainWindow::closeDocument() {
     if (m_service->pageCount() > 0) {
-        m_playlist->model()->recordStep(UndoKind::Document,
-                                        tr("Close %1").arg(QFileInfo(m_documentPath).fileName()));
+        m_playlist->document()->recordStep(UndoKind::Document,
+                                           tr("Close %1").arg(QFileInfo(m_documentPath).fileName()));
         m_service->close();
     }
 }

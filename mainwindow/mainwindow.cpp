@@ -10,7 +10,7 @@
 #include "mainwindow/setupdialog.h"
 #include "mainwindow/updatecontroller.h"
 #include "pdf/pdfservice.h"
-#include "playlist/playlistmodel.h"
+#include "playlist/playlistdocument.h"
 #include "presentation/displaymanager.h"
 #include "presentation/outputwindow.h"
 #include "presentation/pagecanvas.h"
@@ -64,8 +64,8 @@ MainWindow::MainWindow(QWidget *parent, const QString &firstDocument)
     // Before the rest of the window, which takes a while to build: the first frame is rendered
     // meanwhile, at the size the stored preferences give it.
     m_show->setFitWidth(prefs::outputFitWidth.read(*m_settings));
-    if (!firstDocument.isEmpty() && !PlaylistModel::isPlaylistPath(firstDocument))
-        m_show->prepareFirstFrame(firstDocument);
+    if (!firstDocument.isEmpty() && !PlaylistDocument::isPlaylistPath(firstDocument))
+        m_show->renderFirstFrameAhead(firstDocument);
 
     setWindowTitle(tr("KorlamiPDFpresenter"));
     resize(1280, 850);

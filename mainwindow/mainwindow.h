@@ -44,7 +44,7 @@ class MainWindow final : public QMainWindow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MainWindow)
 public:
-    // firstDocument, when given, is the file start-up is about to open: its first frame is prepared
+    // firstDocument, when given, is the file start-up is about to open: its first frame is rendered ahead
     // while the window is built. Opening it is still up to openFile.
     explicit MainWindow(QWidget *parent = nullptr, const QString &firstDocument = {});
     ~MainWindow() override;
@@ -80,7 +80,7 @@ private:
     void buildToolBar();
     void buildMenus();
     void connectSignals();
-    // The setup dialog, the key hints and the dialogs the menus open (settingsdialogs.cpp).
+    // The setup dialog, the key hints and the dialogs the menus open (menusanddialogs.cpp).
     void buildDialogs();
     void connectDialogs();
     void buildKeyHints();

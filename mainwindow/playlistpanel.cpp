@@ -1,6 +1,6 @@
 #include "mainwindow/playlistpanel.h"
 
-#include "playlist/playlistmodel.h"
+#include "playlist/playlistdocument.h"
 #include "settings/preferences.h"
 #include "widgets/controlbuttons.h"
 #include "widgets/elidedbutton.h"
@@ -411,15 +411,15 @@ void PlaylistPanel::commitRect() {
     relayout();
 }
 
-void PlaylistPanel::rebuildRows(const PlaylistModel &model) {
-    m_model = &model;
+void PlaylistPanel::rebuildRows(const PlaylistDocument &document) {
+    m_document = &document;
     const int selected = selectedRow();
     m_list->clear();
-    const QStringList &files = model.files();
+    const QStringList &files = document.files();
     for (int row = 0; row < files.size(); ++row) {
         const QString &path = files.at(row);
         const bool exists = QFileInfo(path).isFile();
-        const bool current = row == model.currentIndex();
+        const bool current = row == document.currentIndex();
         auto *item =
             new QListWidgetItem(QStringLiteral("%1%2. %3%4")
                                     .arg(current ? QStringLiteral("\u25B6 ") : QString())
@@ -427,10 +427,10 @@ void PlaylistPanel::rebuildRows(const PlaylistModel &model) {
                                     .arg(QFileInfo(path).fileName(), exists ? QString() : tr("  (missing)")));
         item->setData(PlaylistPathRole, path);
         QString toolTip = path;
-        if (const int minutes = model.minutes(path); minutes > 0) {
+        if (const int minutes = document.minutes(path); minutes > 0) {
             item->setData(PlaylistBadgeRole, QString(QStringLiteral("\u23F1 ") + tr("%1 min").arg(minutes) +
-                                                     badgeSuffix(model.mode(path))));
-            toolTip += QLatin1Char('\n') + modeLine(model.mode(path));
+                                                     badgeSuffix(document.mode(path))));
+            toolTip += QLatin1Char('\n') + modeLine(document.mode(path));
         }
         item->setToolTip(plaintext::toolTip(toolTip));
         if (!exists) {
@@ -479,7 +479,7 @@ void PlaylistPanel::showMenu(int row, const QPoint &globalPos) {
     connect(play, &QAction::triggered, this, [this, row] { Q_EMIT rowActivated(row); });
     menu.addSeparator();
     QMenu *countdown = menu.addMenu(tr("Countdown"));
-    const int minutes = m_model ? m_model->minutes(path) : 0;
+    const int minutes = m_document ? m_document->minutes(path) : 0;
     for (int preset : kPresetMinutes) {
         QAction *action = countdown->addAction(tr("%1 min").arg(preset));
         action->setCheckable(true);

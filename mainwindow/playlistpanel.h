@@ -6,7 +6,7 @@
 
 class ElidedLabel;
 class GripWidget;
-class PlaylistModel;
+class PlaylistDocument;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -31,7 +31,7 @@ public:
     // A child of workArea, whose rectangle it stays inside; settings must outlive it.
     PlaylistPanel(QSettings *settings, QWidget *workArea);
 
-    void rebuildRows(const PlaylistModel &model);
+    void rebuildRows(const PlaylistDocument &document);
     void setIdentity(const QString &name, const QString &nameToolTip, const QString &saveToolTip);
     void setBack(bool enabled, const QString &toolTip);
     int selectedRow() const;
@@ -83,7 +83,7 @@ private:
 
     QSettings *m_settings;
     QWidget *m_workArea;
-    const PlaylistModel *m_model = nullptr;
+    const PlaylistDocument *m_document = nullptr;
     QToolButton *m_toggle = nullptr;
     QLabel *m_title = nullptr;
     ElidedLabel *m_name = nullptr;

@@ -6,8 +6,8 @@
 #include "mainwindow/presenterpage.h"
 #include "pdf/pdfservice.h"
 #include "playlist/packagejob.h"
+#include "playlist/playlistdocument.h"
 #include "playlist/playlistfile.h"
-#include "playlist/playlistmodel.h"
 #include "presentation/outputwindow.h"
 #include "presentation/show.h"
 #include "settings/preferences.h"
@@ -54,12 +54,12 @@ PlaylistRoom::PlaylistRoom(QMainWindow *window, PdfService *service, Show *show,
     , m_presenter(presenter)
     , m_output(output)
     , m_hooks(std::move(hooks))
-    , m_model(std::make_unique<PlaylistModel>(settings))
-    , m_navigator(std::make_unique<PlaylistNavigator>(m_model.get(), countdown, settings, this))
+    , m_document(std::make_unique<PlaylistDocument>(settings))
+    , m_navigator(std::make_unique<PlaylistNavigator>(m_document.get(), countdown, settings, this))
     , m_workArea(workArea) {
-    m_model->setTimerSecondsSource([countdown] { return countdown->durationSeconds(); });
-    connect(countdown, &Countdown::presentationTimeAboutToChange, m_model.get(),
-            &PlaylistModel::recordPresentationTimeChange);
+    m_document->setTimerSecondsSource([countdown] { return countdown->durationSeconds(); });
+    connect(countdown, &Countdown::presentationTimeAboutToChange, m_document.get(),
+            &PlaylistDocument::recordPresentationTimeChange);
 
     m_panel = new PlaylistPanel(settings, workArea);
     m_panel->installEventFilter(this);
@@ -97,23 +97,23 @@ PlaylistRoom::PlaylistRoom(QMainWindow *window, PdfService *service, Show *show,
             });
     connect(m_navigator.get(), &PlaylistNavigator::holdHidden, m_holdIndicator, &QWidget::hide);
 
-    connect(m_model.get(), &PlaylistModel::changed, this, [this] {
-        m_panel->rebuildRows(*m_model);
+    connect(m_document.get(), &PlaylistDocument::changed, this, [this] {
+        m_panel->rebuildRows(*m_document);
         m_hooks.refresh();
     });
-    connect(m_model.get(), &PlaylistModel::identityChanged, this, [this] {
-        m_panel->setIdentity(m_model->nameText(), m_model->nameToolTip(), m_model->saveToolTip());
+    connect(m_document.get(), &PlaylistDocument::identityChanged, this, [this] {
+        m_panel->setIdentity(m_document->nameText(), m_document->nameToolTip(), m_document->saveToolTip());
     });
-    connect(m_model.get(), &PlaylistModel::undoStackChanged, this,
-            [this] { m_panel->setBack(!m_model->undoStack().isEmpty(), m_model->backToolTip()); });
-    connect(m_model.get(), &PlaylistModel::undone, this,
+    connect(m_document.get(), &PlaylistDocument::undoStackChanged, this,
+            [this] { m_panel->setBack(!m_document->undoStack().isEmpty(), m_document->backToolTip()); });
+    connect(m_document.get(), &PlaylistDocument::undone, this,
             [this](const QString &label) { showStatus(tr("Undone: %1").arg(label), 5000); });
 
-    m_panel->rebuildRows(*m_model);
-    m_panel->setIdentity(m_model->nameText(), m_model->nameToolTip(), m_model->saveToolTip());
-    m_panel->setBack(false, m_model->backToolTip());
-    if (!m_model->restoreNotice().isEmpty())
-        showStatus(m_model->restoreNotice(), 15000);
+    m_panel->rebuildRows(*m_document);
+    m_panel->setIdentity(m_document->nameText(), m_document->nameToolTip(), m_document->saveToolTip());
+    m_panel->setBack(false, m_document->backToolTip());
+    if (!m_document->restoreNotice().isEmpty())
+        showStatus(m_document->restoreNotice(), 15000);
 }
 
 PlaylistRoom::~PlaylistRoom() = default;
@@ -139,10 +139,10 @@ void PlaylistRoom::connectPanel() {
     };
     connect(m_panel, &PlaylistPanel::saveAsRequested, this, saveAs);
     connect(m_panel, &PlaylistPanel::saveRequested, this, [this, saveAs] {
-        if (m_model->playlistFile().isEmpty())
+        if (m_document->playlistFile().isEmpty())
             saveAs();
         else
-            saveTo(m_model->playlistFile());
+            saveTo(m_document->playlistFile());
     });
     connect(m_panel, &PlaylistPanel::exportRequested, this, [this] {
         QFileDialog dialog(m_window, tr("Export playlist with PDFs"), playlistDialogFolder(),
@@ -171,35 +171,36 @@ void PlaylistRoom::connectPanel() {
     });
     connect(m_panel, &PlaylistPanel::backRequested, this, &PlaylistRoom::undo);
     connect(m_panel, &PlaylistPanel::moveRequested, this, [this](int delta) {
-        const int moved = m_model->moveFile(m_panel->selectedRow(), delta);
+        const int moved = m_document->moveFile(m_panel->selectedRow(), delta);
         if (moved >= 0)
             m_panel->selectRow(moved);
     });
     connect(m_panel, &PlaylistPanel::removeRequested, this, [this](int row) {
-        if (row < 0 || row >= m_model->count())
+        if (row < 0 || row >= m_document->count())
             return;
         if (!confirm(tr("Remove file"),
-                     tr("Remove \"%1\" from the playlist?").arg(fileNameOf(m_model->files().at(row)))))
+                     tr("Remove \"%1\" from the playlist?").arg(fileNameOf(m_document->files().at(row)))))
             return;
-        m_model->removeFile(row);
-        m_panel->selectRow(std::min(row, m_model->count() - 1));
+        m_document->removeFile(row);
+        m_panel->selectRow(std::min(row, m_document->count() - 1));
     });
     connect(m_panel, &PlaylistPanel::clearRequested, this, [this] {
-        if (m_model->count() == 0 ||
-            !confirm(tr("Clear All"), tr("Remove all %1 file(s) from the playlist?").arg(m_model->count())))
+        if (m_document->count() == 0 ||
+            !confirm(tr("Clear All"),
+                     tr("Remove all %1 file(s) from the playlist?").arg(m_document->count())))
             return;
-        m_model->clearFiles();
+        m_document->clearFiles();
     });
     connect(m_panel, &PlaylistPanel::rowActivated, this, &PlaylistRoom::openFromPanel);
     connect(m_panel, &PlaylistPanel::countdownDialogRequested, this, &PlaylistRoom::showCountdownDialog);
     connect(m_panel, &PlaylistPanel::countdownChosen, this, [this](int row, int minutes) {
-        if (row >= 0 && row < m_model->count())
-            setFileCountdown(m_model->files().at(row), minutes, -1);
+        if (row >= 0 && row < m_document->count())
+            setFileCountdown(m_document->files().at(row), minutes, -1);
     });
     connect(m_panel, &PlaylistPanel::reorderRequested, this, [this](const QStringList &paths) {
         const int selected = m_panel->selectedRow();
-        if (!m_model->reorder(paths))
-            m_panel->rebuildRows(*m_model);
+        if (!m_document->reorder(paths))
+            m_panel->rebuildRows(*m_document);
         m_panel->selectRow(selected);
     });
 }
@@ -228,7 +229,7 @@ QString PlaylistRoom::takeIncoming(const QStringList &paths) {
         return {};
     // Wherever it stands among the files, a playlist or package is opened as one, never played as a
     // PDF, and the rest is left.
-    const auto playlist = std::find_if(paths.cbegin(), paths.cend(), &PlaylistModel::isPlaylistPath);
+    const auto playlist = std::find_if(paths.cbegin(), paths.cend(), &PlaylistDocument::isPlaylistPath);
     if (playlist != paths.cend()) {
         openPlaylist(*playlist);
         return {};
@@ -240,7 +241,7 @@ QString PlaylistRoom::takeIncoming(const QStringList &paths) {
 
 void PlaylistRoom::openPlaylist(const QString &path) {
     bool replace = true;
-    if (m_model->count() > 0) {
+    if (m_document->count() > 0) {
         QMessageBox box(QMessageBox::Question, tr("Playlist"), tr("The playlist already contains files."),
                         QMessageBox::Cancel, m_window);
         QPushButton *replaceButton = box.addButton(tr("Replace"), QMessageBox::AcceptRole);
@@ -250,11 +251,11 @@ void PlaylistRoom::openPlaylist(const QString &path) {
             return;
         replace = box.clickedButton() == replaceButton;
     }
-    if (PlaylistModel::isPackagePath(path)) {
+    if (PlaylistDocument::isPackagePath(path)) {
         importPackage(path, {}, replace);
         return;
     }
-    const QString error = m_model->loadPlaylistFile(path, replace);
+    const QString error = m_document->loadPlaylistFile(path, replace);
     if (!error.isEmpty()) {
         plaintext::message(m_window, QMessageBox::Warning, tr("Playlist"), error);
         return;
@@ -264,31 +265,31 @@ void PlaylistRoom::openPlaylist(const QString &path) {
 }
 
 void PlaylistRoom::openLoadedPlaylist(bool replace) {
-    if (m_model->count() == 0)
+    if (m_document->count() == 0)
         return;
     if (replace && documentLoaded() && m_output->isVisible()) {
         // The audience keeps the live slide until the operator moves on: the new list follows the
         // document on the output.
-        m_navigator->followWithPlaylist(m_model->openDocument());
+        m_navigator->followWithPlaylist(m_document->openDocument());
         m_hooks.refresh();
     } else if (replace) {
-        m_hooks.loadDocument(m_model->files().constFirst(), true);
+        m_hooks.loadDocument(m_document->files().constFirst(), true);
     } else if (!documentLoaded()) {
-        m_hooks.loadDocument(m_model->files().constLast(), true);
+        m_hooks.loadDocument(m_document->files().constLast(), true);
     }
 }
 
 bool PlaylistRoom::addFilesAndOpen(const QStringList &paths) {
     const bool wasOpen = documentLoaded();
     QString refused;
-    m_model->addFiles(paths, &refused);
+    m_document->addFiles(paths, &refused);
     if (!refused.isEmpty())
         plaintext::message(m_window, QMessageBox::Warning, tr("Playlist"), refused);
     if (wasOpen)
         return false;
     for (const QString &path : paths) {
-        if (QFileInfo(path).isFile() && !PlaylistModel::isPlaylistPath(path)) {
-            m_model->recordStep(UndoKind::Document, tr("Open %1").arg(fileNameOf(path)));
+        if (QFileInfo(path).isFile() && !PlaylistDocument::isPlaylistPath(path)) {
+            m_document->recordStep(UndoKind::Document, tr("Open %1").arg(fileNameOf(path)));
             m_hooks.loadDocument(path, true);
             return true;
         }
@@ -297,13 +298,13 @@ bool PlaylistRoom::addFilesAndOpen(const QStringList &paths) {
 }
 
 void PlaylistRoom::resumeCurrentFile() {
-    const QString path = m_model->storedCurrentFile();
+    const QString path = m_document->storedCurrentFile();
     if (path.isEmpty() || documentLoaded() || !QFileInfo(path).isFile())
         return;
     m_hooks.loadDocument(path, true);
     // The talk that was on goes on with its own time, not the presentation time of the
     // preferences; it waits, stopped, for the operator to start it.
-    if (const int minutes = m_model->minutes(path); minutes > 0)
+    if (const int minutes = m_document->minutes(path); minutes > 0)
         m_countdown->setPresentationTimeUnrecorded(qint64(minutes) * 60);
 }
 
@@ -346,15 +347,15 @@ void PlaylistRoom::importPackage(const QString &path, const QString &folder, boo
                                   bool cancelled) {
                 if (!finishJob(error, cancelled))
                     return;
-                if (const QString refused = m_model->applyEntries(entries, replace); !refused.isEmpty()) {
+                if (const QString refused = m_document->applyEntries(entries, replace); !refused.isEmpty()) {
                     plaintext::message(m_window, QMessageBox::Warning, tr("Playlist"), refused);
                     return;
                 }
-                m_model->adoptPackage(path, replace);
+                m_document->adoptPackage(path, replace);
                 showStatus(tr("Playlist loaded: %1").arg(path), 6000);
                 openLoadedPlaylist(replace);
             });
-    m_job->startImport(path, folder.isEmpty() ? defaultImportFolder(path) : folder, m_model->pathsInUse());
+    m_job->startImport(path, folder.isEmpty() ? defaultImportFolder(path) : folder, m_document->pathsInUse());
 }
 
 void PlaylistRoom::exportPlaylist(const QString &path) {
@@ -369,11 +370,11 @@ void PlaylistRoom::exportPlaylist(const QString &path) {
                 else
                     showStatus(tr("Playlist exported: %1").arg(path), 6000);
             });
-    m_job->startExport(path, m_model->entries());
+    m_job->startExport(path, m_document->entries());
 }
 
 void PlaylistRoom::saveTo(const QString &path) {
-    const QString error = m_model->saveTo(path);
+    const QString error = m_document->saveTo(path);
     if (!error.isEmpty())
         plaintext::message(m_window, QMessageBox::Warning, tr("Playlist"), error);
     else
@@ -383,7 +384,7 @@ void PlaylistRoom::saveTo(const QString &path) {
 void PlaylistRoom::undo() {
     if (m_navigator->switching())
         return;
-    m_model->undo([this](const UndoStep &step) { applyUndoStep(step); });
+    m_document->undo([this](const UndoStep &step) { applyUndoStep(step); });
 }
 
 void PlaylistRoom::applyUndoStep(const UndoStep &step) {
@@ -393,11 +394,11 @@ void PlaylistRoom::applyUndoStep(const UndoStep &step) {
     }
     if (step.documentPath.isEmpty()) {
         m_hooks.closeDocument();
-    } else if (step.documentPath == m_model->openDocument()) {
+    } else if (step.documentPath == m_document->openDocument()) {
         return;
     } else if (QFileInfo(step.documentPath).isFile()) {
-        const int index = int(m_model->files().indexOf(step.documentPath));
-        if (m_model->currentIndex() == -1 || index < 0)
+        const int index = int(m_document->files().indexOf(step.documentPath));
+        if (m_document->currentIndex() == -1 || index < 0)
             m_hooks.loadDocument(step.documentPath, true);
         else
             m_navigator->openPlaylistEntry(index, 0);
@@ -408,45 +409,45 @@ void PlaylistRoom::applyUndoStep(const UndoStep &step) {
 }
 
 void PlaylistRoom::showCountdownDialog(int row) {
-    if (row < 0 || row >= m_model->count()) {
+    if (row < 0 || row >= m_document->count()) {
         showStatus(tr("Select a file in the playlist first."), 4000);
         return;
     }
-    const QString path = m_model->files().at(row);
-    CountdownDialog dialog(fileNameOf(path), m_model->minutes(path), int(m_model->mode(path)),
+    const QString path = m_document->files().at(row);
+    CountdownDialog dialog(fileNameOf(path), m_document->minutes(path), int(m_document->mode(path)),
                            m_countdown->durationSeconds(), m_window);
     if (dialog.exec() == QDialog::Accepted)
         setFileCountdown(path, dialog.minutes(), dialog.mode());
 }
 
 void PlaylistRoom::setFileCountdown(const QString &path, int minutes, int mode) {
-    const int before = m_model->minutes(path);
-    const auto change = m_model->setFileCountdown(path, minutes, mode);
-    if (change == PlaylistModel::CountdownChange::None)
+    const int before = m_document->minutes(path);
+    const auto change = m_document->setFileCountdown(path, minutes, mode);
+    if (change == PlaylistDocument::CountdownChange::None)
         return;
-    if (path == m_model->openDocument())
-        m_navigator->onOpenFileCountdownChanged(m_model->minutes(path) != before);
+    if (path == m_document->openDocument())
+        m_navigator->onOpenFileCountdownChanged(m_document->minutes(path) != before);
     else
         m_navigator->forgetCountdown(path);
-    if (change == PlaylistModel::CountdownChange::Removed)
+    if (change == PlaylistDocument::CountdownChange::Removed)
         showStatus(tr("Countdown of %1 removed").arg(fileNameOf(path)), 5000);
     else
-        showStatus(tr("Countdown of %1: %2 min").arg(fileNameOf(path)).arg(m_model->minutes(path)), 5000);
+        showStatus(tr("Countdown of %1: %2 min").arg(fileNameOf(path)).arg(m_document->minutes(path)), 5000);
     m_hooks.refresh();
 }
 
 void PlaylistRoom::openFromPanel(int row) {
-    if (row < 0 || row >= m_model->count())
+    if (row < 0 || row >= m_document->count())
         return;
-    const QString path = m_model->files().at(row);
-    if (path != m_model->openDocument())
-        m_model->recordStep(UndoKind::Document, tr("Open %1").arg(fileNameOf(path)));
+    const QString path = m_document->files().at(row);
+    if (path != m_document->openDocument())
+        m_document->recordStep(UndoKind::Document, tr("Open %1").arg(fileNameOf(path)));
     if (!documentLoaded()) {
         m_navigator->setApplyCountdownOnLoad(true);
         m_hooks.loadDocument(path, true);
-    } else if (path == m_model->openDocument()) {
+    } else if (path == m_document->openDocument()) {
         return;
-    } else if (m_model->currentIndex() == -1) {
+    } else if (m_document->currentIndex() == -1) {
         m_navigator->setApplyCountdownOnLoad(true);
         m_hooks.loadDocument(path, false);
     } else {
@@ -461,13 +462,13 @@ void PlaylistRoom::beforeLoad(const QString &path, bool resetSession) {
 }
 
 void PlaylistRoom::documentLoaded(const QString &path) {
-    m_model->setOpenDocument(path);
+    m_document->setOpenDocument(path);
     m_navigator->onDocumentLoaded();
 }
 
 void PlaylistRoom::documentClosed() {
     if (!m_navigator->switching())
-        m_model->setOpenDocument({});
+        m_document->setOpenDocument({});
 }
 
 void PlaylistRoom::documentFailed() {
@@ -475,13 +476,13 @@ void PlaylistRoom::documentFailed() {
         m_navigator->setApplyCountdownOnLoad(false);
     m_navigator->onDocumentFailed();
     if (!m_navigator->switching())
-        m_model->setOpenDocument({});
+        m_document->setOpenDocument({});
 }
 
 void PlaylistRoom::fillStatus(LiveStatus *status) const {
-    const int index = m_model->currentIndex();
+    const int index = m_document->currentIndex();
     status->playlistPosition = status->loaded() && index >= 0 ? index + 1 : 0;
-    status->playlistCount = m_model->count();
+    status->playlistCount = m_document->count();
     status->nextFile = status->loaded() ? m_navigator->nextFileNumber() : 0;
     status->switching = m_navigator->switching();
 }

@@ -13,7 +13,7 @@ class Countdown;
 class OutputWindow;
 class PackageJob;
 class PdfService;
-class PlaylistModel;
+class PlaylistDocument;
 class PlaylistPanel;
 class Show;
 class PresenterPage;
@@ -50,7 +50,7 @@ public:
                  WindowHooks hooks);
     ~PlaylistRoom() override;
 
-    PlaylistModel *model() const { return m_model.get(); }
+    PlaylistDocument *document() const { return m_document.get(); }
     PlaylistNavigator *navigator() const { return m_navigator.get(); }
 
     // Documents coming in: a playlist or package opens as a playlist, several PDFs join it.
@@ -128,7 +128,7 @@ private:
     PresenterPage *m_presenter;
     OutputWindow *m_output;
     WindowHooks m_hooks;
-    std::unique_ptr<PlaylistModel> m_model;
+    std::unique_ptr<PlaylistDocument> m_document;
     std::unique_ptr<PlaylistNavigator> m_navigator;
     PlaylistPanel *m_panel = nullptr;
     QFrame *m_holdIndicator = nullptr;

@@ -71,13 +71,13 @@ EngineHost::EngineHost(int socket)
                 bytes[5] = fd >= 0 ? 1 : 0;
                 send(bytes, fd);
             });
-    connect(m_worker.get(), &PdfWorker::preparedPageTaken, this,
+    connect(m_worker.get(), &PdfWorker::openedAheadPageTaken, this,
             [this, imageFile](qint64 generation, const QString &key, const QImage &image) {
                 ImageHeader header;
                 const int fd = imageFile(image, header);
                 if (fd < 0)
                     return;
-                QByteArray bytes = frame(Kind::PreparedPageTaken, generation, key, header);
+                QByteArray bytes = frame(Kind::OpenedAheadPageTaken, generation, key, header);
                 bytes[5] = 1;
                 send(bytes, fd);
             });
@@ -149,12 +149,12 @@ void EngineHost::readLoop() {
                 post([worker, generation, path, password] { worker->load(generation, path, password); });
                 break;
             }
-            case Kind::Prepare: {
+            case Kind::OpenAhead: {
                 QString path;
                 qint32 page = 0;
                 QSize box;
                 in >> path >> page >> box;
-                post([worker, path, page, box] { worker->prepare(path, page, box); });
+                post([worker, path, page, box] { worker->openAhead(path, page, box); });
                 break;
             }
             case Kind::Close:

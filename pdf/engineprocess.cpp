@@ -145,8 +145,8 @@ void EngineProcess::load(qint64 generation, const QString &path, const QString &
     send(Kind::Load, payload([&](QDataStream &s) { s << generation << path << password; }));
 }
 
-void EngineProcess::prepare(const QString &path, int page, const QSize &box) {
-    send(Kind::Prepare, payload([&](QDataStream &s) { s << path << qint32(page) << box; }));
+void EngineProcess::openAhead(const QString &path, int page, const QSize &box) {
+    send(Kind::OpenAhead, payload([&](QDataStream &s) { s << path << qint32(page) << box; }));
 }
 
 void EngineProcess::closeDocument() {
@@ -199,7 +199,7 @@ void EngineProcess::onReadable() {
 // Every message is read whole and checked before anything is emitted: a broken engine must not
 // reach the service with half a reply.
 bool EngineProcess::handle(const Frame &frame) {
-    if (frame.fd >= 0 && frame.kind != Kind::PreparedPageTaken && frame.kind != Kind::RenderFinished) {
+    if (frame.fd >= 0 && frame.kind != Kind::OpenedAheadPageTaken && frame.kind != Kind::RenderFinished) {
         ::close(frame.fd);
         return false;
     }
@@ -224,7 +224,7 @@ bool EngineProcess::handle(const Frame &frame) {
             Q_EMIT reopenFinished(generation, sizes, code, tried);
         return true;
     }
-    case Kind::PreparedPageTaken: {
+    case Kind::OpenedAheadPageTaken: {
         qint64 generation = 0;
         QString key;
         ImageHeader header;
@@ -232,7 +232,7 @@ bool EngineProcess::handle(const Frame &frame) {
         const QImage image = takeImage(header, frame.fd);
         if (!ok() || image.isNull())
             return false;
-        Q_EMIT preparedPageTaken(generation, key, image);
+        Q_EMIT openedAheadPageTaken(generation, key, image);
         return true;
     }
     case Kind::RenderFinished: {

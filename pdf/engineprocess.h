@@ -40,7 +40,7 @@ public:
     // Work still queued in the engine with older generations is skipped; tell the engine at once.
     void setGenerations(qint64 document, qint64 search);
     void load(qint64 generation, const QString &path, const QString &password);
-    void prepare(const QString &path, int page, const QSize &box);
+    void openAhead(const QString &path, int page, const QSize &box);
     void closeDocument();
     void render(const RenderRequest &request);
     void checkFile(qint64 generation);
@@ -50,7 +50,7 @@ public:
 
 Q_SIGNALS:
     void loadFinished(qint64 generation, const QList<QSizeF> &sizes, int code);
-    void preparedPageTaken(qint64 generation, const QString &key, const QImage &image);
+    void openedAheadPageTaken(qint64 generation, const QString &key, const QImage &image);
     void renderFinished(const RenderRequest &request, const QImage &image, bool fileChanged);
     void fileChecked(qint64 generation, bool changed);
     void reopenFinished(qint64 generation, const QList<QSizeF> &sizes, int code, bool tried);

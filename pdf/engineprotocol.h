@@ -24,7 +24,7 @@ enum class Kind : quint8 {
     // To the engine.
     Generations = 1,
     Load,
-    Prepare,
+    OpenAhead,
     Close,
     Render,
     CheckFile,
@@ -34,7 +34,7 @@ enum class Kind : quint8 {
     Release,
     // From the engine.
     LoadFinished = 64,
-    PreparedPageTaken,
+    OpenedAheadPageTaken,
     RenderFinished,
     FileChecked,
     ReopenFinished,

@@ -52,7 +52,7 @@ void PdfService::startEngine() {
             markChanged();
     });
     connect(engine, &EngineProcess::reopenFinished, this, &PdfService::onReopenFinished);
-    connect(engine, &EngineProcess::preparedPageTaken, this,
+    connect(engine, &EngineProcess::openedAheadPageTaken, this,
             [this](qint64 generation, const QString &key, const QImage &image) {
                 if (generation == m_documentGeneration)
                     cacheImage(key, image);
@@ -175,9 +175,9 @@ void PdfService::load(const QString &path, const QString &password) {
     armWatchdog();
 }
 
-void PdfService::prepare(const QString &path, int page, const QSize &box) {
+void PdfService::openAhead(const QString &path, int page, const QSize &box) {
     if (m_engine)
-        m_engine->prepare(QFileInfo(path).absoluteFilePath(), page, box);
+        m_engine->openAhead(QFileInfo(path).absoluteFilePath(), page, box);
 }
 
 void PdfService::close() {

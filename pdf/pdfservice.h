@@ -48,7 +48,7 @@ public:
     // the caller is busy with other work. Nothing is signalled. Call it before that load, which then
     // takes the open document over and finds the page in the cache, unless the file changed since;
     // any other load drops them.
-    void prepare(const QString &path, int page, const QSize &box);
+    void openAhead(const QString &path, int page, const QSize &box);
     void close();
     void render(const QString &channel, int page, const QSize &size, int quarterTurns, int priority);
     void cancel(const QString &channel);

@@ -179,7 +179,7 @@ void PdfWorker::quietEngineSearchWarnings() {
 
 // A document opened ahead of the load that will take it over, with its first page; or, without a
 // page, the document read again after its file changed on disk.
-struct PdfWorker::Prepared {
+struct PdfWorker::StandbyDocument {
     // Before the document, which reads from it until it is gone.
     std::unique_ptr<DocumentFile> file;
     std::unique_ptr<QPdfDocument> document;
@@ -232,14 +232,14 @@ void PdfWorker::load(qint64 generation, const QString &path, const QString &pass
     m_reopened.reset();
     m_failedReopen.reset();
     m_password = password;
-    // A prepared document opened without a password, so the password cannot matter to it.
-    const std::unique_ptr<Prepared> prepared = std::move(m_prepared);
-    const bool takeOver = prepared && prepared->isStill(path);
+    // A document opened ahead opened without a password, so the password cannot matter to it.
+    const std::unique_ptr<StandbyDocument> ahead = std::move(m_openedAhead);
+    const bool takeOver = ahead && ahead->isStill(path);
     QPdfDocument::Error code = QPdfDocument::Error::None;
     if (takeOver) {
-        m_file = std::move(prepared->file);
-        m_document = prepared->document.release();
-        m_undrawable = std::move(prepared->undrawable);
+        m_file = std::move(ahead->file);
+        m_document = ahead->document.release();
+        m_undrawable = std::move(ahead->undrawable);
     } else {
         m_document = new QPdfDocument;
         m_document->setPassword(password);
@@ -256,26 +256,25 @@ void PdfWorker::load(qint64 generation, const QString &path, const QString &pass
             sizes.append(m_document->pagePointSize(i));
         }
     }
-    if (takeOver && !prepared->image.isNull())
-        Q_EMIT preparedPageTaken(generation, prepared->key, prepared->image);
+    if (takeOver && !ahead->image.isNull())
+        Q_EMIT openedAheadPageTaken(generation, ahead->key, ahead->image);
     Q_EMIT loadFinished(generation, sizes, int(code));
 }
 
-void PdfWorker::prepare(const QString &path, int page, const QSize &box) {
+void PdfWorker::openAhead(const QString &path, int page, const QSize &box) {
     assertWorkerThread();
-    m_prepared.reset();
-    auto prepared = std::make_unique<Prepared>();
-    prepared->document = std::make_unique<QPdfDocument>();
-    if (loadDocument(*prepared->document, prepared->file, path) != QPdfDocument::Error::None || page < 0 ||
-        page >= prepared->document->pageCount())
+    m_openedAhead.reset();
+    auto ahead = std::make_unique<StandbyDocument>();
+    ahead->document = std::make_unique<QPdfDocument>();
+    if (loadDocument(*ahead->document, ahead->file, path) != QPdfDocument::Error::None || page < 0 ||
+        page >= ahead->document->pageCount())
         return;
-    const QSize pixels = renderPixelSize(prepared->document->pagePointSize(page), box, 0);
+    const QSize pixels = renderPixelSize(ahead->document->pagePointSize(page), box, 0);
     if (!pixels.isEmpty()) {
-        prepared->image =
-            renderPage(*prepared->document, *prepared->file, page, pixels, 0, prepared->undrawable);
-        prepared->key = renderCacheKey(page, pixels, 0);
+        ahead->image = renderPage(*ahead->document, *ahead->file, page, pixels, 0, ahead->undrawable);
+        ahead->key = renderCacheKey(page, pixels, 0);
     }
-    m_prepared = std::move(prepared);
+    m_openedAhead = std::move(ahead);
 }
 
 void PdfWorker::closeDocument() {
@@ -329,7 +328,7 @@ void PdfWorker::reopen(qint64 generation) {
         Q_EMIT reopenFinished(generation, {}, int(QPdfDocument::Error::None), false);
         return;
     }
-    auto reopened = std::make_unique<Prepared>();
+    auto reopened = std::make_unique<StandbyDocument>();
     reopened->document = std::make_unique<QPdfDocument>();
     reopened->document->setPassword(m_password);
     const QPdfDocument::Error code = loadDocument(*reopened->document, reopened->file, path);

@@ -33,7 +33,7 @@ public:
     // Opens path ahead of the load that will ask for it and renders page into box (no turns), while
     // the rest of the program is busy. Nothing is reported: the next load takes the open document
     // and the page over when it names the same file, unchanged since; any other load drops them.
-    void prepare(const QString &path, int page, const QSize &box);
+    void openAhead(const QString &path, int page, const QSize &box);
     void closeDocument();
     // The image is null when the request was stale, the engine could not render the page or the
     // file changed on disk (then fileChanged is set): a file rewritten under the engine is read
@@ -61,9 +61,9 @@ public:
 Q_SIGNALS:
     // code is the engine's load error code; sizes is empty unless the load succeeded.
     void loadFinished(qint64 generation, const QList<QSizeF> &sizes, int code);
-    // Just before the loadFinished of a load that took a prepared document over: its page, under
+    // Just before the loadFinished of a load that took a document opened ahead over: its page, under
     // its cache key.
-    void preparedPageTaken(qint64 generation, const QString &key, const QImage &image);
+    void openedAheadPageTaken(qint64 generation, const QString &key, const QImage &image);
     // image is null when the request was stale or the engine could not render the page; fileChanged
     // says that the file changed on disk, so the page was not rendered from it.
     void renderFinished(const RenderRequest &request, const QImage &image, bool fileChanged);
@@ -74,7 +74,7 @@ Q_SIGNALS:
                         bool truncated);
 
 private:
-    struct Prepared;
+    struct StandbyDocument;
     struct Search;
 
     bool isCurrent(qint64 generation) const;
@@ -88,11 +88,11 @@ private:
     QPdfDocument *m_document = nullptr;
     // The file m_document reads from; it outlives the document.
     std::unique_ptr<DocumentFile> m_file;
-    std::unique_ptr<Prepared> m_prepared;
+    std::unique_ptr<StandbyDocument> m_openedAhead;
     // Pages of the open document the engine could not draw (see renderPage).
     QSet<int> m_undrawable;
     QString m_password;
-    std::unique_ptr<Prepared> m_reopened;
+    std::unique_ptr<StandbyDocument> m_reopened;
     // The file as it was when it last failed to load again.
     std::optional<FileStamp> m_failedReopen;
     // The running search; its scheduled steps hold it only weakly, so replacing or dropping it

@@ -1,6 +1,6 @@
 #include "playlist/playlistnavigator.h"
 
-#include "playlist/playlistmodel.h"
+#include "playlist/playlistdocument.h"
 #include "settings/preferences.h"
 #include "timer/countdown.h"
 
@@ -19,10 +19,10 @@ qint64 steadyNow() {
 
 } // namespace
 
-PlaylistNavigator::PlaylistNavigator(PlaylistModel *model, Countdown *countdown, QSettings *settings,
+PlaylistNavigator::PlaylistNavigator(PlaylistDocument *document, Countdown *countdown, QSettings *settings,
                                      Host *host, QObject *parent)
     : QObject(parent)
-    , m_model(model)
+    , m_document(document)
     , m_countdown(countdown)
     , m_settings(settings)
     , m_host(host)
@@ -32,19 +32,19 @@ PlaylistNavigator::PlaylistNavigator(PlaylistModel *model, Countdown *countdown,
 }
 
 int PlaylistNavigator::laterFile() const {
-    const bool followed = m_model->currentIndex() < 0 && !m_followedDocument.isEmpty() &&
-                          m_model->openDocument() == m_followedDocument;
-    if (m_model->currentIndex() < 0 && !followed)
+    const bool followed = m_document->currentIndex() < 0 && !m_followedDocument.isEmpty() &&
+                          m_document->openDocument() == m_followedDocument;
+    if (m_document->currentIndex() < 0 && !followed)
         return -1;
-    for (int index = m_model->currentIndex() + 1; index < m_model->count(); ++index)
-        if (!m_failedFiles.contains(m_model->files().at(index)))
+    for (int index = m_document->currentIndex() + 1; index < m_document->count(); ++index)
+        if (!m_failedFiles.contains(m_document->files().at(index)))
             return index;
     return -1;
 }
 
 int PlaylistNavigator::earlierFile() const {
-    for (int index = m_model->currentIndex() - 1; index >= 0; --index)
-        if (!m_failedFiles.contains(m_model->files().at(index)))
+    for (int index = m_document->currentIndex() - 1; index >= 0; --index)
+        if (!m_failedFiles.contains(m_document->files().at(index)))
             return index;
     return -1;
 }
@@ -63,9 +63,9 @@ int PlaylistNavigator::nextFileNumber() const {
 }
 
 void PlaylistNavigator::openPlaylistEntry(int index, int startPage) {
-    if (index < 0 || index >= m_model->count() || m_switching)
+    if (index < 0 || index >= m_document->count() || m_switching)
         return;
-    const QString path = m_model->files().at(index);
+    const QString path = m_document->files().at(index);
     if (!QFileInfo(path).isFile()) {
         m_failedFiles.insert(path);
         m_host->warnMissing(
@@ -73,12 +73,12 @@ void PlaylistNavigator::openPlaylistEntry(int index, int startPage) {
         m_host->refreshPresenter();
         return;
     }
-    m_previousDocument = m_model->openDocument();
+    m_previousDocument = m_document->openDocument();
     m_switchTarget = path;
     m_savedPage = std::max(0, m_host->livePage());
     m_targetPage = startPage;
     m_applyCountdownOnLoad = true;
-    m_switchDirection = index < m_model->currentIndex() ? -1 : 1;
+    m_switchDirection = index < m_document->currentIndex() ? -1 : 1;
     m_switching = true;
     if (!m_countdownOwner.isEmpty())
         m_fileCountdowns.insert(m_countdownOwner, m_countdown->state());
@@ -122,7 +122,7 @@ void PlaylistNavigator::nextFile() {
 }
 
 void PlaylistNavigator::onDocumentLoaded() {
-    m_failedFiles.remove(m_model->openDocument());
+    m_failedFiles.remove(m_document->openDocument());
     m_rollingBack = false;
     m_switching = false;
     m_endReached = false;
@@ -131,7 +131,8 @@ void PlaylistNavigator::onDocumentLoaded() {
         m_host->goToPage(m_targetPage == -2 || m_targetPage >= pages ? pages - 1 : m_targetPage);
         m_targetPage = -1;
     }
-    if (prefs::playlistHideOnStart.read(*m_settings) && m_model->currentIndex() >= 0 && m_host->panelShown())
+    if (prefs::playlistHideOnStart.read(*m_settings) && m_document->currentIndex() >= 0 &&
+        m_host->panelShown())
         m_host->setPanelShown(false);
     if (m_applyCountdownOnLoad) {
         m_applyCountdownOnLoad = false;
@@ -177,7 +178,7 @@ void PlaylistNavigator::startSession(const QString &path) {
 }
 
 void PlaylistNavigator::applyFileCountdown() {
-    const QString path = m_model->openDocument();
+    const QString path = m_document->openDocument();
     const auto left = m_fileCountdowns.constFind(path);
     if (left != m_fileCountdowns.cend()) {
         m_countdown->restore(*left);
@@ -185,14 +186,14 @@ void PlaylistNavigator::applyFileCountdown() {
         return;
     }
     m_countdown->setWaitingForSecondSlide(false);
-    const int minutes = m_model->minutes(path);
+    const int minutes = m_document->minutes(path);
     // A file without its own countdown goes on with the talk's one, which stays its owner's.
     if (minutes <= 0)
         return;
     m_countdownOwner = path;
     m_countdown->stopAndZero();
     m_countdown->setPresentationTimeUnrecorded(qint64(minutes) * 60);
-    switch (m_model->mode(m_model->openDocument())) {
+    switch (m_document->mode(m_document->openDocument())) {
     case CountdownStart::Manual:
         break;
     case CountdownStart::SecondSlide:
@@ -211,8 +212,8 @@ void PlaylistNavigator::applyFileCountdown() {
 void PlaylistNavigator::onOpenFileCountdownChanged(bool minutesChanged) {
     if (m_switching)
         return;
-    const QString path = m_model->openDocument();
-    const int minutes = m_model->minutes(path);
+    const QString path = m_document->openDocument();
+    const int minutes = m_document->minutes(path);
     if (minutes <= 0) {
         m_countdown->setWaitingForSecondSlide(false);
         return;
@@ -225,7 +226,7 @@ void PlaylistNavigator::onOpenFileCountdownChanged(bool minutesChanged) {
         if (wasRunning)
             m_countdown->start();
     }
-    m_countdown->setWaitingForSecondSlide(m_model->mode(path) == CountdownStart::SecondSlide &&
+    m_countdown->setWaitingForSecondSlide(m_document->mode(path) == CountdownStart::SecondSlide &&
                                           !m_countdown->running() && m_host->livePage() <= 0 &&
                                           m_host->pageCount() > 1);
 }

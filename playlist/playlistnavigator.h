@@ -10,7 +10,7 @@
 
 #include <functional>
 
-class PlaylistModel;
+class PlaylistDocument;
 class QSettings;
 
 // Moves a presentation across the files of the playlist: Next on the last slide opens the next
@@ -54,7 +54,7 @@ public:
     static constexpr int holdTickMs = 30;
 
     // All four must outlive the navigator.
-    PlaylistNavigator(PlaylistModel *model, Countdown *countdown, QSettings *settings, Host *host,
+    PlaylistNavigator(PlaylistDocument *document, Countdown *countdown, QSettings *settings, Host *host,
                       QObject *parent = nullptr);
 
     // Replaces the clock of the hold gesture (milliseconds, monotonic).
@@ -65,7 +65,7 @@ public:
     void presenterNext();
     void presenterPrevious();
     void nextFile();
-    // The playlist part of a finished load (after the window set the model's open document) and
+    // The playlist part of a finished load (after the window set the document's open file) and
     // of a failed one (after the error was shown or the password prompt cancelled).
     void onDocumentLoaded();
     void onDocumentFailed();
@@ -128,7 +128,7 @@ private:
     bool atLastSlide() const;
     void stopHold();
 
-    PlaylistModel *m_model;
+    PlaylistDocument *m_document;
     Countdown *m_countdown;
     QSettings *m_settings;
     Host *m_host;

@@ -46,11 +46,11 @@ QSize Presentation::targetSize() const {
     return {m_outputSize.width(), height};
 }
 
-void Presentation::prepareFirstFrame(const QString &path) {
+void Presentation::renderFirstFrameAhead(const QString &path) {
     // Two pages share the frame only when the document has a second one, unknown before it loads.
     if (m_dualPage)
         return;
-    m_service->prepare(path, firstPage, targetSize());
+    m_service->openAhead(path, firstPage, targetSize());
 }
 
 void Presentation::goToPage(int page) {

@@ -19,7 +19,7 @@ public:
 
     // Has the service open path and render the page of its first frame at the size that frame
     // will ask for, ahead of the load of path that is about to follow.
-    void prepareFirstFrame(const QString &path);
+    void renderFirstFrameAhead(const QString &path);
     void goToPage(int page);
     void next();
     void previous();

@@ -93,8 +93,8 @@ void Show::keepFrameThroughNextClose() {
     m_presentation->setKeepFrameOnClose(true);
 }
 
-void Show::prepareFirstFrame(const QString &path) {
-    m_presentation->prepareFirstFrame(path);
+void Show::renderFirstFrameAhead(const QString &path) {
+    m_presentation->renderFirstFrameAhead(path);
 }
 
 void Show::clearOutputFrame() {

@@ -48,7 +48,7 @@ public:
     // One-shot: the next document close keeps the audience's frame and blackout up.
     void keepFrameThroughNextClose();
     // The first frame of path, about to be opened, is rendered meanwhile.
-    void prepareFirstFrame(const QString &path);
+    void renderFirstFrameAhead(const QString &path);
     // The next frame comes in from this side (-1 back, +1 on) whatever its page: a switch of files.
     void setSwitchDirection(int direction) { m_switchDirection = direction; }
     // The output shows black until the next frame, which then comes in without a transition.

@@ -875,7 +875,7 @@ Eingaben außerhalb dieses Programms werden nicht erfasst. Trennen Sie Alternati
     </message>
 </context>
 <context>
-    <name>PlaylistModel</name>
+    <name>PlaylistDocument</name>
     <message>
         <source>Playlist not saved yet</source>
         <translation>Wiedergabeliste noch nicht gespeichert</translation>

@@ -377,16 +377,16 @@ private Q_SLOTS:
         QCOMPARE(window->findChild<QSpinBox *>()->maximum(), 4);
     }
 
-    // The document start-up expects is only prepared: the window opens what openFile names, and
+    // The document start-up expects is only opened ahead: the window opens what openFile names, and
     // nothing before it is called.
-    void expectedFirstDocumentIsOnlyPrepared_data() {
+    void expectedFirstDocumentIsOnlyOpenedAhead_data() {
         QTest::addColumn<QString>("expected");
         const QString other = path(QStringLiteral("other.pdf"));
         QVERIFY(testpdf::writePages(other, 2, {450, 800}));
         QTest::newRow("the same") << m_deck;
         QTest::newRow("another") << other;
     }
-    void expectedFirstDocumentIsOnlyPrepared() {
+    void expectedFirstDocumentIsOnlyOpenedAhead() {
         QFETCH(QString, expected);
         m_window = std::make_unique<MainWindow>(nullptr, expected);
         MainWindow *window = m_window.get();

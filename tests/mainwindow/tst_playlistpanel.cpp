@@ -1,7 +1,7 @@
 #include "mainwindow/countdowndialog.h"
 #include "mainwindow/playlistpanel.h"
 #include "mainwindow/stylesheet.h"
-#include "playlist/playlistmodel.h"
+#include "playlist/playlistdocument.h"
 #include "settings/preferences.h"
 #include "testpdf.h"
 #include "widgets/elidedbutton.h"
@@ -166,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("%PDF-1.4\n");
         file.close();
-        PlaylistModel model(m_settings.get());
+        PlaylistDocument model(m_settings.get());
         model.applyEntries({{present, 12, 2}, {m_dir.filePath("gone.pdf"), 0, 0}}, true);
         model.setOpenDocument(present);
         PlaylistPanel *panel = makePanel({1000, 700});
@@ -188,7 +188,7 @@ private Q_SLOTS:
 
     // A drag inside the list hands the new order on once the view is done with its own work.
     void dragReorderReportsTheNewOrder() {
-        PlaylistModel model(m_settings.get());
+        PlaylistDocument model(m_settings.get());
         QStringList paths;
         for (const char *name : {"a.pdf", "b.pdf", "c.pdf"}) {
             QFile file(m_dir.filePath(name));

@@ -2,8 +2,8 @@
 #include "mainwindow/playlistpanel.h"
 #include "mainwindow/playlistroom.h"
 #include "pdf/pdfservice.h"
+#include "playlist/playlistdocument.h"
 #include "playlist/playlistfile.h"
-#include "playlist/playlistmodel.h"
 #include "presentation/outputwindow.h"
 #include "presentation/presentation.h"
 #include "settings/preferences.h"
@@ -57,7 +57,7 @@ private:
         return m_window.get();
     }
     PlaylistRoom *room() const { return m_window->findChild<PlaylistRoom *>(); }
-    PlaylistModel *model() const { return room()->model(); }
+    PlaylistDocument *document() const { return room()->document(); }
     QString openPath() const { return m_window->pdfService()->filePath(); }
     Countdown *countdown() const { return m_window->findChild<Countdown *>(); }
     QString clockText() const { return child<QLabel>(m_window.get(), "timer")->text(); }
@@ -124,7 +124,7 @@ private Q_SLOTS:
         QTRY_COMPARE(window->presentation()->shownPage(), 1);
         for (const QImage &frame : std::as_const(m_frames))
             QVERIFY(!frame.isNull());
-        QVERIFY(model()->undoStack().size() >= 1);
+        QVERIFY(document()->undoStack().size() >= 1);
     }
 
     // While the next file loads the operator still reads about the slide the audience sees, and what
@@ -256,7 +256,7 @@ private Q_SLOTS:
         MainWindow *window = freshWindow();
         qint64 now = 0;
         countdown()->setClock([&now] { return now; });
-        model()->applyEntries({{m_a, 5, 0}, {m_b, 20, 2}}, true);
+        document()->applyEntries({{m_a, 5, 0}, {m_b, 20, 2}}, true);
         QVERIFY(frameAfter([&] { room()->openPlaylistEntry(0, 0); }));
         QVERIFY(countdown()->running());
         now += 60000;
@@ -355,10 +355,10 @@ private Q_SLOTS:
             QTRY_COMPARE(clockText(), QString("07:00"));
         }
         MainWindow *window = freshWindow();
-        QCOMPARE(model()->files(), (QStringList{m_a, m_b}));
+        QCOMPARE(document()->files(), (QStringList{m_a, m_b}));
         QVERIFY(frameAfter([&] { window->resumePlaylist(); }));
         QCOMPARE(openPath(), m_b);
-        QCOMPARE(model()->currentIndex(), 1);
+        QCOMPARE(document()->currentIndex(), 1);
         // The countdown is the file's, not the default, and waits for the operator.
         QTRY_COMPARE(clockText(), QString("07:00"));
         QVERIFY(!countdown()->running());
@@ -382,13 +382,13 @@ private Q_SLOTS:
         data.setUrls({QUrl::fromLocalFile(m_b), QUrl::fromLocalFile(m_c)});
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QVERIFY(frameAfter([&] { static_cast<QObject *>(window)->event(&drop); }));
-        QCOMPARE(model()->files(), (QStringList{m_b, m_c}));
+        QCOMPARE(document()->files(), (QStringList{m_b, m_c}));
         QCOMPARE(openPath(), m_b);
         // The drop added both files, then opened the first: two steps.
         QVERIFY(frameAfter([&] { back->click(); }));
         QCOMPARE(openPath(), m_a);
         back->click();
-        QVERIFY(model()->files().isEmpty());
+        QVERIFY(document()->files().isEmpty());
         QCOMPARE(window->statusBar()->currentMessage(), QString("Undone: Add 2 files"));
     }
 
@@ -409,9 +409,9 @@ private Q_SLOTS:
         auto *back = child<QPushButton>(window, "playlistBack");
         back->click();
         QCOMPARE(window->statusBar()->currentMessage(), QString("Undone: Load playlist"));
-        QCOMPARE(model()->files(), QStringList{m_a});
+        QCOMPARE(document()->files(), QStringList{m_a});
         QCOMPARE(child<QLabel>(window, "playlistName")->text(), QString("first.kplaylist"));
-        QCOMPARE(model()->playlistFile(), first);
+        QCOMPARE(document()->playlistFile(), first);
         child<QPushButton>(window, "playlistSaveFile")->click();
         QList<PlaylistEntry> entries;
         QCOMPARE(readPlaylistFile(second, &entries), QString());
@@ -430,8 +430,8 @@ private Q_SLOTS:
         const QString imports = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
                                 QStringLiteral("/imports/package");
         QCOMPARE(openPath(), QDir(imports).absoluteFilePath("01_c.pdf"));
-        QCOMPARE(model()->files().size(), 2);
-        QCOMPARE(model()->minutes(openPath()), 4);
+        QCOMPARE(document()->files().size(), 2);
+        QCOMPARE(document()->minutes(openPath()), 4);
         QCOMPARE(child<QLabel>(window, "playlistName")->text(), QString("...kpack"));
     }
 
@@ -444,7 +444,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(path("first")) && QDir().mkpath(path("second")));
         QCOMPARE(writeToPackage(first, {{m_a, 5, 0}, {m_b, 0, 0}}, &missing), QString());
         QVERIFY(frameAfter([&] { window->openFile(first); }));
-        const QStringList shown = model()->files();
+        const QStringList shown = document()->files();
         const QString imports = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
                                 QStringLiteral("/imports/Talk");
         QCOMPARE(openPath(), QDir(imports).absoluteFilePath("01_a.pdf"));
@@ -468,7 +468,7 @@ private Q_SLOTS:
             QFile in(file);
             return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
         };
-        QCOMPARE(model()->files(), shown);
+        QCOMPARE(document()->files(), shown);
         QCOMPARE(bytes(shown.at(0)), bytes(m_a));
         QCOMPARE(bytes(shown.at(1)), bytes(m_b));
         QVERIFY(frameAfter([&] { room()->openPlaylistEntry(0, 0); }));
@@ -500,7 +500,7 @@ private Q_SLOTS:
         const QString package = path("evening.kpack");
         QCOMPARE(writeToPackage(package, {{m_b, 0, 0}, {m_c, 0, 0}}, &missing), QString());
         window->openFile(package);
-        QTRY_COMPARE(model()->files().size(), 2);
+        QTRY_COMPARE(document()->files().size(), 2);
         QTRY_VERIFY(window->statusBar()->currentMessage().startsWith("Playlist loaded: "));
         QCOMPARE(openPath(), m_a);
         QCOMPARE(window->outputWindow()->image(), shown);
@@ -510,7 +510,7 @@ private Q_SLOTS:
         QCOMPARE(plain(child<QLabel>(window, "preparedLabel")->text()), QString("NEXTFILE 1"));
         QVERIFY(child<QPushButton>(window, "nextFileButton")->isVisibleTo(window));
         QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
-        QCOMPARE(openPath(), model()->files().constFirst());
+        QCOMPARE(openPath(), document()->files().constFirst());
         QCOMPARE(child<QLabel>(window, "fileLabel")->text(), QString("FILE 1 / 2  -  01_b.pdf"));
     }
 
@@ -525,7 +525,7 @@ private Q_SLOTS:
         }
         QSettings().setValue(prefs::playlistFiles.key(), stored);
         MainWindow *window = freshWindow();
-        QCOMPARE(model()->files(), stored.first(maxPlaylistEntries));
+        QCOMPARE(document()->files(), stored.first(maxPlaylistEntries));
         QCOMPARE(window->statusBar()->currentMessage(),
                  QString("The stored playlist had more than 10000 files; only the first 10000 were kept."));
 
@@ -537,7 +537,7 @@ private Q_SLOTS:
                 answers.texts.at(1),
                 QString(
                     "This playlist file lists more than 10000 files. A playlist can hold at most 10000."));
-            QCOMPARE(model()->files(), stored.first(maxPlaylistEntries));
+            QCOMPARE(document()->files(), stored.first(maxPlaylistEntries));
 
             QMimeData data;
             data.setUrls({QUrl::fromLocalFile(m_a), QUrl::fromLocalFile(m_c)});
@@ -546,8 +546,8 @@ private Q_SLOTS:
             QTRY_COMPARE(answers.texts.size(), 3);
             QCOMPARE(answers.texts.at(2),
                      QString("A playlist can hold at most 10000 files. Nothing was added."));
-            QCOMPARE(model()->count(), maxPlaylistEntries);
-            QVERIFY(!model()->contains(m_a));
+            QCOMPARE(document()->count(), maxPlaylistEntries);
+            QVERIFY(!document()->contains(m_a));
         }
 
         int missing = 0;
@@ -557,7 +557,7 @@ private Q_SLOTS:
         QTRY_COMPARE(appending.texts.size(), 2);
         QCOMPARE(appending.texts.at(1),
                  QString("A playlist can hold at most 10000 files. Nothing was added."));
-        QCOMPARE(model()->files(), stored.first(maxPlaylistEntries));
+        QCOMPARE(document()->files(), stored.first(maxPlaylistEntries));
     }
 
     void severalDroppedFilesGoWhereTheyBelong() {
@@ -566,7 +566,7 @@ private Q_SLOTS:
         data.setUrls({QUrl::fromLocalFile(m_b), QUrl::fromLocalFile(m_a), QUrl::fromLocalFile(m_c)});
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QVERIFY(frameAfter([&] { static_cast<QObject *>(window)->event(&drop); }));
-        QCOMPARE(model()->files(), (QStringList{m_b, m_a, m_c}));
+        QCOMPARE(document()->files(), (QStringList{m_b, m_a, m_c}));
         QCOMPARE(openPath(), m_b);
 
         // A playlist first: only the playlist opens, replacing the list.
@@ -583,7 +583,7 @@ private Q_SLOTS:
         }});
         QVERIFY(frameAfter([&] { static_cast<QObject *>(window)->event(&second); }));
         QCOMPARE(answers.texts, QStringList{"The playlist already contains files."});
-        QCOMPARE(model()->files(), QStringList{m_c});
+        QCOMPARE(document()->files(), QStringList{m_c});
         QCOMPARE(openPath(), m_c);
     }
 
@@ -610,12 +610,12 @@ private Q_SLOTS:
         data.setUrls({QUrl::fromLocalFile(m_a), QUrl::fromLocalFile(list)});
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QVERIFY(frameAfter([&] { static_cast<QObject *>(window)->event(&drop); }));
-        QCOMPARE(model()->files().size(), 2);
-        QVERIFY(!model()->contains(m_a));
-        QVERIFY(!model()->contains(list));
+        QCOMPARE(document()->files().size(), 2);
+        QVERIFY(!document()->contains(m_a));
+        QVERIFY(!document()->contains(list));
         QCOMPARE(QFileInfo(openPath()).fileName(), QString(package ? "01_b.pdf" : "b.pdf"));
-        QCOMPARE(model()->minutes(openPath()), 4);
-        QCOMPARE(int(model()->mode(openPath())), 2);
+        QCOMPARE(document()->minutes(openPath()), 4);
+        QCOMPARE(int(document()->mode(openPath())), 2);
     }
 
     // Several PDFs on an empty window: one step for the add, one for the open, and one load.
@@ -629,7 +629,7 @@ private Q_SLOTS:
         QCOMPARE(openPath(), m_a);
         QCOMPARE(closes.size(), 1);
         QStringList labels;
-        for (const UndoStep &step : model()->undoStack())
+        for (const UndoStep &step : document()->undoStack())
             labels.append(step.label);
         QCOMPARE(labels, (QStringList{"Add 3 files", "Open a.pdf"}));
     }
@@ -640,7 +640,7 @@ private Q_SLOTS:
         MainWindow *window = freshWindow();
         const QString file = path("<img width=2500 height=2500>.pdf");
         QVERIFY(QFile::copy(m_a, file));
-        model()->applyEntries({{file, 0, 0}}, true);
+        document()->applyEntries({{file, 0, 0}}, true);
         auto *list = child<QListWidget>(window, "playlistList");
         QTRY_COMPARE(list->count(), 1);
         QVERIFY(list->item(0)->toolTip().contains("&lt;img"));
@@ -655,7 +655,7 @@ private Q_SLOTS:
         child<QPushButton>(window, "playlistRemove")->click();
         QTRY_COMPARE(answers.titles, QStringList{"Remove file"});
         QCOMPARE(format, Qt::PlainText);
-        QCOMPARE(model()->count(), 1);
+        QCOMPARE(document()->count(), 1);
     }
 
     // A named pipe never answers a read: it is an error at once, not a frozen window.
@@ -667,7 +667,7 @@ private Q_SLOTS:
         window->openFile(pipe);
         QTRY_COMPARE(answers.texts, QStringList{"The playlist file could not be read: not a regular file"});
         QCOMPARE(answers.titles, QStringList{"Playlist"});
-        QVERIFY(model()->files().isEmpty());
+        QVERIFY(document()->files().isEmpty());
     }
 
     void manualAdvanceTurnsNextFileOrange() {

@@ -3,7 +3,7 @@
 #include "mainwindow/stylesheet.h"
 #include "pdf/enginelimits.h"
 #include "pdf/pdfservice.h"
-#include "playlist/playlistmodel.h"
+#include "playlist/playlistdocument.h"
 #include "playlist/playlistnavigator.h"
 #include "presentation/outputwindow.h"
 #include "presentation/pagecanvas.h"
@@ -401,8 +401,8 @@ private Q_SLOTS:
         const QImage shown = window->outputWindow()->image();
         auto *playlist = window->findChild<PlaylistRoom *>();
         QVERIFY(playlist);
-        QVERIFY(playlist->model()->addFiles({m_deck, stuck, after}));
-        QCOMPARE(playlist->model()->currentIndex(), 0);
+        QVERIFY(playlist->document()->addFiles({m_deck, stuck, after}));
+        QCOMPARE(playlist->document()->currentIndex(), 0);
         playlist->navigator()->nextFile();
         QVERIFY(playlist->navigator()->switching());
         // Blackout works while the engine is stuck.
@@ -418,14 +418,14 @@ private Q_SLOTS:
         QCOMPARE(window->outputWindow()->image(), shown);
         // Back on the file it came from.
         QTRY_VERIFY(!playlist->navigator()->switching());
-        QCOMPARE(playlist->model()->currentIndex(), 0);
+        QCOMPARE(playlist->document()->currentIndex(), 0);
         QCOMPARE(window->pdfService()->filePath(), m_deck);
 
         const QImage first = render(after, 0, window->presentation()->outputSize());
         QVERIFY(!first.isNull());
         playlist->navigator()->nextFile();
         QTRY_COMPARE_WITH_TIMEOUT(window->outputWindow()->image(), first, 5000);
-        QCOMPARE(playlist->model()->currentIndex(), 2);
+        QCOMPARE(playlist->document()->currentIndex(), 2);
         QCOMPARE(answers.titles, QStringList());
 
         QSettings().remove(QStringLiteral("window/geometry"));

@@ -79,7 +79,7 @@ private:
     QString m_slow;      // a document whose load takes a while
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
-    // Page index of file rendered into box by a service that was never prepared.
+    // Page index of file rendered into box by a service that never opened a document ahead.
     static QImage plainRender(const QString &file, int page, const QSize &box) {
         PdfService service;
         if (!loadAndWait(service, file))
@@ -556,14 +556,14 @@ private Q_SLOTS:
         QCOMPARE(renderFailed.last().at(0).toString(), QStringLiteral("reader"));
     }
 
-    // The load that follows a preparation of the same file finds the prepared page in the cache: it
+    // The load that follows an opening ahead of the same file finds the page opened ahead in the cache: it
     // goes out in the pass that hands the request out, ahead of work posted after the request.
-    void preparedPageIsCachedAtLoad() {
+    void pageOpenedAheadIsCachedAtLoad() {
         const QSize box(640, 480);
         const QImage expected = plainRender(m_fivePages, 0, box);
         QVERIFY(!expected.isNull());
         PdfService service;
-        service.prepare(m_fivePages, 0, box);
+        service.openAhead(m_fivePages, 0, box);
         QVERIFY(loadAndWait(service, m_fivePages));
         QCOMPARE(service.pageCount(), 5);
 
@@ -581,23 +581,23 @@ private Q_SLOTS:
         QCOMPARE(image, expected);
     }
 
-    // Cache keys do not name the document: a page prepared from another file, or a file that could
-    // not be prepared, must not stand in for the page of the document that is loaded, and the
-    // preparation itself reports nothing.
-    void preparationOfAnotherFileIsDropped_data() {
-        QTest::addColumn<QString>("prepared");
+    // Cache keys do not name the document: a page opened ahead from another file, or a file that could
+    // not be opened ahead, must not stand in for the page of the document that is loaded, and the
+    // opening ahead itself reports nothing.
+    void openingAheadOfAnotherFileIsDropped_data() {
+        QTest::addColumn<QString>("ahead");
         const QString lettered = path(QStringLiteral("lettered.pdf"));
         QVERIFY(testpdf::write(lettered, {{{595, 842}, QStringLiteral("X")}}));
         QTest::newRow("a page of the same size") << lettered;
         QTest::newRow("a missing file") << path(QStringLiteral("missing.pdf"));
         QTest::newRow("an encrypted file") << testpdf::encryptedPdf();
-        // Start-up prepares the file of the command line, which may be anything.
-        const QString pipe = path(QStringLiteral("prepared-pipe.pdf"));
+        // Start-up opens the file of the command line ahead, which may be anything.
+        const QString pipe = path(QStringLiteral("ahead-pipe.pdf"));
         QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
         QTest::newRow("a named pipe") << pipe;
     }
-    void preparationOfAnotherFileIsDropped() {
-        QFETCH(QString, prepared);
+    void openingAheadOfAnotherFileIsDropped() {
+        QFETCH(QString, ahead);
         const QSize box(640, 480);
         const QImage expected = plainRender(m_fivePages, 0, box);
         QVERIFY(!expected.isNull());
@@ -605,7 +605,7 @@ private Q_SLOTS:
         QSignalSpy failed(&service, &PdfService::failed);
         QSignalSpy loaded(&service, &PdfService::loaded);
         QSignalSpy rendered(&service, &PdfService::rendered);
-        service.prepare(prepared, 0, box);
+        service.openAhead(ahead, 0, box);
         QVERIFY(loadAndWait(service, m_fivePages));
         QCOMPARE(loaded.count(), 1);
         QCOMPARE(failed.count(), 0);
@@ -614,7 +614,7 @@ private Q_SLOTS:
         QCOMPARE(rendered.first().at(2).value<QImage>(), expected);
     }
 
-    // A file rewritten between its preparation and its load is read again: the prepared document
+    // A file rewritten between its opening ahead and its load is read again: the document opened ahead
     // and page are of the old file.
     void rewrittenFileIsReadAgain_data() {
         QTest::addColumn<bool>("rewrite");
@@ -628,9 +628,9 @@ private Q_SLOTS:
         // Called directly on this thread, the worker's steps run one after the other.
         const auto generation = std::make_shared<std::atomic<qint64>>(0);
         PdfWorker worker(generation, generation);
-        QSignalSpy taken(&worker, &PdfWorker::preparedPageTaken);
+        QSignalSpy taken(&worker, &PdfWorker::openedAheadPageTaken);
         QSignalSpy finished(&worker, &PdfWorker::loadFinished);
-        worker.prepare(file, 0, QSize(400, 300));
+        worker.openAhead(file, 0, QSize(400, 300));
         if (rewrite)
             QVERIFY(testpdf::writePages(file, 3, {300, 400}));
         worker.load(0, file, {});

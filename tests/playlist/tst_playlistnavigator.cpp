@@ -1,4 +1,4 @@
-#include "playlist/playlistmodel.h"
+#include "playlist/playlistdocument.h"
 #include "playlist/playlistnavigator.h"
 #include "settings/preferences.h"
 #include "timer/countdown.h"
@@ -86,7 +86,7 @@ private:
     void finishLoad(int pages) {
         m_host.pages = pages;
         m_host.page = 0;
-        m_model->setOpenDocument(m_host.loads.constLast());
+        m_document->setOpenDocument(m_host.loads.constLast());
         m_nav->onDocumentLoaded();
     }
     void openFirst(int pages = 3) {
@@ -96,7 +96,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QSettings> m_settings;
-    std::unique_ptr<PlaylistModel> m_model;
+    std::unique_ptr<PlaylistDocument> m_document;
     std::unique_ptr<Countdown> m_countdown;
     FakeHost m_host;
     std::unique_ptr<PlaylistNavigator> m_nav;
@@ -111,11 +111,12 @@ void TestPlaylistNavigator::initTestCase() {
 void TestPlaylistNavigator::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     m_settings = std::make_unique<QSettings>(m_dir->filePath("prefs.ini"), QSettings::IniFormat);
-    m_model = std::make_unique<PlaylistModel>(m_settings.get());
+    m_document = std::make_unique<PlaylistDocument>(m_settings.get());
     m_countdown = std::make_unique<Countdown>(m_settings.get());
     m_countdown->setClock([this] { return m_now; });
     m_host = FakeHost();
-    m_nav = std::make_unique<PlaylistNavigator>(m_model.get(), m_countdown.get(), m_settings.get(), &m_host);
+    m_nav =
+        std::make_unique<PlaylistNavigator>(m_document.get(), m_countdown.get(), m_settings.get(), &m_host);
     m_nav->setClock([this] { return m_now; });
     m_host.navigator = m_nav.get();
     m_files.clear();
@@ -125,13 +126,13 @@ void TestPlaylistNavigator::init() {
         out.write("%PDF-1.4\n");
         m_files.append(out.fileName());
     }
-    m_model->addFiles(m_files);
+    m_document->addFiles(m_files);
 }
 
 void TestPlaylistNavigator::cleanup() {
     m_nav.reset();
     m_countdown.reset();
-    m_model.reset();
+    m_document.reset();
     m_settings.reset();
 }
 
@@ -147,7 +148,7 @@ void TestPlaylistNavigator::nextAndPreviousCrossFiles() {
     finishLoad(4);
     QVERIFY(!m_nav->switching());
     QCOMPARE(m_host.page, 0);
-    QCOMPARE(m_model->currentIndex(), 1);
+    QCOMPARE(m_document->currentIndex(), 1);
     QCOMPARE(m_nav->nextFileNumber(), 3);
     m_nav->clearSwitchDirection();
 
@@ -156,7 +157,7 @@ void TestPlaylistNavigator::nextAndPreviousCrossFiles() {
     QCOMPARE(m_nav->switchDirection(), -1);
     m_host.pages = 5;
     m_host.page = 0;
-    m_model->setOpenDocument(file(0));
+    m_document->setOpenDocument(file(0));
     m_nav->onDocumentLoaded();
     QCOMPARE(m_host.page, 4);
 
@@ -289,7 +290,7 @@ void TestPlaylistNavigator::countdownStartsByMode() {
     QFETCH(bool, runningAtSecond);
     QFETCH(int, seconds);
     m_countdown->setPresentationTime(900);
-    m_model->setFileCountdown(file(1), minutes, mode);
+    m_document->setFileCountdown(file(1), minutes, mode);
     openFirst(1);
     m_countdown->start();
     m_now += 5000;
@@ -309,7 +310,7 @@ void TestPlaylistNavigator::editedCountdownOfTheOpenFile() {
     openFirst(3);
     m_countdown->start();
     m_now += 4000;
-    m_model->setFileCountdown(file(0), 2, 2);
+    m_document->setFileCountdown(file(0), 2, 2);
     m_nav->onOpenFileCountdownChanged(true);
     QCOMPARE(m_countdown->durationSeconds(), 120);
     QVERIFY(m_countdown->running());
@@ -318,7 +319,7 @@ void TestPlaylistNavigator::editedCountdownOfTheOpenFile() {
     m_countdown->pause();
     m_nav->onOpenFileCountdownChanged(false);
     QVERIFY(m_countdown->waitingForSecondSlide());
-    m_model->setFileCountdown(file(0), 0, 0);
+    m_document->setFileCountdown(file(0), 0, 0);
     m_nav->onOpenFileCountdownChanged(true);
     QVERIFY(!m_countdown->waitingForSecondSlide());
 }
@@ -436,9 +437,9 @@ void TestPlaylistNavigator::holdAvailability() {
     m_host.scrolling = true;
     QVERIFY(!m_nav->holdAvailable());
     m_host.presenter = true;
-    m_model->setOpenDocument(file(2));
+    m_document->setOpenDocument(file(2));
     QVERIFY(!m_nav->holdAvailable());
-    m_model->setOpenDocument(m_dir->filePath("elsewhere.pdf"));
+    m_document->setOpenDocument(m_dir->filePath("elsewhere.pdf"));
     QVERIFY(!m_nav->holdAvailable());
 }
 

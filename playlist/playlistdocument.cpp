@@ -1,4 +1,4 @@
-#include "playlist/playlistmodel.h"
+#include "playlist/playlistdocument.h"
 
 #include "playlist/playlistfile.h"
 #include "settings/preferences.h"
@@ -32,7 +32,7 @@ qint64 steadyNow() {
 
 } // namespace
 
-PlaylistModel::PlaylistModel(QSettings *settings, QObject *parent)
+PlaylistDocument::PlaylistDocument(QSettings *settings, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_timerSeconds([] { return 0; })
@@ -64,16 +64,16 @@ PlaylistModel::PlaylistModel(QSettings *settings, QObject *parent)
     m_dirty = prefs::playlistDirty.read(*settings);
 }
 
-bool PlaylistModel::isPlaylistPath(const QString &path) {
+bool PlaylistDocument::isPlaylistPath(const QString &path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     return suffix == QLatin1String("kpack") || suffix == QLatin1String("kplaylist");
 }
 
-bool PlaylistModel::isPackagePath(const QString &path) {
+bool PlaylistDocument::isPackagePath(const QString &path) {
     return QFileInfo(path).suffix().compare(QLatin1String("kpack"), Qt::CaseInsensitive) == 0;
 }
 
-QList<PlaylistEntry> PlaylistModel::entries() const {
+QList<PlaylistEntry> PlaylistDocument::entries() const {
     QList<PlaylistEntry> result;
     result.reserve(m_files.size());
     for (const QString &path : m_files)
@@ -81,7 +81,7 @@ QList<PlaylistEntry> PlaylistModel::entries() const {
     return result;
 }
 
-QStringList PlaylistModel::pathsInUse() const {
+QStringList PlaylistDocument::pathsInUse() const {
     QStringList paths = m_files;
     paths.append(m_openDocument);
     for (const UndoStep &step : m_undoStack) {
@@ -93,7 +93,7 @@ QStringList PlaylistModel::pathsInUse() const {
     return paths;
 }
 
-void PlaylistModel::setOpenDocument(const QString &path) {
+void PlaylistDocument::setOpenDocument(const QString &path) {
     m_openDocument = path;
     const int before = m_currentIndex;
     updateCurrentIndex();
@@ -101,34 +101,34 @@ void PlaylistModel::setOpenDocument(const QString &path) {
         Q_EMIT changed();
 }
 
-QString PlaylistModel::storedCurrentFile() const {
+QString PlaylistDocument::storedCurrentFile() const {
     const QString current = prefs::playlistCurrent.read(*m_settings);
     return m_files.contains(current) ? current : QString();
 }
 
-QString PlaylistModel::nameText() const {
+QString PlaylistDocument::nameText() const {
     const QString name = !m_playlistFile.isEmpty() ? fileNameOf(m_playlistFile) : m_playlistSource;
     if (name.isEmpty())
         return tr("Playlist not saved yet");
     return m_dirty && !m_files.isEmpty() ? name + QStringLiteral(" *") : name;
 }
 
-QString PlaylistModel::nameToolTip() const {
+QString PlaylistDocument::nameToolTip() const {
     return m_playlistFile.isEmpty() ? nameText() : m_playlistFile;
 }
 
-QString PlaylistModel::saveToolTip() const {
+QString PlaylistDocument::saveToolTip() const {
     return m_playlistFile.isEmpty() ? tr("Save playlist...")
                                     : tr("Save playlist (%1)").arg(fileNameOf(m_playlistFile));
 }
 
-QString PlaylistModel::backToolTip() const {
+QString PlaylistDocument::backToolTip() const {
     if (m_undoStack.isEmpty())
         return tr("Back (nothing to undo)");
     return tr("Back: undo \"%1\" (%2 steps)").arg(m_undoStack.constLast().label).arg(m_undoStack.size());
 }
 
-void PlaylistModel::recordStep(UndoKind kind, const QString &label) {
+void PlaylistDocument::recordStep(UndoKind kind, const QString &label) {
     if (m_restoring)
         return;
     m_undoStack.append({kind, label, m_files, m_times, m_modes, m_timerSeconds(), m_openDocument,
@@ -138,7 +138,7 @@ void PlaylistModel::recordStep(UndoKind kind, const QString &label) {
     Q_EMIT undoStackChanged();
 }
 
-void PlaylistModel::recordPresentationTimeChange(int previousSeconds) {
+void PlaylistDocument::recordPresentationTimeChange(int previousSeconds) {
     if (m_restoring)
         return;
     const qint64 now = m_clock();
@@ -152,7 +152,7 @@ void PlaylistModel::recordPresentationTimeChange(int previousSeconds) {
     m_undoStack.last().timerSeconds = previousSeconds;
 }
 
-bool PlaylistModel::undo(const std::function<void(const UndoStep &)> &applyOther) {
+bool PlaylistDocument::undo(const std::function<void(const UndoStep &)> &applyOther) {
     if (m_undoStack.isEmpty())
         return false;
     const UndoStep step = m_undoStack.takeLast();
@@ -172,7 +172,7 @@ bool PlaylistModel::undo(const std::function<void(const UndoStep &)> &applyOther
     return true;
 }
 
-bool PlaylistModel::addFiles(const QStringList &paths, QString *refused) {
+bool PlaylistDocument::addFiles(const QStringList &paths, QString *refused) {
     QStringList added;
     QSet<QString> known(m_files.cbegin(), m_files.cend());
     for (const QString &path : paths) {
@@ -200,7 +200,7 @@ bool PlaylistModel::addFiles(const QStringList &paths, QString *refused) {
     return true;
 }
 
-bool PlaylistModel::removeFile(int row) {
+bool PlaylistDocument::removeFile(int row) {
     if (row < 0 || row >= count())
         return false;
     recordStep(UndoKind::Playlist, tr("Remove %1").arg(fileNameOf(m_files.at(row))));
@@ -209,7 +209,7 @@ bool PlaylistModel::removeFile(int row) {
     return true;
 }
 
-int PlaylistModel::moveFile(int row, int delta) {
+int PlaylistDocument::moveFile(int row, int delta) {
     const int target = row + delta;
     if (row < 0 || row >= count() || target < 0 || target >= count() || delta == 0)
         return -1;
@@ -219,7 +219,7 @@ int PlaylistModel::moveFile(int row, int delta) {
     return target;
 }
 
-bool PlaylistModel::reorder(const QStringList &order) {
+bool PlaylistDocument::reorder(const QStringList &order) {
     if (order == m_files)
         return false;
     // Only a new order of the same files; anything else would add or lose rows.
@@ -235,7 +235,7 @@ bool PlaylistModel::reorder(const QStringList &order) {
     return true;
 }
 
-bool PlaylistModel::clearFiles() {
+bool PlaylistDocument::clearFiles() {
     if (m_files.isEmpty())
         return false;
     recordStep(UndoKind::Playlist, tr("Clear playlist"));
@@ -244,11 +244,11 @@ bool PlaylistModel::clearFiles() {
     return true;
 }
 
-QString PlaylistModel::tooManyFilesText() {
+QString PlaylistDocument::tooManyFilesText() {
     return tr("A playlist can hold at most %1 files. Nothing was added.").arg(maxPlaylistEntries);
 }
 
-QString PlaylistModel::applyEntries(const QList<PlaylistEntry> &entries, bool replace) {
+QString PlaylistDocument::applyEntries(const QList<PlaylistEntry> &entries, bool replace) {
     QSet<QString> known;
     if (!replace)
         known = QSet<QString>(m_files.cbegin(), m_files.cend());
@@ -288,7 +288,8 @@ QString PlaylistModel::applyEntries(const QList<PlaylistEntry> &entries, bool re
     return {};
 }
 
-PlaylistModel::CountdownChange PlaylistModel::setFileCountdown(const QString &path, int minutes, int mode) {
+PlaylistDocument::CountdownChange PlaylistDocument::setFileCountdown(const QString &path, int minutes,
+                                                                     int mode) {
     if (!m_files.contains(path))
         return CountdownChange::None;
     minutes = std::clamp(minutes, 0, maxMinutes);
@@ -314,7 +315,7 @@ PlaylistModel::CountdownChange PlaylistModel::setFileCountdown(const QString &pa
     return removing ? CountdownChange::Removed : CountdownChange::Set;
 }
 
-QString PlaylistModel::saveTo(const QString &path) {
+QString PlaylistDocument::saveTo(const QString &path) {
     if (m_files.isEmpty())
         return tr("The playlist is empty.");
     const QString error = writeToPlaylistFile(path, entries());
@@ -327,7 +328,7 @@ QString PlaylistModel::saveTo(const QString &path) {
     return {};
 }
 
-QString PlaylistModel::loadPlaylistFile(const QString &path, bool replace) {
+QString PlaylistDocument::loadPlaylistFile(const QString &path, bool replace) {
     QList<PlaylistEntry> loaded;
     const QString error = readPlaylistFile(path, &loaded);
     if (!error.isEmpty())
@@ -341,18 +342,18 @@ QString PlaylistModel::loadPlaylistFile(const QString &path, bool replace) {
     return {};
 }
 
-void PlaylistModel::adoptPackage(const QString &packagePath, bool replaced) {
+void PlaylistDocument::adoptPackage(const QString &packagePath, bool replaced) {
     if (replaced)
         setIdentity({}, fileNameOf(packagePath), false);
 }
 
-void PlaylistModel::afterChange() {
+void PlaylistDocument::afterChange() {
     persistPlaylist();
     updateCurrentIndex();
     Q_EMIT changed();
 }
 
-void PlaylistModel::persistPlaylist() {
+void PlaylistDocument::persistPlaylist() {
     prefs::playlistFiles.write(*m_settings, m_files);
     m_dirty = true;
     const QSet<QString> present(m_files.cbegin(), m_files.cend());
@@ -365,14 +366,14 @@ void PlaylistModel::persistPlaylist() {
     persistIdentity();
 }
 
-void PlaylistModel::setIdentity(const QString &file, const QString &source, bool dirty) {
+void PlaylistDocument::setIdentity(const QString &file, const QString &source, bool dirty) {
     m_playlistFile = file;
     m_playlistSource = source;
     m_dirty = dirty;
     persistIdentity();
 }
 
-void PlaylistModel::persistIdentity() {
+void PlaylistDocument::persistIdentity() {
     prefs::playlistFile.write(*m_settings, m_playlistFile);
     prefs::playlistSource.write(*m_settings, m_playlistSource);
     prefs::playlistDirty.write(*m_settings, m_dirty);
@@ -381,7 +382,7 @@ void PlaylistModel::persistIdentity() {
     Q_EMIT identityChanged();
 }
 
-void PlaylistModel::updateCurrentIndex() {
+void PlaylistDocument::updateCurrentIndex() {
     m_currentIndex = m_openDocument.isEmpty() ? -1 : int(m_files.indexOf(m_openDocument));
     const QString stored = prefs::playlistCurrent.read(*m_settings);
     if (m_currentIndex >= 0 && stored != m_openDocument) {

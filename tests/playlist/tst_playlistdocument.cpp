@@ -1,5 +1,5 @@
+#include "playlist/playlistdocument.h"
 #include "playlist/playlistfile.h"
-#include "playlist/playlistmodel.h"
 #include "settings/preferences.h"
 
 #include "testpdf.h"
@@ -29,7 +29,7 @@ struct Snapshot {
     QString source;
     bool dirty = false;
 
-    static Snapshot of(const PlaylistModel &model) {
+    static Snapshot of(const PlaylistDocument &model) {
         Snapshot s{model.files(),          {},           {}, model.storedCurrentFile(), model.playlistFile(),
                    model.playlistSource(), model.dirty()};
         for (const QString &path : model.files()) {
@@ -59,7 +59,7 @@ char *toString(const Snapshot &s) {
 // reports each finished edit, then waits to be killed.
 int runChild(const QString &settingsPath, const QString &folder) {
     QSettings settings(settingsPath, QSettings::IniFormat);
-    PlaylistModel model(&settings);
+    PlaylistDocument model(&settings);
     const QDir dir(folder);
     const auto report = [](int step) { std::cout << "step " << step << std::endl; };
     model.addFiles({dir.filePath("a.pdf"), dir.filePath("b.pdf"), dir.filePath("c.pdf")});
@@ -79,7 +79,7 @@ int runChild(const QString &settingsPath, const QString &folder) {
 
 } // namespace
 
-class TestPlaylistModel final : public QObject {
+class TestPlaylistDocument final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -105,37 +105,39 @@ private Q_SLOTS:
 private:
     QString pdf(const QString &name) {
         const QString file = m_dir->filePath(name);
-        // The model never looks inside a PDF; a stand-in file is enough.
+        // The document never looks inside a PDF; a stand-in file is enough.
         QFile out(file);
         if (!out.exists() && (!out.open(QIODevice::WriteOnly) || out.write("%PDF-1.4\n") <= 0))
             qFatal("cannot write %s", qPrintable(file));
         return file;
     }
-    std::unique_ptr<PlaylistModel> freshModel() { return std::make_unique<PlaylistModel>(m_settings.get()); }
+    std::unique_ptr<PlaylistDocument> freshModel() {
+        return std::make_unique<PlaylistDocument>(m_settings.get());
+    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QSettings> m_settings;
-    std::unique_ptr<PlaylistModel> m_model;
+    std::unique_ptr<PlaylistDocument> m_model;
 };
 
-void TestPlaylistModel::initTestCase() {
+void TestPlaylistDocument::initTestCase() {
     testpdf::isolateUserFolders();
 }
 
-void TestPlaylistModel::init() {
+void TestPlaylistDocument::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_settings = std::make_unique<QSettings>(m_dir->filePath("prefs.ini"), QSettings::IniFormat);
     m_model = freshModel();
 }
 
-void TestPlaylistModel::cleanup() {
+void TestPlaylistDocument::cleanup() {
     m_model.reset();
     m_settings.reset();
     m_dir.reset();
 }
 
-void TestPlaylistModel::editsRecordTheirStep_data() {
+void TestPlaylistDocument::editsRecordTheirStep_data() {
     QTest::addColumn<QString>("edit");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QStringList>("after");
@@ -161,7 +163,7 @@ void TestPlaylistModel::editsRecordTheirStep_data() {
 
 // Each edit records one step labelled for the Back button, is stored at once, and undoing it gives
 // back the list, countdowns and modes from before.
-void TestPlaylistModel::editsRecordTheirStep() {
+void TestPlaylistDocument::editsRecordTheirStep() {
     QFETCH(QString, edit);
     QFETCH(QString, label);
     QFETCH(QStringList, after);
@@ -187,7 +189,7 @@ void TestPlaylistModel::editsRecordTheirStep() {
     else if (edit == "append")
         m_model->applyEntries({{pdf("e.pdf"), 3, 2}}, false);
     else if (edit == "countdown")
-        QCOMPARE(m_model->setFileCountdown(pdf("c.pdf"), 5, 2), PlaylistModel::CountdownChange::Set);
+        QCOMPARE(m_model->setFileCountdown(pdf("c.pdf"), 5, 2), PlaylistDocument::CountdownChange::Set);
 
     QStringList expected;
     for (const QString &name : after)
@@ -198,7 +200,7 @@ void TestPlaylistModel::editsRecordTheirStep() {
     QCOMPARE(m_model->backToolTip(), QString("Back: undo \"%1\" (%2 steps)").arg(label).arg(steps + 1));
     QCOMPARE(Snapshot::of(*freshModel()), Snapshot::of(*m_model));
 
-    QSignalSpy undone(m_model.get(), &PlaylistModel::undone);
+    QSignalSpy undone(m_model.get(), &PlaylistDocument::undone);
     QVERIFY(m_model->undo({}));
     QCOMPARE(undone.value(0).value(0).toString(), label);
     Snapshot restored = Snapshot::of(*m_model);
@@ -207,7 +209,7 @@ void TestPlaylistModel::editsRecordTheirStep() {
     QCOMPARE(Snapshot::of(*freshModel()).files, before.files);
 }
 
-void TestPlaylistModel::unchangedEditsRecordNothing() {
+void TestPlaylistDocument::unchangedEditsRecordNothing() {
     m_model->addFiles({pdf("a.pdf"), pdf("b.pdf")});
     m_model->setFileCountdown(pdf("a.pdf"), 5, 1);
     const qsizetype steps = m_model->undoStack().size();
@@ -220,17 +222,17 @@ void TestPlaylistModel::unchangedEditsRecordNothing() {
     QVERIFY(!m_model->reorder(m_model->files()));
     QVERIFY(!m_model->reorder({pdf("a.pdf"), pdf("c.pdf")}));
     QVERIFY(!m_model->removeFile(2));
-    QCOMPARE(m_model->setFileCountdown(pdf("a.pdf"), 5, 1), PlaylistModel::CountdownChange::None);
-    QCOMPARE(m_model->setFileCountdown(pdf("a.pdf"), 5, -1), PlaylistModel::CountdownChange::None);
-    QCOMPARE(m_model->setFileCountdown(pdf("b.pdf"), 0, 0), PlaylistModel::CountdownChange::None);
-    QCOMPARE(m_model->setFileCountdown(pdf("c.pdf"), 5, 0), PlaylistModel::CountdownChange::None);
+    QCOMPARE(m_model->setFileCountdown(pdf("a.pdf"), 5, 1), PlaylistDocument::CountdownChange::None);
+    QCOMPARE(m_model->setFileCountdown(pdf("a.pdf"), 5, -1), PlaylistDocument::CountdownChange::None);
+    QCOMPARE(m_model->setFileCountdown(pdf("b.pdf"), 0, 0), PlaylistDocument::CountdownChange::None);
+    QCOMPARE(m_model->setFileCountdown(pdf("c.pdf"), 5, 0), PlaylistDocument::CountdownChange::None);
     QCOMPARE(m_model->undoStack().size(), steps);
     m_model->clearFiles();
     QVERIFY(!m_model->clearFiles());
     QCOMPARE(m_model->undoStack().size(), steps + 1);
 }
 
-void TestPlaylistModel::appendKeepsPositionAndTakesNewCountdown() {
+void TestPlaylistDocument::appendKeepsPositionAndTakesNewCountdown() {
     m_model->addFiles({pdf("a.pdf"), pdf("b.pdf")});
     m_model->setFileCountdown(pdf("a.pdf"), 5, 1);
     m_model->setFileCountdown(pdf("b.pdf"), 8, 2);
@@ -243,21 +245,21 @@ void TestPlaylistModel::appendKeepsPositionAndTakesNewCountdown() {
     QCOMPARE(m_model->mode(pdf("b.pdf")), CountdownStart::SecondSlide);
 }
 
-void TestPlaylistModel::clampsCountdownsAndDropsModesWithoutOne() {
+void TestPlaylistDocument::clampsCountdownsAndDropsModesWithoutOne() {
     m_model->addFiles({pdf("a.pdf")});
-    QCOMPARE(m_model->setFileCountdown(pdf("a.pdf"), 601, 7), PlaylistModel::CountdownChange::Set);
+    QCOMPARE(m_model->setFileCountdown(pdf("a.pdf"), 601, 7), PlaylistDocument::CountdownChange::Set);
     QCOMPARE(m_model->minutes(pdf("a.pdf")), 600);
     QCOMPARE(m_model->mode(pdf("a.pdf")), CountdownStart::SecondSlide);
-    QCOMPARE(m_model->setFileCountdown(pdf("a.pdf"), 30, -1), PlaylistModel::CountdownChange::Set);
+    QCOMPARE(m_model->setFileCountdown(pdf("a.pdf"), 30, -1), PlaylistDocument::CountdownChange::Set);
     QCOMPARE(m_model->mode(pdf("a.pdf")), CountdownStart::SecondSlide);
-    QCOMPARE(m_model->setFileCountdown(pdf("a.pdf"), 0, 2), PlaylistModel::CountdownChange::Removed);
+    QCOMPARE(m_model->setFileCountdown(pdf("a.pdf"), 0, 2), PlaylistDocument::CountdownChange::Removed);
     QCOMPARE(m_model->minutes(pdf("a.pdf")), 0);
     QCOMPARE(m_model->mode(pdf("a.pdf")), CountdownStart::AtOnce);
     QVERIFY(prefs::playlistTimes.read(*m_settings).isEmpty());
     QVERIFY(prefs::playlistModes.read(*m_settings).isEmpty());
 }
 
-void TestPlaylistModel::readsAndCleansTheLastRun() {
+void TestPlaylistDocument::readsAndCleansTheLastRun() {
     m_model.reset();
     const QString a = pdf("a.pdf"), b = pdf("b.pdf"), c = pdf("c.pdf");
     prefs::playlistFiles.write(*m_settings, {a, b, a, m_dir->filePath("gone.pdf"), c});
@@ -280,7 +282,7 @@ void TestPlaylistModel::readsAndCleansTheLastRun() {
 
 // No way in takes the list past the most files a playlist holds: a stored list is cut (and says
 // so), an edit that would pass it changes nothing and says why; up to it everything goes in.
-void TestPlaylistModel::keepsTheListWithinItsLength() {
+void TestPlaylistDocument::keepsTheListWithinItsLength() {
     QStringList stored;
     for (int i = 0; i < maxPlaylistEntries + 5; ++i)
         stored.append(m_dir->filePath(QStringLiteral("d%1.pdf").arg(i)));
@@ -317,7 +319,7 @@ void TestPlaylistModel::keepsTheListWithinItsLength() {
     QCOMPARE(Snapshot::of(*freshModel()), Snapshot::of(*m_model));
 }
 
-void TestPlaylistModel::coalescesQuickTimeChanges() {
+void TestPlaylistDocument::coalescesQuickTimeChanges() {
     qint64 now = 0;
     m_model->setClock([&now] { return now; });
     int seconds = 600;
@@ -351,15 +353,15 @@ void TestPlaylistModel::coalescesQuickTimeChanges() {
     QCOMPARE(m_model->undoStack().size(), 3);
 }
 
-void TestPlaylistModel::keepsThirtySteps() {
+void TestPlaylistDocument::keepsThirtySteps() {
     for (int i = 0; i < 31; ++i)
         m_model->recordStep(UndoKind::Document, QStringLiteral("Open %1").arg(i));
-    QCOMPARE(m_model->undoStack().size(), PlaylistModel::maxUndoSteps);
+    QCOMPARE(m_model->undoStack().size(), PlaylistDocument::maxUndoSteps);
     QCOMPARE(m_model->undoStack().constFirst().label, QString("Open 1"));
     QCOMPARE(m_model->undoStack().constLast().label, QString("Open 30"));
 }
 
-void TestPlaylistModel::undoOfRemoveRestoresPositionAndCountdown() {
+void TestPlaylistDocument::undoOfRemoveRestoresPositionAndCountdown() {
     m_model->addFiles({pdf("a.pdf"), pdf("b.pdf"), pdf("c.pdf")});
     m_model->setFileCountdown(pdf("b.pdf"), 15, 2);
     m_model->removeFile(1);
@@ -373,7 +375,7 @@ void TestPlaylistModel::undoOfRemoveRestoresPositionAndCountdown() {
     QCOMPARE(restarted->mode(pdf("b.pdf")), CountdownStart::SecondSlide);
 }
 
-void TestPlaylistModel::otherStepsAreAppliedByTheOwnerWithoutRecording() {
+void TestPlaylistDocument::otherStepsAreAppliedByTheOwnerWithoutRecording() {
     m_model->setOpenDocument(pdf("a.pdf"));
     m_model->setTimerSecondsSource([] { return 321; });
     m_model->recordStep(UndoKind::Document, "Open b.pdf");
@@ -394,9 +396,9 @@ void TestPlaylistModel::otherStepsAreAppliedByTheOwnerWithoutRecording() {
     QVERIFY(!m_model->undo({}));
 }
 
-void TestPlaylistModel::tracksTheOpenDocument() {
+void TestPlaylistDocument::tracksTheOpenDocument() {
     m_model->addFiles({pdf("a.pdf"), pdf("b.pdf")});
-    QSignalSpy changed(m_model.get(), &PlaylistModel::changed);
+    QSignalSpy changed(m_model.get(), &PlaylistDocument::changed);
     m_model->setOpenDocument(pdf("b.pdf"));
     QCOMPARE(m_model->currentIndex(), 1);
     QCOMPARE(changed.size(), 1);
@@ -419,7 +421,7 @@ void TestPlaylistModel::tracksTheOpenDocument() {
     QCOMPARE(inUse, (QStringList{pdf("a.pdf"), pdf("b.pdf"), pdf("c.pdf"), pdf("elsewhere.pdf")}));
 }
 
-void TestPlaylistModel::identityFollowsSaveLoadAndImport() {
+void TestPlaylistDocument::identityFollowsSaveLoadAndImport() {
     QCOMPARE(m_model->nameText(), QString("Playlist not saved yet"));
     QCOMPARE(m_model->saveToolTip(), QString("Save playlist..."));
     QCOMPARE(m_model->saveTo(m_dir->filePath("x.kplaylist")), QString("The playlist is empty."));
@@ -460,7 +462,7 @@ void TestPlaylistModel::identityFollowsSaveLoadAndImport() {
     QCOMPARE(Snapshot::of(*freshModel()), Snapshot::of(*m_model));
 }
 
-void TestPlaylistModel::undoRestoresTheIdentity() {
+void TestPlaylistDocument::undoRestoresTheIdentity() {
     const QString talk = m_dir->filePath("talk.kplaylist");
     QCOMPARE(writeToPlaylistFile(talk, {{pdf("a.pdf"), 0, 0}}), QString());
     QCOMPARE(m_model->loadPlaylistFile(talk, true), QString());
@@ -482,7 +484,7 @@ void TestPlaylistModel::undoRestoresTheIdentity() {
 }
 
 // A kill -9 gives no chance to save anything: every change must already be in the preferences.
-void TestPlaylistModel::survivesKillAtAnyMoment() {
+void TestPlaylistDocument::survivesKillAtAnyMoment() {
     for (const char *name : {"a.pdf", "b.pdf", "c.pdf"})
         pdf(name);
     m_settings.reset();
@@ -517,8 +519,8 @@ int main(int argc, char **argv) {
     const QStringList arguments = app.arguments();
     if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--edit-and-wait"))
         return runChild(arguments.at(2), arguments.at(3));
-    TestPlaylistModel test;
+    TestPlaylistDocument test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_playlistmodel.moc"
+#include "tst_playlistdocument.moc"

@@ -37,9 +37,9 @@ struct UndoStep {
 // The playlist: the ordered PDF files with their countdowns, its identity (file, source name,
 // unsaved mark) and the undo stack. Every change is in the preferences at once, so a crash at any
 // moment and a restart give back the same list.
-class PlaylistModel final : public QObject {
+class PlaylistDocument final : public QObject {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(PlaylistModel)
+    Q_DISABLE_COPY_MOVE(PlaylistDocument)
 
 public:
     static constexpr int maxUndoSteps = 30;
@@ -47,8 +47,8 @@ public:
     // Quick presentation time changes closer together than this make one undo step.
     static constexpr qint64 coalesceMs = 2000;
 
-    // Reads the playlist of the last run from settings, which must outlive the model.
-    explicit PlaylistModel(QSettings *settings, QObject *parent = nullptr);
+    // Reads the playlist of the last run from settings, which must outlive the document.
+    explicit PlaylistDocument(QSettings *settings, QObject *parent = nullptr);
 
     static bool isPlaylistPath(const QString &path);
     static bool isPackagePath(const QString &path);
