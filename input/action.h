@@ -22,6 +22,9 @@ enum class Action : int {
     TimerPlusTenSeconds = 13,
     TimerMinusTenSeconds = 14,
     ResetTimer = 15,
+    LaserPointer = 16,
+    Spotlight = 17,
+    HighlightBox = 18,
 };
 Q_DECLARE_METATYPE(Action)
 

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -76,6 +77,10 @@ InputRouter::InputRouter(QObject *parent)
     m_holdRelease.setTimerType(Qt::PreciseTimer);
     m_holdRelease.setInterval(releaseRepeatMs);
     connect(&m_holdRelease, &QTimer::timeout, this, &InputRouter::endHold);
+    m_actionRelease.setSingleShot(true);
+    m_actionRelease.setTimerType(Qt::PreciseTimer);
+    m_actionRelease.setInterval(releaseRepeatMs);
+    connect(&m_actionRelease, &QTimer::timeout, this, &InputRouter::releasePendingAction);
     requestPressOnlyAutoRepeat();
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
@@ -106,6 +111,9 @@ const QList<Action> &InputRouter::allActions() {
         Action::TimerPlusTenSeconds,
         Action::TimerMinusTenSeconds,
         Action::ResetTimer,
+        Action::LaserPointer,
+        Action::Spotlight,
+        Action::HighlightBox,
     };
     return actions;
 }
@@ -140,6 +148,12 @@ QString InputRouter::actionLabel(Action action) {
         return tr("Timer -10 seconds");
     case Action::ResetTimer:
         return tr("Reset timer");
+    case Action::LaserPointer:
+        return tr("Laser pointer");
+    case Action::Spotlight:
+        return tr("Spotlight");
+    case Action::HighlightBox:
+        return tr("Highlight box");
     }
     return QString();
 }
@@ -167,6 +181,9 @@ KeyBindings InputRouter::defaultBindings() {
     table.insert(Action::TimerPlusTenSeconds, keys({Qt::ShiftModifier | Qt::Key_Right}));
     table.insert(Action::TimerMinusTenSeconds, keys({Qt::ShiftModifier | Qt::Key_Left}));
     table.insert(Action::ResetTimer, keys({Qt::Key_R}));
+    table.insert(Action::LaserPointer, keys({Qt::Key_L}));
+    table.insert(Action::Spotlight, keys({Qt::Key_S}));
+    table.insert(Action::HighlightBox, keys({Qt::Key_H}));
     return table;
 }
 
@@ -280,6 +297,17 @@ bool InputRouter::followsItsRelease(const QKeyEvent *press) const {
            press->timestamp() - m_releasedAt <= quint64(repeatPairMs);
 }
 
+void InputRouter::releasePendingAction() {
+    m_actionRelease.stop();
+    const auto found = m_heldActions.find(m_releasingKey);
+    m_releasingKey = Qt::Key_unknown;
+    if (found == m_heldActions.end())
+        return;
+    const Action action = *found;
+    m_heldActions.erase(found);
+    Q_EMIT released(action);
+}
+
 void InputRouter::endHold() {
     m_holdKey = Qt::Key_unknown;
     Q_EMIT holdReleased();
@@ -288,8 +316,13 @@ void InputRouter::endHold() {
 bool InputRouter::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
     // A key let go in another application's window never comes back released.
-    if (type == QEvent::ApplicationDeactivate)
+    if (type == QEvent::ApplicationDeactivate) {
         m_down.clear();
+        releasePendingAction();
+        const QHash<int, Action> held = std::exchange(m_heldActions, {});
+        for (const Action action : held)
+            Q_EMIT released(action);
+    }
     // Without a window manager nothing gives the keyboard back when a dialog goes: it would go to
     // whatever window is under the pointer, the audience's perhaps, where the control window's
     // menu shortcuts do not reach. The dialog hands it to the window it was opened from.
@@ -315,6 +348,14 @@ bool InputRouter::eventFilter(QObject *watched, QEvent *event) {
         m_down.remove(key->key());
         m_releasedKey = key->key();
         m_releasedAt = key->timestamp();
+        // The same pairs would let go of a held action and take it again at once: its release
+        // counts only once no press of the key has followed.
+        if (m_heldActions.contains(key->key())) {
+            if (m_actionRelease.isActive() && m_releasingKey != key->key())
+                releasePendingAction();
+            m_releasingKey = key->key();
+            m_actionRelease.start();
+        }
         // X11 repeats a held key as a release and a press; the press that follows at once keeps
         // the hold going (see below).
         if (m_holdKey != Qt::Key_unknown && key->key() == m_holdKey) {
@@ -323,6 +364,10 @@ bool InputRouter::eventFilter(QObject *watched, QEvent *event) {
             return true;
         }
         return false;
+    }
+    if (type == QEvent::KeyPress && m_actionRelease.isActive() && key->key() == m_releasingKey) {
+        m_actionRelease.stop();
+        m_releasingKey = Qt::Key_unknown;
     }
     const bool repeat = type == QEvent::KeyPress && isRepeat(key);
     if (type == QEvent::KeyPress && !key->isAutoRepeat() && !m_down.contains(key->key()))
@@ -403,7 +448,9 @@ bool InputRouter::eventFilter(QObject *watched, QEvent *event) {
     acceptPress(combined);
     Q_EMIT observed(keyText, label);
     m_lastKey = keyCode;
-    if (!m_testMode)
+    if (!m_testMode) {
+        m_heldActions.insert(keyCode, action);
         Q_EMIT triggered(action);
+    }
     return true;
 }

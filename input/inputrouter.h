@@ -91,6 +91,9 @@ Q_SIGNALS:
     void observed(const QString &key, const QString &action);
     void holdStarted();
     void holdReleased();
+    // The key whose press triggered action was let go (or the program lost the keyboard), for
+    // actions that last only while their key is held.
+    void released(Action action);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -103,6 +106,7 @@ private:
     // True for a press of the key released last, within repeatPairMs of that release.
     bool followsItsRelease(const QKeyEvent *press) const;
     void endHold();
+    void releasePendingAction();
 
     KeyBindings m_bindings;
     bool m_ignoreText = true;
@@ -124,4 +128,8 @@ private:
     quint64 m_releasedAt = 0;
     // Runs from the release of the held key until that release counts.
     QTimer m_holdRelease;
+    // The keys down whose press triggered an action; the one let go last, until its release counts.
+    QHash<int, Action> m_heldActions;
+    int m_releasingKey = Qt::Key_unknown;
+    QTimer m_actionRelease;
 };

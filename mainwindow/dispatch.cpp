@@ -5,6 +5,7 @@
 #include "mainwindow/readerpage.h"
 
 #include "pdf/pdfservice.h"
+#include "pointer/slidepointer.h"
 #include "presentation/outputwindow.h"
 #include "presentation/presentation.h"
 #include "presentation/show.h"
@@ -106,6 +107,11 @@ void MainWindow::dispatchAction(Action action) {
     case Action::ResetTimer:
         flashButton(m_presenter->timerPanel()->resetButton());
         m_countdown->resetTimer();
+        break;
+    case Action::LaserPointer:
+    case Action::Spotlight:
+    case Action::HighlightBox:
+        m_pointer->actionPressed(action);
         break;
     }
 }

@@ -11,6 +11,7 @@
 #include "mainwindow/updatecontroller.h"
 #include "pdf/pdfservice.h"
 #include "playlist/playlistdocument.h"
+#include "pointer/slidepointer.h"
 #include "presentation/displaymanager.h"
 #include "presentation/outputwindow.h"
 #include "presentation/pagecanvas.h"
@@ -148,6 +149,7 @@ void MainWindow::connectSignals() {
         dispatchAction(action);
         m_arrowTriggered = false;
     });
+    connect(m_router, &InputRouter::released, m_pointer, &SlidePointer::actionReleased);
 
     m_outputControl->addOutputButton(m_outputHeaderButton);
     m_outputControl->setDisplayInfoLabel(m_displayInfo);

@@ -30,6 +30,7 @@ class QTimer;
 class ReaderPage;
 class SetupDialog;
 class Show;
+class SlidePointer;
 class ThumbnailModel;
 class UpdateController;
 struct LiveStatus;
@@ -63,6 +64,7 @@ public:
     Presentation *presentation() const { return m_presentation.get(); }
     OutputWindow *outputWindow() const { return m_output.get(); }
     UpdateController *updates() const { return m_updates; }
+    SlidePointer *slidePointer() const { return m_pointer; }
 
 Q_SIGNALS:
     void documentReady();
@@ -141,6 +143,7 @@ private:
     PresenterPage *m_presenter = nullptr;
     OutputController *m_outputControl = nullptr;
     PlaylistRoom *m_playlist = nullptr;
+    SlidePointer *m_pointer = nullptr;
     SetupDialog *m_setup = nullptr;
     KeyHints *m_keyHints = nullptr;
     Menus *m_menus = nullptr;

@@ -3,6 +3,7 @@
 #include "mainwindow/aboutdialog.h"
 #include "mainwindow/presenterpage.h"
 #include "mainwindow/readerpage.h"
+#include "pointer/slidepointer.h"
 #include "presentation/outputwindow.h"
 #include "presentation/presentation.h"
 #include "presentation/show.h"
@@ -65,6 +66,9 @@ void MainWindow::buildUi() {
         new PresenterPage(m_service.get(), m_thumbnails.get(), m_countdown, m_settings, m_logo, this);
     m_show->addMirror(m_presenter->liveCanvas());
     m_show->addOverlay(m_reader->outputMirror(), Show::Layer::ReaderMirror);
+    // A child of the show, so it goes before the show and the output it draws on.
+    m_pointer =
+        new SlidePointer(m_service.get(), m_show.get(), m_presenter->liveCanvas(), m_settings, m_show.get());
     buildToolBar();
 
     m_displayInfo = new QLabel(this);

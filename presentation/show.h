@@ -21,8 +21,9 @@ class Show final : public QObject {
     Q_DISABLE_COPY_MOVE(Show)
 
 public:
-    // What lies above the frame on the output, from the lowest up.
-    enum class Layer { ReaderMirror };
+    // What lies above the frame on the output, from the lowest up. The reader's mirror covers the
+    // pointer's marks: they belong to the slide, which the mirror hides.
+    enum class Layer { Pointer, ReaderMirror };
 
     // Both must outlive the show.
     Show(Presentation *presentation, OutputWindow *output, QObject *parent = nullptr);

@@ -44,6 +44,10 @@ inline const Preference<int> inputDebounceMs{"input/debounceMs", 140, 0, 1000};
 // The key sequences of one action live under this prefix and the action's number.
 inline constexpr char inputKeysPrefix[] = "input/keys/";
 
+// Pointer
+// The laser and spotlight keys show them only while held, for remotes with a held laser button.
+inline const Preference<bool> pointerWhileHeld{"pointer/whileHeld", false};
+
 // Playlist
 inline const Preference<QStringList> playlistFiles{"playlist/files", {}};
 inline const Preference<QVariantMap> playlistTimes{"playlist/times", {}};

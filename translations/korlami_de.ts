@@ -113,6 +113,18 @@
         <source>Unassigned</source>
         <translation>Nicht belegt</translation>
     </message>
+    <message>
+        <source>Laser pointer</source>
+        <translation>Laserpointer</translation>
+    </message>
+    <message>
+        <source>Spotlight</source>
+        <translation>Spotlight</translation>
+    </message>
+    <message>
+        <source>Highlight box</source>
+        <translation>Hervorhebungsrahmen</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

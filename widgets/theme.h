@@ -41,6 +41,9 @@ inline constexpr QRgb cardBorder = 0x2E4358;      // thumbnail card neither live
 inline constexpr QRgb placeholderBody = 0xC9D6E2; // lines below a canvas placeholder's title
 inline constexpr QRgb searchHit = 0xFFB41E;       // fill of a search hit, painted translucent
 inline constexpr QRgb banner = 0x780A0A;          // box of a canvas warning, painted translucent
+inline constexpr QRgb laser = 0xFF1744;           // the laser dot on the slide
+inline constexpr QRgb inkPen = 0xE53935;          // pen ink on the slide
+inline constexpr QRgb inkHighlighter = 0xFFEB3B;  // highlighter ink, painted translucent
 
 inline QColor color(QRgb rgb, int alpha = 255) {
     QColor c(rgb);

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void holdStartsAndReleases();
     void holdOnlyForNext();
     void releaseFollowedByPressIsARepeat();
+    void releaseOfATriggeringKey();
 
 private:
     void activate(QWidget *window);
@@ -631,6 +632,38 @@ void InputRouterTest::releaseFollowedByPressIsARepeat() {
     QCOMPARE(started.size(), 1);
     QCOMPARE(released.size(), 1);
     QCOMPARE(m_triggered->size(), 2);
+}
+
+// Actions that last while their key is down (the laser of a remote) hear when it is let go: once,
+// after a release that no press of the key follows at once, or when the program loses the keyboard.
+void InputRouterTest::releaseOfATriggeringKey() {
+    QSignalSpy released(m_router.get(), &InputRouter::released);
+    m_now += 1000;
+    sendTimed(m_button, QEvent::KeyPress, Qt::Key_L, 300000);
+    QCOMPARE(actionsOf(*m_triggered), QList<Action>{Action::LaserPointer});
+    m_now += 2000;
+    sendTimed(m_button, QEvent::KeyRelease, Qt::Key_L, 302000);
+    sendTimed(m_button, QEvent::KeyPress, Qt::Key_L, 302000 + InputRouter::repeatPairMs);
+    QVERIFY(!released.wait(3 * InputRouter::releaseRepeatMs));
+    QCOMPARE(m_triggered->size(), 1);
+    sendTimed(m_button, QEvent::KeyRelease, Qt::Key_L, 303000);
+    QVERIFY(released.wait());
+    QCOMPARE(released.size(), 1);
+    QCOMPARE(released.at(0).at(0).value<Action>(), Action::LaserPointer);
+    sendTimed(m_button, QEvent::KeyRelease, Qt::Key_L, 303100);
+    QVERIFY(!released.wait(3 * InputRouter::releaseRepeatMs));
+
+    // A key that triggered nothing is let go silently.
+    sendTimed(m_button, QEvent::KeyPress, Qt::Key_F7, 304000);
+    sendTimed(m_button, QEvent::KeyRelease, Qt::Key_F7, 304100);
+    QVERIFY(!released.wait(3 * InputRouter::releaseRepeatMs));
+
+    m_now += 1000;
+    sendTimed(m_button, QEvent::KeyPress, Qt::Key_S, 305000);
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QApplication::sendEvent(qApp, &deactivate);
+    QCOMPARE(released.size(), 2);
+    QCOMPARE(released.at(1).at(0).value<Action>(), Action::Spotlight);
 }
 
 int main(int argc, char **argv) {
