@@ -3,6 +3,7 @@
 #include "pdf/enginehost.h"
 #include "pdf/enginelimits.h"
 #include "pdf/enginesandbox.h"
+#include "pdf/pdfworker.h"
 
 #include <QCoreApplication>
 
@@ -37,5 +38,7 @@ int main(int argc, char **argv) {
     if (!enginesandbox::confine())
         qCritical("PDF engine cannot confine itself");
     host.start();
+    // While the program builds its window: the reader thread already takes the first work in.
+    PdfWorker::warmUp();
     return QCoreApplication::exec();
 }

@@ -36,6 +36,8 @@ EngineHost::EngineHost(int socket)
     , m_documentGeneration(std::make_shared<std::atomic<qint64>>(0))
     , m_searchGeneration(std::make_shared<std::atomic<qint64>>(0))
     , m_worker(std::make_unique<PdfWorker>(m_documentGeneration, m_searchGeneration)) {
+    // Pages are drawn straight into the memory the program maps.
+    m_worker->setImageAllocator([this](const QSize &size) { return m_buffers.image(size); });
     // The worker's signals are emitted on the main thread, one work item at a time.
     connect(m_worker.get(), &PdfWorker::loadFinished, this,
             [this](qint64 generation, const QList<QSizeF> &sizes, int code) {
@@ -57,7 +59,6 @@ EngineHost::EngineHost(int socket)
     const auto imageFile = [this](const QImage &image, ImageHeader &header) {
         if (image.isNull())
             return -1;
-        const std::lock_guard<std::mutex> lock(m_buffersMutex);
         const int fd = m_buffers.fill(image, &header.buffer);
         if (fd >= 0)
             header = {image.width(), image.height(), qint64(image.bytesPerLine()), header.buffer};
@@ -164,6 +165,9 @@ void EngineHost::readLoop() {
                 RenderRequest request;
                 in >> request;
                 post([worker, request] { worker->render(request); });
+                // While the engine is still busy with what came before.
+                if (request.size.isValid() && request.size.width() <= 8192 && request.size.height() <= 8192)
+                    m_buffers.reserve(size_t(request.size.width()) * 4 * size_t(request.size.height()));
                 break;
             }
             case Kind::CheckFile: {
@@ -181,7 +185,6 @@ void EngineHost::readLoop() {
             case Kind::Release: {
                 qint64 buffer = 0;
                 in >> buffer;
-                const std::lock_guard<std::mutex> lock(m_buffersMutex);
                 m_buffers.release(buffer);
                 break;
             }

@@ -37,10 +37,10 @@ private:
     int m_socket;
     std::shared_ptr<std::atomic<qint64>> m_documentGeneration;
     std::shared_ptr<std::atomic<qint64>> m_searchGeneration;
+    // Filled on the main thread, made ahead and handed back on the reader thread; before the
+    // worker, whose images lie in them.
+    engineprotocol::PageBuffers m_buffers;
     std::unique_ptr<PdfWorker> m_worker;
     std::mutex m_sendMutex;
-    // Filled on the main thread, handed back on the reader thread.
-    std::mutex m_buffersMutex;
-    engineprotocol::PageBuffers m_buffers;
     std::thread m_reader;
 };

@@ -155,66 +155,161 @@ std::optional<Frame> FrameReader::next() {
 
 PageBuffers::~PageBuffers() {
     for (const auto &[id, buffer] : m_buffers) {
-        if (buffer.free)
-            ::munmap(buffer.free, buffer.bytes);
+        if (buffer.address)
+            ::munmap(buffer.address, buffer.bytes);
         ::close(buffer.fd);
     }
+}
+
+// A buffer of bytes, cleared and mapped in at once: drawing into it then takes no page faults.
+bool PageBuffers::create(Buffer &buffer, size_t bytes) {
+    buffer.fd = ::memfd_create("korlami-page", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (buffer.fd < 0)
+        return false;
+    buffer.bytes = bytes;
+    if (::ftruncate(buffer.fd, off_t(bytes)) == 0 && ::fcntl(buffer.fd, F_ADD_SEALS, ImageSeals) == 0) {
+        buffer.address =
+            ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, buffer.fd, 0);
+        if (buffer.address != MAP_FAILED)
+            return true;
+    }
+    buffer.address = nullptr;
+    ::close(buffer.fd);
+    return false;
+}
+
+void PageBuffers::reserve(size_t bytes) {
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (std::any_of(m_free.begin(), m_free.end(),
+                        [&](qint64 id) { return m_buffers.at(id).bytes == bytes; }))
+            return;
+    }
+    // Outside the lock: clearing megabytes takes a while, and the renders need not wait for it.
+    Buffer buffer;
+    if (!create(buffer, bytes))
+        return;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const qint64 id = m_next++;
+    m_buffers.emplace(id, buffer);
+    m_free.push_back(id);
+    if (m_free.size() > FreeBuffers) {
+        const qint64 oldest = m_free.front();
+        m_free.erase(m_free.begin());
+        Buffer &old = m_buffers.at(oldest);
+        ::munmap(old.address, old.bytes);
+        ::close(old.fd);
+        m_buffers.erase(oldest);
+    }
+}
+
+QImage PageBuffers::image(const QSize &size) {
+    if (size.isEmpty())
+        return {};
+    const size_t bytes = size_t(size.width()) * 4 * size_t(size.height());
+    qint64 id = 0;
+    Buffer buffer;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto reusable = std::find_if(m_free.begin(), m_free.end(),
+                                           [&](qint64 free) { return m_buffers.at(free).bytes == bytes; });
+        if (reusable != m_free.end()) {
+            id = *reusable;
+            m_free.erase(reusable);
+        }
+    }
+    if (id == 0) {
+        if (!create(buffer, bytes))
+            return {};
+    }
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (id == 0) {
+        id = m_next++;
+        m_buffers.emplace(id, buffer);
+    }
+    Buffer &held = m_buffers.at(id);
+    held.inEngine = true;
+    struct Hold {
+        PageBuffers *owner;
+        qint64 id;
+    };
+    return QImage(
+        static_cast<uchar *>(held.address), size.width(), size.height(), qsizetype(size.width()) * 4,
+        QImage::Format_RGB32,
+        [](void *info) {
+            auto *hold = static_cast<Hold *>(info);
+            hold->owner->dropped(hold->id);
+            delete hold;
+        },
+        new Hold{this, id});
 }
 
 int PageBuffers::fill(const QImage &source, qint64 *id) {
-    const QImage image =
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto &[key, buffer] : m_buffers) {
+            if (buffer.inEngine && !buffer.withProgram && buffer.address == source.constBits() &&
+                !source.isNull()) {
+                buffer.withProgram = true;
+                *id = key;
+                return buffer.fd;
+            }
+        }
+    }
+    QImage target = image(source.size());
+    if (target.isNull())
+        return -1;
+    const QImage pixels =
         source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
-    const auto bytes = size_t(image.sizeInBytes());
-    Buffer buffer;
-    const auto reusable = std::find_if(m_free.begin(), m_free.end(),
-                                       [&](qint64 free) { return m_buffers.at(free).bytes == bytes; });
-    if (reusable != m_free.end()) {
-        *id = *reusable;
-        m_free.erase(reusable);
-        buffer = m_buffers.at(*id);
-    } else {
-        buffer.fd = ::memfd_create("korlami-page", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-        if (buffer.fd < 0)
-            return -1;
-        buffer.bytes = bytes;
-        if (::ftruncate(buffer.fd, off_t(bytes)) != 0 || ::fcntl(buffer.fd, F_ADD_SEALS, ImageSeals) != 0) {
-            ::close(buffer.fd);
-            return -1;
-        }
-        *id = m_next++;
-    }
-    void *address = buffer.free;
-    if (!address) {
-        address = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, buffer.fd, 0);
-        if (address == MAP_FAILED) {
-            m_buffers.erase(*id);
-            ::close(buffer.fd);
-            return -1;
-        }
-    }
-    std::memcpy(address, image.constBits(), bytes);
-    ::munmap(address, bytes);
-    buffer.free = nullptr;
-    m_buffers[*id] = buffer;
-    return buffer.fd;
+    const auto lineBytes = size_t(pixels.width()) * 4;
+    for (int y = 0; y < pixels.height(); ++y)
+        std::memcpy(target.scanLine(y), pixels.constScanLine(y), lineBytes);
+    return fill(target, id);
+}
+
+// The engine's last image of the buffer is gone.
+void PageBuffers::dropped(qint64 id) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_buffers.find(id);
+    if (it == m_buffers.end())
+        return;
+    it->second.inEngine = false;
+    settle(id);
 }
 
 void PageBuffers::release(qint64 id) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
     const auto it = m_buffers.find(id);
-    if (it == m_buffers.end() || it->second.free ||
-        std::find(m_free.begin(), m_free.end(), id) != m_free.end())
+    if (it == m_buffers.end() || !it->second.withProgram)
         return;
-    Buffer &buffer = it->second;
-    void *address = m_free.size() < FreeBuffers ? ::mmap(nullptr, buffer.bytes, PROT_READ | PROT_WRITE,
-                                                         MAP_SHARED | MAP_POPULATE, buffer.fd, 0)
-                                                : MAP_FAILED;
-    if (address == MAP_FAILED) {
-        ::close(buffer.fd);
-        m_buffers.erase(it);
+    it->second.withProgram = false;
+    settle(id);
+}
+
+// A buffer the program holds is not mapped here; one nobody holds becomes free, up to a few.
+void PageBuffers::settle(qint64 id) {
+    Buffer &buffer = m_buffers.at(id);
+    if (buffer.inEngine)
+        return;
+    if (buffer.withProgram) {
+        ::munmap(buffer.address, buffer.bytes);
+        buffer.address = nullptr;
         return;
     }
-    buffer.free = address;
-    m_free.push_back(id);
+    if (m_free.size() < FreeBuffers) {
+        if (!buffer.address)
+            buffer.address = ::mmap(nullptr, buffer.bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE,
+                                    buffer.fd, 0);
+        if (buffer.address != MAP_FAILED) {
+            m_free.push_back(id);
+            return;
+        }
+        buffer.address = nullptr;
+    }
+    if (buffer.address)
+        ::munmap(buffer.address, buffer.bytes);
+    ::close(buffer.fd);
+    m_buffers.erase(id);
 }
 
 QImage imageFromMemoryFile(int fd, int width, int height, qsizetype bytesPerLine,

@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -97,29 +98,47 @@ struct ImageHeader {
 
 // The pixels of a page image in memory files that the engine fills and the program maps. Making
 // a fresh one costs several times more than the copy into it (the system clears every page of it
-// first), so the engine fills them again once the program is done with them. The files are sealed
-// against shrinking: the program reading an image that the engine truncated under it would be
-// killed.
+// first), so the engine fills them again once the program is done with them, and makes the next
+// one ahead while it is still rendering. The engine draws straight into them (see image), which
+// saves a pass over every page. The files are sealed against shrinking: the program reading an
+// image that the engine truncated under it would be killed. Safe to use from several threads.
 class PageBuffers final {
 public:
     PageBuffers() = default;
     PageBuffers(const PageBuffers &) = delete;
     PageBuffers &operator=(const PageBuffers &) = delete;
+    // Images from image() must be gone by then.
     ~PageBuffers();
 
-    // Copies image into a buffer and returns the buffer's descriptor (still owned here) with its
-    // id, or -1 when no memory file can be made.
+    // A Format_RGB32 image of size whose pixels lie in a buffer, mapped here for as long as the
+    // image or a copy lives; null when no memory file can be made.
+    QImage image(const QSize &size);
+    // The descriptor (still owned here) and id of the buffer that holds image, which is copied into
+    // one first unless it came from image(); -1 when no memory file can be made. The buffer is the
+    // program's until released.
     int fill(const QImage &image, qint64 *id);
     // The program is done with the buffer: it may be filled again.
     void release(qint64 id);
+    // Makes sure a free buffer for an image of bytes is there, so that the render on its way finds
+    // its memory cleared and mapped already.
+    void reserve(size_t bytes);
 
 private:
     struct Buffer {
         int fd = -1;
         size_t bytes = 0;
-        // Mapped while free, so that the engine's resident size shows the memory it keeps.
-        void *free = nullptr;
+        // Mapped here while free or while an image of the engine shows it, so that the engine's
+        // resident size shows the memory it keeps and not what the program holds.
+        void *address = nullptr;
+        bool inEngine = false;
+        bool withProgram = false;
     };
+    static bool create(Buffer &buffer, size_t bytes);
+    void dropped(qint64 id);
+    // With the lock held.
+    void settle(qint64 id);
+
+    std::mutex m_mutex;
     std::unordered_map<qint64, Buffer> m_buffers;
     std::vector<qint64> m_free;
     qint64 m_next = 1;

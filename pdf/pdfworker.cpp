@@ -4,6 +4,7 @@
 #include "pdf/pdflog.h"
 
 #include <QAbstractEventDispatcher>
+#include <QBuffer>
 #include <QPdfDocument>
 #include <QPdfDocumentRenderOptions>
 #include <QPdfLink>
@@ -13,38 +14,78 @@
 #include <QTimer>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 // The engine leaves what the page does not paint transparent; consumers expect paper there. Most
-// slides paint every pixel, so whole opaque lines are skipped, and the image is reused in place:
-// a second image of this size would cost as much again in fresh memory as the blending itself.
-// Returns whether the engine painted any pixel at all.
-bool putOnWhite(QImage &image) {
-    if (image.format() != QImage::Format_ARGB32)
-        image.convertTo(QImage::Format_ARGB32);
-    const int width = image.width();
+// slides paint every pixel, so whole opaque lines are only copied. Lines go from in to out, which
+// may be the same pixels: the page is put on white on its way into the image it is delivered in,
+// one pass over it instead of two. Returns whether the engine painted any pixel at all.
+bool putOnWhite(const uchar *in, qsizetype inBytesPerLine, uchar *out, qsizetype outBytesPerLine, int width,
+                int height) {
+    // Most pages are opaque all over: one look at every line, then one copy of the whole, which
+    // the C library does with stores that bypass the cache, is cheaper than a copy line by line.
+    bool opaque = true;
+    for (int y = 0; y < height && opaque; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(in + y * inBytesPerLine);
+        QRgb all = 0xffffffff;
+        for (int x = 0; x < width; ++x)
+            all &= line[x];
+        opaque = qAlpha(all) == 255;
+    }
+    if (opaque) {
+        if (in != out) {
+            if (inBytesPerLine == outBytesPerLine)
+                std::memcpy(out, in, size_t(inBytesPerLine) * size_t(height));
+            else
+                for (int y = 0; y < height; ++y)
+                    std::memcpy(out + y * outBytesPerLine, in + y * inBytesPerLine,
+                                size_t(width) * sizeof(QRgb));
+        }
+        return true;
+    }
     bool painted = false;
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+    for (int y = 0; y < height; ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(in + y * inBytesPerLine);
+        auto *to = reinterpret_cast<QRgb *>(out + y * outBytesPerLine);
         QRgb all = 0xffffffff;
         QRgb any = 0;
         for (int x = 0; x < width; ++x) {
-            all &= line[x];
-            any |= line[x];
+            all &= from[x];
+            any |= from[x];
         }
         painted = painted || qAlpha(any) != 0;
-        if (qAlpha(all) == 255)
+        if (qAlpha(all) == 255) {
+            if (to != from)
+                std::memcpy(to, from, size_t(width) * sizeof(QRgb));
             continue;
+        }
         // Over white, each channel becomes c * a / 255 + (255 - a): the premultiplied colour (rounded
         // exactly) plus the white showing through, which never carries into the next channel.
         for (int x = 0; x < width; ++x) {
-            const QRgb pixel = line[x];
-            line[x] = (qPremultiply(pixel) + (255 - qAlpha(pixel)) * 0x010101u) | 0xff000000u;
+            const QRgb pixel = from[x];
+            to[x] = (qPremultiply(pixel) + (255 - qAlpha(pixel)) * 0x010101u) | 0xff000000u;
         }
     }
-    image.reinterpretAsFormat(QImage::Format_RGB32);
     return painted;
+}
+
+// The engine's page on white, in an image from allocate if it gives one.
+QImage onWhite(QImage drawn, const PdfWorker::ImageAllocator &allocate, bool &painted) {
+    if (drawn.format() != QImage::Format_ARGB32)
+        drawn.convertTo(QImage::Format_ARGB32);
+    QImage image = allocate ? allocate(drawn.size()) : QImage();
+    if (image.size() != drawn.size() || image.format() != QImage::Format_RGB32) {
+        uchar *pixels = drawn.bits();
+        painted = putOnWhite(pixels, drawn.bytesPerLine(), pixels, drawn.bytesPerLine(), drawn.width(),
+                             drawn.height());
+        drawn.reinterpretAsFormat(QImage::Format_RGB32);
+        return drawn;
+    }
+    painted = putOnWhite(drawn.constBits(), drawn.bytesPerLine(), image.bits(), image.bytesPerLine(),
+                         drawn.width(), drawn.height());
+    return image;
 }
 
 // A blank page takes the engine a few kilobytes of its file.
@@ -58,15 +99,19 @@ constexpr qint64 UndrawableReadBytes = 64 * 1024;
 // decompression bomb whose megabyte unpacks to a gigabyte. Such a page is kept in undrawable and
 // not given to the engine again, which would pay the same memory and time for nothing.
 QImage renderPage(QPdfDocument &document, const DocumentFile &file, int page, const QSize &size,
-                  int quarterTurns, QSet<int> &undrawable) {
+                  int quarterTurns, QSet<int> &undrawable, const PdfWorker::ImageAllocator &allocate) {
     if (undrawable.contains(page))
         return {};
     QPdfDocumentRenderOptions options;
     options.setRotation(QPdfDocumentRenderOptions::Rotation(quarterTurns));
     options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
     const qint64 before = file.bytesRead();
-    QImage image = document.render(page, size, options);
-    if (image.isNull() || putOnWhite(image))
+    QImage drawn = document.render(page, size, options);
+    if (drawn.isNull())
+        return {};
+    bool painted = false;
+    QImage image = onWhite(std::move(drawn), allocate, painted);
+    if (painted)
         return image;
     const qint64 read = file.bytesRead() - before;
     if (read <= UndrawableReadBytes)
@@ -168,6 +213,36 @@ void quietEngineSearch(QtMsgType type, const QMessageLogContext &context, const 
 }
 
 } // namespace
+
+void PdfWorker::warmUp() {
+    const QByteArrayList objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 320 180] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length 41 >>\nstream\nBT /F1 24 Tf 20 80 Td (Warm up 123) Tj ET\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    QBuffer file(&pdf);
+    file.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&file);
+    QPdfDocumentRenderOptions options;
+    options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+    document.render(0, QSize(640, 360), options);
+}
 
 void PdfWorker::quietEngineSearchWarnings() {
     static const bool installed = [] {
@@ -271,7 +346,8 @@ void PdfWorker::openAhead(const QString &path, int page, const QSize &box) {
         return;
     const QSize pixels = renderPixelSize(ahead->document->pagePointSize(page), box, 0);
     if (!pixels.isEmpty()) {
-        ahead->image = renderPage(*ahead->document, *ahead->file, page, pixels, 0, ahead->undrawable);
+        ahead->image =
+            renderPage(*ahead->document, *ahead->file, page, pixels, 0, ahead->undrawable, m_allocate);
         ahead->key = renderCacheKey(page, pixels, 0);
     }
     m_openedAhead = std::move(ahead);
@@ -300,7 +376,7 @@ void PdfWorker::render(const RenderRequest &request) {
         changed = fileChanged();
         if (!changed) {
             image = renderPage(*m_document, *m_file, request.page, request.size, request.quarterTurns,
-                               m_undrawable);
+                               m_undrawable, m_allocate);
             // Written to while the engine read it: what it drew may be neither version.
             changed = fileChanged();
             if (changed)

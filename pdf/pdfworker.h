@@ -12,6 +12,7 @@
 #include <QSizeF>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -50,6 +51,15 @@ public:
     // Searches the whole document one page per event-loop turn, so renders posted meanwhile wait
     // for one page at most. A newer search, a close or a load silences it.
     void search(const QString &text, qint64 searchGeneration, qint64 documentGeneration);
+
+    // Where rendered pages go: an image of the size asked for, in Format_RGB32, or null for one
+    // of the worker's own.
+    using ImageAllocator = std::function<QImage(const QSize &size)>;
+    void setImageAllocator(ImageAllocator allocator) { m_allocate = std::move(allocator); }
+
+    // Has the engine open and draw a small page of text once, so that the first page of the first
+    // document does not pay for the engine's own set-up.
+    static void warmUp();
 
     // Drops the engine's warning about each hit spelled in another case than the search text; call
     // on the GUI thread before the first search. The other messages pass to the handler before.
@@ -98,4 +108,5 @@ private:
     // The running search; its scheduled steps hold it only weakly, so replacing or dropping it
     // ends the chain of steps.
     std::shared_ptr<Search> m_search;
+    ImageAllocator m_allocate;
 };

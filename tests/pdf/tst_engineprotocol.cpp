@@ -65,6 +65,45 @@ private Q_SLOTS:
         QCOMPARE(again, id);
     }
 
+    // The engine draws a page straight into the memory the program maps: the buffer it hands over
+    // is the one drawn into, and it is filled again only once the engine's image is gone and the
+    // program let go of it, whichever comes last.
+    void pageIsDrawnInPlace() {
+        PageBuffers buffers;
+        buffers.reserve(300 * 4 * 200);
+        QImage drawn = buffers.image(QSize(300, 200));
+        QVERIFY(!drawn.isNull());
+        QCOMPARE(drawn.format(), QImage::Format_RGB32);
+        drawn.fill(qRgb(1, 2, 3));
+        const uchar *pixels = drawn.constBits();
+        qint64 id = 0;
+        const int fd = buffers.fill(drawn, &id);
+        QVERIFY(fd >= 0);
+        QCOMPARE(drawn.constBits(), pixels);
+        {
+            const int mine = ::dup(fd);
+            const QImage shown = imageFromMemoryFile(mine, 300, 200, 1200);
+            QCOMPARE(shown.pixel(299, 199), qRgb(1, 2, 3));
+        }
+        // Released by the program while the engine still holds its image: not yet free.
+        buffers.release(id);
+        QImage other = buffers.image(QSize(300, 200));
+        QVERIFY(other.constBits() != pixels);
+        qint64 otherId = 0;
+        QVERIFY(buffers.fill(other, &otherId) >= 0);
+        QVERIFY(otherId != id);
+        drawn = QImage();
+        qint64 again = 0;
+        QImage next = buffers.image(QSize(300, 200));
+        QVERIFY(buffers.fill(next, &again) >= 0);
+        QCOMPARE(again, id);
+        // Sent once, the same image goes again in a buffer of its own: the program would let go of
+        // the first buffer while still showing the second image from it.
+        qint64 twice = 0;
+        QVERIFY(buffers.fill(next, &twice) >= 0);
+        QVERIFY(twice != again);
+    }
+
     // A memory file the engine could still shrink under the program's mapping would kill the
     // program when read; one too small for the image it claims to hold is no better.
     void unsafeMemoryFileIsRefused_data() {
