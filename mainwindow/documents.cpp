@@ -67,7 +67,7 @@ void MainWindow::buildPlaylist() {
     PlaylistRoom::WindowHooks hooks;
     hooks.presenterMode = [this] { return presenterMode(); };
     hooks.readerScrolling = [this] { return m_reader->scrollMode(); };
-    hooks.refresh = [this] { refreshLiveStatus(); };
+    hooks.refresh = [this] { m_show->restate(); };
     hooks.loadDocument = [this](const QString &path, bool resetSession) { loadDocument(path, resetSession); };
     hooks.closeDocument = [this] { m_service->close(); };
     m_playlist = new PlaylistRoom(this, m_service.get(), m_show.get(), m_countdown, m_settings, m_presenter,
@@ -184,7 +184,7 @@ void MainWindow::onClosed() {
     m_presenter->documentClosed(m_playlist->navigator()->switching());
     m_playlist->documentClosed();
     setWindowTitle(tr("KorlamiPDFpresenter"));
-    refreshLiveStatus();
+    m_show->restate();
 }
 
 void MainWindow::onLoaded(int pages) {
@@ -195,7 +195,7 @@ void MainWindow::onLoaded(int pages) {
                                      .arg(QFileInfo(m_documentPath).fileName())
                                      .arg(m_presentation->currentPage() + 1),
                                  10000);
-        refreshLiveStatus();
+        m_show->restate();
         return;
     }
 

@@ -2,7 +2,6 @@
 
 #include "input/inputrouter.h"
 #include "mainwindow/aboutdialog.h"
-#include "mainwindow/livestatus.h"
 #include "mainwindow/outputcontroller.h"
 #include "mainwindow/playlistroom.h"
 #include "mainwindow/presenterpage.h"
@@ -95,7 +94,7 @@ MainWindow::MainWindow(QWidget *parent, const QString &firstDocument)
 
     // The mode switch runs from the button's toggled signal, wired above.
     m_modePresenter->setChecked(true);
-    refreshLiveStatus();
+    m_show->restate();
 }
 
 // The first size and a stored geometry come from a larger screen than this one may be; a window
@@ -135,7 +134,8 @@ void MainWindow::connectSignals() {
     connect(m_service.get(), &PdfService::documentChanged, this, &MainWindow::onDocumentChanged);
     connect(m_service.get(), &PdfService::reloadFailed, this, &MainWindow::onReloadFailed);
 
-    connect(m_show.get(), &Show::stateChanged, this, &MainWindow::refreshLiveStatus);
+    // After the rooms, which follow the show by themselves.
+    connect(m_show.get(), &Show::stateChanged, this, &MainWindow::followShow);
     connect(m_show.get(), &Show::frameShown, this, [this](const QImage &image) {
         if (!image.isNull())
             Q_EMIT documentReady();
@@ -160,7 +160,7 @@ void MainWindow::connectSignals() {
     connect(m_outputControl, &OutputController::outputSizeChanged, m_reader, &ReaderPage::updateOutputMirror);
     // Also after the output window's dismissed(), queued by the controller so that the refresh sees
     // the window closed.
-    connect(m_outputControl, &OutputController::refreshRequested, this, &MainWindow::refreshLiveStatus);
+    connect(m_outputControl, &OutputController::refreshRequested, m_show.get(), &Show::restate);
 
     connect(m_modePresenter, &QPushButton::toggled, this, &MainWindow::setPresenterMode);
 
@@ -172,7 +172,7 @@ void MainWindow::connectSignals() {
     connect(m_reader, &ReaderPage::presenterPageChosen, m_show.get(), &Show::goToPage);
     connect(m_reader, &ReaderPage::stripClicked, this, &MainWindow::onStripClicked);
     connect(m_reader, &ReaderPage::layoutChanged, m_layoutTimer, qOverload<>(&QTimer::start));
-    connect(m_reader, &ReaderPage::viewChanged, this, &MainWindow::refreshLiveStatus);
+    connect(m_reader, &ReaderPage::viewChanged, m_show.get(), &Show::restate);
     connect(m_reader, &ReaderPage::edgeStepRequested, this, &MainWindow::presentFromScrollEdge);
     connect(m_reader, &ReaderPage::readerModeRequested, m_modeReader,
             [this] { m_modeReader->setChecked(true); });
@@ -212,13 +212,13 @@ bool MainWindow::presenterMode() const {
 void MainWindow::setPresenterMode(bool presenter) {
     m_centralStack->setCurrentIndex(presenter ? 1 : 0);
     m_reader->setActive(!presenter);
-    m_presenter->setActive(presenter, m_presentation->shownPage(), m_presentation->currentPage());
+    m_presenter->setActive(presenter);
     m_layoutTimer->start();
 }
 
 void MainWindow::layoutRefresh() {
     m_reader->refreshReader();
-    refreshLiveStatus();
+    m_show->restate();
 }
 
 void MainWindow::onStripClicked(int page) {
@@ -230,32 +230,14 @@ void MainWindow::onStripClicked(int page) {
     }
 }
 
-LiveStatus MainWindow::liveStatus() const {
-    LiveStatus status;
-    status.pages = m_service->pageCount();
-    status.outputVisible = m_output->isVisible();
-    status.blackout = m_presentation->blackout();
-    status.presenterMode = presenterMode();
-    status.live = m_presentation->shownPage();
-    status.current = m_presentation->currentPage();
-    status.pending = m_presentation->pendingPage();
-    status.failed = m_presentation->failedPage();
-    status.documentPath = m_documentPath;
-    m_playlist->fillStatus(&status);
-    return status;
-}
-
-// Tells both pages; the presentation's two-page output follows the reader's view.
-void MainWindow::refreshLiveStatus() {
-    const LiveStatus status = liveStatus();
-    m_show->setDualPage(!status.presenterMode && status.outputVisible && m_reader->twoPages());
-    m_reader->refresh(status);
-    m_router->setReaderArrowStep(m_reader->scrollMode() && !status.presenterMode);
-    m_thumbnails->setLivePage(status.presenterMode || status.outputVisible || !status.loaded()
-                                  ? status.live
-                                  : m_reader->currentPage());
-    m_presenter->refresh(status);
-    m_playlist->refresh();
+// The window's own part of following the show; the presentation's two-page output follows the
+// reader's view.
+void MainWindow::followShow(const ShowState &state) {
+    const bool presenter = presenterMode();
+    m_show->setDualPage(!presenter && state.outputVisible && m_reader->twoPages());
+    m_router->setReaderArrowStep(m_reader->scrollMode() && !presenter);
+    m_thumbnails->setLivePage(presenter || state.outputVisible || !state.loaded() ? state.shown
+                                                                                  : m_reader->currentPage());
     m_outputControl->refreshDisplayInfo();
 }
 

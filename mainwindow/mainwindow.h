@@ -33,13 +33,13 @@ class Show;
 class SlidePointer;
 class ThumbnailModel;
 class UpdateController;
-struct LiveStatus;
+struct ShowState;
 
 // The control window, a host: it owns the long-lived services of the program (the PDF service,
 // the presentation, the input router, the displays, the preferences, the output window, the
 // thumbnails and the countdown), builds the rooms that make up the window (the reader page, the
 // presenter page, the output controls) and wires them together. The concerns that stay here are
-// the ones that span rooms: the mode switch, the live status refresh, document opening
+// the ones that span rooms: the mode switch, the window's own part of following the show, document opening
 // (documents.cpp) and the key actions (dispatch.cpp).
 class MainWindow final : public QMainWindow {
     Q_OBJECT
@@ -96,7 +96,6 @@ private:
     bool presenterMode() const;
     void setPresenterMode(bool presenter);
     void layoutRefresh();
-    LiveStatus liveStatus() const;
 
     // Documents
     void showOpenDialog();
@@ -113,8 +112,7 @@ private:
 
     void onStripClicked(int page);
 
-    // Presenter page
-    void refreshLiveStatus();
+    void followShow(const ShowState &state);
     void onPresentationError(const QString &message);
     void toggleBlackout();
 

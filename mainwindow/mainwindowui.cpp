@@ -62,8 +62,8 @@ void MainWindow::buildUi() {
     m_logo = QPixmap(QStringLiteral(":/logo.png"));
     m_reader = new ReaderPage(m_service.get(), m_show.get(), m_thumbnails.get(), m_output.get(), m_settings,
                               m_logo, this);
-    m_presenter =
-        new PresenterPage(m_service.get(), m_thumbnails.get(), m_countdown, m_settings, m_logo, this);
+    m_presenter = new PresenterPage(m_service.get(), m_show.get(), m_thumbnails.get(), m_countdown,
+                                    m_settings, m_logo, this);
     m_show->addMirror(m_presenter->liveCanvas());
     m_show->addOverlay(m_reader->outputMirror(), Show::Layer::ReaderMirror);
     // A child of the show, so it goes before the show and the output it draws on.

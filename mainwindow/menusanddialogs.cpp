@@ -63,7 +63,7 @@ void MainWindow::connectDialogs() {
     m_outputControl->setScreenInfoLabel(m_setup->screenInfo());
     connect(m_setup, &SetupDialog::fitWidthChanged, m_show.get(), &Show::setFitWidth);
     connect(m_setup, &SetupDialog::transitionChanged, m_show.get(), &Show::setTransition);
-    connect(m_setup, &SetupDialog::manualAdvanceChanged, this, &MainWindow::refreshLiveStatus);
+    connect(m_setup, &SetupDialog::manualAdvanceChanged, m_show.get(), &Show::restate);
     // A hold of Next must not outlive the window's activation: its release may never arrive.
     connect(m_keyHints, &KeyHints::deactivated, m_playlist, &PlaylistRoom::cancelHold);
 }

@@ -76,7 +76,7 @@ Q_SIGNALS:
     void outputStarting();
     // The output has just been placed and shown; emitted before refreshRequested().
     void outputStarted();
-    // The output was started, stopped or closed: the control window refreshes its live status.
+    // The output was started, stopped or closed, or a start or stop refused: the show is told again.
     void refreshRequested();
 
 protected:

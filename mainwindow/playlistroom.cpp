@@ -1,7 +1,6 @@
 #include "mainwindow/playlistroom.h"
 
 #include "mainwindow/countdowndialog.h"
-#include "mainwindow/livestatus.h"
 #include "mainwindow/playlistpanel.h"
 #include "mainwindow/presenterpage.h"
 #include "pdf/pdfservice.h"
@@ -114,6 +113,7 @@ PlaylistRoom::PlaylistRoom(QMainWindow *window, PdfService *service, Show *show,
     m_panel->setBack(false, m_document->backToolTip());
     if (!m_document->restoreNotice().isEmpty())
         showStatus(m_document->restoreNotice(), 15000);
+    connect(show, &Show::stateChanged, this, &PlaylistRoom::refresh);
 }
 
 PlaylistRoom::~PlaylistRoom() = default;
@@ -459,6 +459,8 @@ void PlaylistRoom::beforeLoad(const QString &path, bool resetSession) {
     m_navigator->resetForLoad();
     if (resetSession)
         m_navigator->startSession(path);
+    // A switch closes the document it leaves: the presenter page must know before it hears of that.
+    m_presenter->setPlaylistPlace(place());
 }
 
 void PlaylistRoom::documentLoaded(const QString &path) {
@@ -479,16 +481,20 @@ void PlaylistRoom::documentFailed() {
         m_document->setOpenDocument({});
 }
 
-void PlaylistRoom::fillStatus(LiveStatus *status) const {
+PlaylistPlace PlaylistRoom::place() const {
+    const bool loaded = documentLoaded();
     const int index = m_document->currentIndex();
-    status->playlistPosition = status->loaded() && index >= 0 ? index + 1 : 0;
-    status->playlistCount = m_document->count();
-    status->nextFile = status->loaded() ? m_navigator->nextFileNumber() : 0;
-    status->switching = m_navigator->switching();
+    PlaylistPlace place;
+    place.position = loaded && index >= 0 ? index + 1 : 0;
+    place.count = m_document->count();
+    place.nextFile = loaded ? m_navigator->nextFileNumber() : 0;
+    place.switching = m_navigator->switching();
+    return place;
 }
 
 void PlaylistRoom::refresh() {
     m_navigator->refresh();
+    m_presenter->setPlaylistPlace(place());
     QPushButton *nextFile = m_presenter->nextFileButton();
     nextFile->setVisible(m_navigator->nextFileVisible());
     if (nextFile->property("attention").toBool() != m_navigator->nextFileAttention()) {

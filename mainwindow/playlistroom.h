@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/playlistplace.h"
 #include "playlist/playlistnavigator.h"
 
 #include <QObject>
@@ -23,7 +24,6 @@ class QMainWindow;
 class QProgressBar;
 class QProgressDialog;
 class QSettings;
-struct LiveStatus;
 struct UndoStep;
 
 // The playlist's room in the control window: the playlist with its undo stack, the navigation
@@ -74,9 +74,10 @@ public:
     void documentLoaded(const QString &path);
     void documentClosed();
     void documentFailed();
-    // Adds the playlist's part to the status every room sees, and updates the window's playlist
-    // widgets from it.
-    void fillStatus(LiveStatus *status) const;
+    // Where the open document stands in the playlist.
+    PlaylistPlace place() const;
+    // Follows the show and the playlist: the navigator's part, the Next file button and the
+    // presenter page's playlist place.
     void refresh();
     void cancelHold() { m_navigator->cancelHold(); }
 

@@ -1,9 +1,9 @@
 #include "mainwindow/presenterpage.h"
 
-#include "mainwindow/livestatus.h"
 #include "pdf/pdfservice.h"
 #include "pdf/renderchannels.h"
 #include "presentation/pagecanvas.h"
+#include "presentation/show.h"
 #include "reader/thumbnailmodel.h"
 #include "reader/thumbnailview.h"
 #include "settings/preferences.h"
@@ -70,8 +70,8 @@ public:
 
 } // namespace
 
-PresenterPage::PresenterPage(PdfService *service, ThumbnailModel *thumbnails, Countdown *countdown,
-                             QSettings *settings, const QPixmap &logo, QObject *parent)
+PresenterPage::PresenterPage(PdfService *service, const Show *show, ThumbnailModel *thumbnails,
+                             Countdown *countdown, QSettings *settings, const QPixmap &logo, QObject *parent)
     : QObject(parent)
     , m_service(service)
     , m_thumbnails(thumbnails)
@@ -80,6 +80,8 @@ PresenterPage::PresenterPage(PdfService *service, ThumbnailModel *thumbnails, Co
     build(countdown);
     m_service->subscribe(channels::prepared, this,
                          [this](int, const QImage &image) { m_preparedCanvas->setImage(image, false, 1); });
+    m_state = show->state();
+    connect(show, &Show::stateChanged, this, &PresenterPage::follow);
 }
 
 QWidget *PresenterPage::page() const {
@@ -226,11 +228,11 @@ void PresenterPage::saveLayout() {
     prefs::presenterRightSplit.write(*m_settings, m_nextTimerSplitter->saveState());
 }
 
-void PresenterPage::setActive(bool active, int livePage, int currentPage) {
+void PresenterPage::setActive(bool active) {
     m_active = active;
     if (active) {
         m_stripLivePage = m_stripCurrentPage = -2;
-        scrollStripTo(livePage, currentPage);
+        scrollStripTo(m_state.shown, m_state.current);
     }
 }
 
@@ -240,18 +242,31 @@ void PresenterPage::documentClosed(bool keepLiveFrame) {
     m_preparedCanvas->setImage(QImage(), false, 1);
 }
 
-void PresenterPage::refresh(const LiveStatus &status) {
+void PresenterPage::follow(const ShowState &state) {
+    m_state = state;
+    refresh();
+}
+
+void PresenterPage::setPlaylistPlace(const PlaylistPlace &place) {
+    if (place == m_place)
+        return;
+    m_place = place;
+    refresh();
+}
+
+void PresenterPage::refresh() {
+    const ShowState &status = m_state;
     const bool loaded = status.loaded();
     if (m_active)
-        scrollStripTo(status.live, status.current);
+        scrollStripTo(status.shown, status.current);
 
     m_liveCanvas->setBannerText(status.blackout ? tr("BLACKOUT") + u'\n' + tr("external display is blank")
                                                 : QString());
     // While a playlist switch loads, the audience still sees the file being left: LIVE, NEXT and
     // the file name keep telling the operator about it until the next file is open.
-    if (!status.switching) {
+    if (!m_place.switching) {
         m_liveCanvas->setLogo(loaded ? QPixmap() : m_logo);
-        m_livePosition = tr("%1 / %2").arg(status.live + 1).arg(status.pages);
+        m_livePosition = tr("%1 / %2").arg(status.shown + 1).arg(status.pages);
         // In the caption's small type: in the figures' size the note would widen the column
         // beside LIVE and squeeze the operator's view of the audience's slide.
         if (status.failed != -1)
@@ -259,8 +274,8 @@ void PresenterPage::refresh(const LiveStatus &status) {
                                   .arg(tr("  -  page %1 could not be shown").arg(status.failed + 1));
     }
     m_liveLabel->setText(statusText(status.blackout ? tr("LIVE  -  BLACKOUT") : tr("LIVE")) + m_livePosition);
-    if (!status.switching)
-        refreshNextAndFile(status);
+    if (!m_place.switching)
+        refreshNextAndFile();
 
     const QSignalBlocker block(m_blackoutButton);
     m_blackoutButton->setChecked(status.blackout);
@@ -268,16 +283,17 @@ void PresenterPage::refresh(const LiveStatus &status) {
     m_blackoutButton->setIcon(paintedIcon(status.blackout ? IconResume : IconBlackout));
 }
 
-void PresenterPage::refreshNextAndFile(const LiveStatus &status) {
+void PresenterPage::refreshNextAndFile() {
+    const ShowState &status = m_state;
     const bool loaded = status.loaded();
 
-    const int base = status.current != -1 ? status.current : status.live;
+    const int base = status.current != -1 ? status.current : status.shown;
     QString nextText;
     if (base + 1 >= status.pages || base + 1 < 0) {
         m_service->cancel(channels::prepared.name);
         m_preparedCanvas->setImage(QImage(), false, 1);
         m_preparedCanvas->setPlaceholderText(loaded ? tr("END") : QString());
-        nextText = !loaded ? tr("-") : status.nextFile > 0 ? tr("FILE %1").arg(status.nextFile) : tr("END");
+        nextText = !loaded ? tr("-") : m_place.nextFile > 0 ? tr("FILE %1").arg(m_place.nextFile) : tr("END");
     } else {
         nextText = QString::number(base + 2);
         m_preparedCanvas->setPlaceholderText(QString());
@@ -290,9 +306,9 @@ void PresenterPage::refreshNextAndFile(const LiveStatus &status) {
     const QString fileName = QFileInfo(status.documentPath).fileName();
     m_fileLabel->setText(
         !loaded ? QString()
-        : status.playlistPosition <= 0
+        : m_place.position <= 0
             ? fileName
-            : tr("FILE %1 / %2  -  %3").arg(status.playlistPosition).arg(status.playlistCount).arg(fileName));
+            : tr("FILE %1 / %2  -  %3").arg(m_place.position).arg(m_place.count).arg(fileName));
     m_fileLabel->setToolTip(loaded ? plaintext::toolTip(status.documentPath) : QString());
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "mainwindow/playlistplace.h"
+#include "presentation/showstate.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -16,28 +19,28 @@ class QSettings;
 class QSplitter;
 class QToolButton;
 class QWidget;
+class Show;
 class ThumbnailModel;
 class ThumbnailView;
 class TimerPanel;
-struct LiveStatus;
 
 // The presenter's desk: LIVE and NEXT with their captions, the countdown, the control buttons and
-// the PAGES strip, with the frame hand-over to the output window and the strip's own scrolling
-// and collapse state.
+// the PAGES strip, with the strip's own scrolling and collapse state. It follows the show by
+// itself and is told where the document stands in the playlist.
 class PresenterPage final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PresenterPage)
 public:
-    PresenterPage(PdfService *service, ThumbnailModel *thumbnails, Countdown *countdown, QSettings *settings,
-                  const QPixmap &logo, QObject *parent);
+    PresenterPage(PdfService *service, const Show *show, ThumbnailModel *thumbnails, Countdown *countdown,
+                  QSettings *settings, const QPixmap &logo, QObject *parent);
 
     QWidget *page() const;
 
     void restoreLayout();
     void saveLayout();
 
-    void setActive(bool active, int livePage, int currentPage);
-    void refresh(const LiveStatus &status);
+    void setActive(bool active);
+    void setPlaylistPlace(const PlaylistPlace &place);
     // The document is being replaced: LIVE keeps its frame unless the window is switching files.
     void documentClosed(bool keepLiveFrame);
 
@@ -67,7 +70,9 @@ protected:
 private:
     void build(Countdown *countdown);
     void scrollStripTo(int livePage, int currentPage);
-    void refreshNextAndFile(const LiveStatus &status);
+    void follow(const ShowState &state);
+    void refresh();
+    void refreshNextAndFile();
 
     PdfService *m_service;
     ThumbnailModel *m_thumbnails;
@@ -93,6 +98,8 @@ private:
     ThumbnailView *m_thumbnailStrip = nullptr;
     QPropertyAnimation *m_pagesAnimation = nullptr;
 
+    ShowState m_state;
+    PlaylistPlace m_place;
     bool m_active = true;
     // The page numbers LIVE shows after its caption.
     QString m_livePosition;

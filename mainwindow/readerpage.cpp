@@ -1,6 +1,5 @@
 #include "mainwindow/readerpage.h"
 
-#include "mainwindow/livestatus.h"
 #include "mainwindow/searchdialog.h"
 #include "pdf/pdfservice.h"
 #include "pdf/renderchannels.h"
@@ -114,6 +113,7 @@ ReaderPage::ReaderPage(PdfService *service, Show *show, ThumbnailModel *thumbnai
     connect(m_searchDialog, &SearchDialog::hitsChanged, this, &ReaderPage::refreshReader);
     connect(m_searchDialog, &SearchDialog::statusMessage, this, &ReaderPage::statusMessage);
     connect(m_searchDialog, &SearchDialog::statusWithdrawn, this, &ReaderPage::statusWithdrawn);
+    connect(show, &Show::stateChanged, this, &ReaderPage::refresh);
 }
 
 namespace {
@@ -316,7 +316,7 @@ void ReaderPage::goToPage(int page, bool animate, bool centred) {
         m_pageSpin->setValue(m_page + 1);
     }
     showPageInThumbnails(centred);
-    // The same rule as the live status refresh: the mark follows the reader only while the reader
+    // The same rule as the window's following of the show: the mark follows the reader only while the reader
     // is what the operator looks at.
     if (m_active && !m_output->isVisible())
         m_thumbnails->setLivePage(m_page);
@@ -503,10 +503,10 @@ void ReaderPage::updateOutputMirror() {
     m_mirror->restorePositionState(m_scrollView->positionState());
 }
 
-void ReaderPage::refresh(const LiveStatus &status) {
+void ReaderPage::refresh(const ShowState &status) {
     applyScrollMode();
     if (m_active && status.outputVisible && status.loaded() && !scrollMode()) {
-        const int wanted = status.pending >= 0 ? status.pending : status.live;
+        const int wanted = status.livePage();
         if (wanted >= 0 && wanted != m_page)
             goToPage(wanted);
     }

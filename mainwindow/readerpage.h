@@ -26,7 +26,7 @@ class ScrollView;
 class SearchDialog;
 class ThumbnailModel;
 class ThumbnailView;
-struct LiveStatus;
+struct ShowState;
 
 // The reader: its page in the central stack (whole pages, or all pages in one scrolling surface),
 // the PAGES list beside it, its tool bar controls and the text search, with the page being read,
@@ -63,7 +63,8 @@ public:
     void goToEdge(bool last);
     // Lays out and asks for the visible pages at the viewport's size, in either view.
     void refreshReader();
-    void refresh(const LiveStatus &status);
+    // Follows the show: the reader's page while the output is shown, FULLSCREEN, Blackout.
+    void refresh(const ShowState &status);
     // Shows or hides the scroll view mirrored on the output and copies the reader's place into it.
     void updateOutputMirror();
 
@@ -96,7 +97,7 @@ Q_SIGNALS:
     void stripClicked(int page);
     // The viewport changed size: the window's layout refresh should run.
     void layoutChanged();
-    // Single or two-page view, or scroll mode, was switched: the live status depends on it.
+    // Single or two-page view, or scroll mode, was switched: the show's two-page output depends on it.
     void viewChanged();
     // In scroll mode with the output shown, Next at the end or Previous at the top of the document
     // moves the presentation on.

@@ -256,7 +256,7 @@ void PageCanvas::setTransition(Transition effect, int milliseconds) {
     m_duration = std::clamp(milliseconds, 0, 3000);
 }
 
-// The live status refresh sets the flag after every change of the show; repainting a full-screen
+// The show sets the flag after every change of its state; repainting a full-screen
 // output for a flag that stayed the same would cost a frame's work each time.
 void PageCanvas::setBlackout(bool on) {
     if (on == m_blackout)

@@ -23,6 +23,14 @@ Presentation::Presentation(PdfService *service, QObject *parent)
     connect(m_service, &PdfService::renderFailed, this, &Presentation::onRenderFailed);
 }
 
+int Presentation::pageCount() const {
+    return m_service->pageCount();
+}
+
+QString Presentation::documentPath() const {
+    return m_service->filePath();
+}
+
 int Presentation::livePage() const {
     return m_pendingPage != -1 ? m_pendingPage : m_shownPage;
 }

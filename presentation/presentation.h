@@ -32,6 +32,9 @@ public:
     // One-shot: the next document close keeps the current frame (and the blackout state) up.
     void setKeepFrameOnClose(bool keep) { m_keepFrameOnClose = keep; }
 
+    // Of the document the service has open.
+    int pageCount() const;
+    QString documentPath() const;
     int shownPage() const { return m_shownPage; }
     int currentPage() const { return m_currentPage; }
     int pendingPage() const { return m_pendingPage; }

@@ -16,7 +16,7 @@ Show::Show(Presentation *presentation, OutputWindow *output, QObject *parent)
         if (m_changing > 0)
             m_changed = true;
         else
-            Q_EMIT stateChanged();
+            Q_EMIT stateChanged(state());
     });
 }
 
@@ -25,13 +25,26 @@ template <typename Change> void Show::change(Change change) {
     change();
     if (--m_changing == 0 && m_changed) {
         m_changed = false;
-        Q_EMIT stateChanged();
+        Q_EMIT stateChanged(state());
     }
 }
 
+ShowState Show::state() const {
+    ShowState state;
+    state.pages = m_presentation->pageCount();
+    if (state.loaded())
+        state.documentPath = m_presentation->documentPath();
+    state.outputVisible = m_output->isVisible();
+    state.blackout = m_presentation->blackout();
+    state.shown = m_presentation->shownPage();
+    state.current = m_presentation->currentPage();
+    state.pending = m_presentation->pendingPage();
+    state.failed = m_presentation->failedPage();
+    return state;
+}
+
 int Show::livePage() const {
-    const int pending = m_presentation->pendingPage();
-    return pending != -1 ? pending : m_presentation->shownPage();
+    return state().livePage();
 }
 
 bool Show::blackout() const {
@@ -107,6 +120,13 @@ void Show::addOverlay(QWidget *widget, Layer layer) {
 
 void Show::addMirror(PageCanvas *canvas) {
     m_mirrors.append(canvas);
+}
+
+void Show::restate() {
+    if (m_changing > 0)
+        m_changed = true;
+    else
+        Q_EMIT stateChanged(state());
 }
 
 // A new page comes in with the transition, from the side it lies on (or the side of a switch of

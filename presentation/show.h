@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/pagecanvas.h"
+#include "presentation/showstate.h"
 
 #include <QList>
 #include <QObject>
@@ -30,6 +31,7 @@ public:
 
     // For reading the page state; changes go through the show.
     const Presentation *presentation() const { return m_presentation; }
+    ShowState state() const;
     // The page being rendered for the audience, else the page shown; -1 without a page.
     int livePage() const;
     bool blackout() const;
@@ -57,12 +59,16 @@ public:
     void addOverlay(QWidget *widget, Layer layer);
     // A canvas of the control window that shows the audience's frame, with its transitions.
     void addMirror(PageCanvas *canvas);
+    // Tells the state again, unchanged or not: for the control window after its own changes (its
+    // mode, its layout, the playlist) and after the output window was shown or hidden or a start
+    // or stop of it was refused, so that every control showing the state goes back to what is true.
+    void restate();
 
 Q_SIGNALS:
     // The page, the pages in preparation or the blackout changed: once per change made through
     // the show, however many steps the presentation took for it, and once for each change that
     // comes by itself (a frame arrived, a document loaded or closed).
-    void stateChanged();
+    void stateChanged(const ShowState &state);
     // A frame of the presentation went up on the output and the mirrors; a null one when the
     // document closed.
     void frameShown(const QImage &image);

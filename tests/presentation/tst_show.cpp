@@ -5,6 +5,7 @@
 
 #include "testpdf.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -166,6 +167,15 @@ private Q_SLOTS:
         // the frame follows when it is rendered.
         QCOMPARE(stateChanged.count(), notices);
         QCOMPARE(rig.show.livePage(), live);
+        // The notice carries the state as it is once the change is made.
+        if (notices > 0) {
+            const auto told = stateChanged.constLast().at(0).value<ShowState>();
+            QCOMPARE(told.livePage(), live);
+            QCOMPARE(told.blackout, blackedOut);
+            QCOMPARE(told.pages, Pages);
+            QCOMPARE(told.documentPath, QFileInfo(m_deck).absoluteFilePath());
+            QVERIFY(told.outputVisible);
+        }
         QVERIFY(waitForFrameOf(rig, frame));
         QCOMPARE(rig.show.livePage(), live);
         QCOMPARE(rig.output.isBlackedOut(), blackedOut);
@@ -181,6 +191,35 @@ private Q_SLOTS:
                 QCOMPARE(canvas->transitionDirection(), side);
             }
         }
+    }
+
+    // Told again on request, the state says whether the output is up: the control window asks
+    // after the output was shown or hidden, or a start or stop of it was refused.
+    void restateTellsTheStateAsItIs() {
+        Rig rig;
+        rig.show.setOutputSize(OutputSize);
+        rig.service.load(m_deck);
+        QVERIFY(waitForFrameOf(rig, 0));
+        rig.show.goToPage(2);
+        QVERIFY(waitForFrameOf(rig, 2));
+        QSignalSpy stateChanged(&rig.show, &Show::stateChanged);
+        rig.show.restate();
+        QCOMPARE(stateChanged.count(), 1);
+        auto told = stateChanged.constLast().at(0).value<ShowState>();
+        QVERIFY(!told.outputVisible);
+        QCOMPARE(told.shown, 2);
+        QCOMPARE(told.current, 2);
+        QCOMPARE(told.pending, -1);
+        rig.output.resize(OutputSize);
+        rig.output.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rig.output));
+        rig.show.restate();
+        QCOMPARE(stateChanged.count(), 2);
+        told = stateChanged.constLast().at(0).value<ShowState>();
+        QVERIFY(told.outputVisible);
+        rig.service.close();
+        QTRY_VERIFY(!rig.show.state().loaded());
+        QVERIFY(rig.show.state().documentPath.isEmpty());
     }
 };
 
