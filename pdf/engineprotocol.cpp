@@ -345,13 +345,14 @@ QDataStream &prepare(QDataStream &stream) {
 
 QDataStream &operator<<(QDataStream &stream, const RenderRequest &request) {
     return stream << request.channel << request.key << qint32(request.page) << qint32(request.quarterTurns)
-                  << qint32(request.priority) << request.size << request.sequence << request.generation;
+                  << qint32(request.priority) << request.size << request.sequence << request.generation
+                  << request.clip;
 }
 
 QDataStream &operator>>(QDataStream &stream, RenderRequest &request) {
     qint32 page = 0, turns = 0, priority = 0;
     stream >> request.channel >> request.key >> page >> turns >> priority >> request.size >>
-        request.sequence >> request.generation;
+        request.sequence >> request.generation >> request.clip;
     request.page = page;
     request.quarterTurns = turns;
     request.priority = priority;

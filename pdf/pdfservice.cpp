@@ -300,7 +300,8 @@ void PdfService::search(const QString &text) {
     m_engine->search(text, searchGeneration, m_documentGeneration);
 }
 
-void PdfService::render(const QString &channel, int page, const QSize &size, int quarterTurns, int priority) {
+void PdfService::render(const QString &channel, int page, const QSize &size, int quarterTurns, int priority,
+                        const QRectF &clip) {
     const int turns = reduceQuarterTurns(quarterTurns);
     // A request that fails here is still the channel's newest wish: what the channel asked for
     // before must not arrive after this failure and overwrite the consumer's reaction to it.
@@ -309,7 +310,8 @@ void PdfService::render(const QString &channel, int page, const QSize &size, int
         Q_EMIT renderFailed(channel, page, tr("Invalid page requested."));
         return;
     }
-    const QSize pixels = renderPixelSize(m_pageSizes.at(page), size, turns);
+    const QRectF part = pageClip(clip);
+    const QSize pixels = renderPixelSize(m_pageSizes.at(page), size, turns, part);
     if (pixels.isEmpty()) {
         cancel(channel);
         Q_EMIT renderFailed(channel, page, tr("Invalid render dimensions."));
@@ -323,13 +325,14 @@ void PdfService::render(const QString &channel, int page, const QSize &size, int
     }
     RenderRequest request;
     request.channel = channel;
-    request.key = renderCacheKey(page, pixels, turns);
+    request.key = renderCacheKey(page, pixels, turns, part);
     request.page = page;
     request.quarterTurns = turns;
     request.priority = priority;
     request.size = pixels;
     request.sequence = ++m_requestCounter;
     request.generation = m_documentGeneration;
+    request.clip = part;
     m_latest.insert(channel, request.sequence);
     m_pending.insert(channel, request);
     scheduleDispatch();

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QRectF>
 #include <QSet>
 #include <QSizeF>
 #include <QString>
@@ -50,7 +51,11 @@ public:
     // any other load drops them.
     void openAhead(const QString &path, int page, const QSize &box);
     void close();
-    void render(const QString &channel, int page, const QSize &size, int quarterTurns, int priority);
+    // Renders page into the pixel box size. With clip (fractions of the unturned page from its top
+    // left corner, see pageClip) only that part of the page is drawn, at the full resolution of
+    // the box, never cut out of a larger image of the page.
+    void render(const QString &channel, int page, const QSize &size, int quarterTurns, int priority,
+                const QRectF &clip = {});
     void cancel(const QString &channel);
     void search(const QString &text);
 

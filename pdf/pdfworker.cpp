@@ -12,7 +12,9 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -88,6 +90,26 @@ QImage onWhite(QImage drawn, const PdfWorker::ImageAllocator &allocate, bool &pa
     return image;
 }
 
+// Draws the part geometry of a page. The engine scales a clipped page by one pixel less than the
+// image is wide (and high): it measures the clip from its left to its right pixel. Drawn as asked,
+// the last column and row would show what lies beyond the clip, which on a page that carries a
+// slide and its notes is a line of the notes. The page's scaled size is therefore made larger by
+// the share the engine loses, and a clip under two pixels, for which the engine scales by nothing,
+// is drawn larger and cut.
+QImage renderClip(QPdfDocument &document, int page, const ClipGeometry &geometry,
+                  QPdfDocumentRenderOptions options) {
+    const QSize wanted = geometry.scaledClip.size();
+    const QSize drawn(std::max(2, wanted.width()), std::max(2, wanted.height()));
+    const QSize &scaled = geometry.scaledSize;
+    options.setScaledSize(QSize(qRound(scaled.width() * double(drawn.width()) / (drawn.width() - 1)),
+                                qRound(scaled.height() * double(drawn.height()) / (drawn.height() - 1))));
+    options.setScaledClipRect(QRect(geometry.scaledClip.topLeft(), drawn));
+    QImage image = document.render(page, drawn, options);
+    if (drawn != wanted && !image.isNull())
+        image = image.copy(QRect(QPoint(), wanted));
+    return image;
+}
+
 // A blank page takes the engine a few kilobytes of its file.
 constexpr qint64 UndrawableReadBytes = 64 * 1024;
 
@@ -98,15 +120,27 @@ constexpr qint64 UndrawableReadBytes = 64 * 1024;
 // such a failure: its content is damaged, or it inflates far beyond its size in the file, like a
 // decompression bomb whose megabyte unpacks to a gigabyte. Such a page is kept in undrawable and
 // not given to the engine again, which would pay the same memory and time for nothing.
+//
+// With a clip (see pageClip) only that part of the page is drawn, at the image's resolution. The
+// engine ignores the rotation when it clips, so the part is drawn unturned and turned here, which
+// for whole quarter turns moves pixels without resampling them.
 QImage renderPage(QPdfDocument &document, const DocumentFile &file, int page, const QSize &size,
-                  int quarterTurns, QSet<int> &undrawable, const PdfWorker::ImageAllocator &allocate) {
+                  int quarterTurns, const QRectF &clip, QSet<int> &undrawable,
+                  const PdfWorker::ImageAllocator &allocate) {
     if (undrawable.contains(page))
         return {};
     QPdfDocumentRenderOptions options;
-    options.setRotation(QPdfDocumentRenderOptions::Rotation(quarterTurns));
     options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
     const qint64 before = file.bytesRead();
-    QImage drawn = document.render(page, size, options);
+    QImage drawn;
+    if (clip.isNull()) {
+        options.setRotation(QPdfDocumentRenderOptions::Rotation(quarterTurns));
+        drawn = document.render(page, size, options);
+    } else {
+        drawn = renderClip(document, page, renderClipGeometry(size, quarterTurns, clip), options);
+        if (!drawn.isNull() && quarterTurns != 0)
+            drawn = drawn.transformed(QTransform().rotate(90.0 * quarterTurns));
+    }
     if (drawn.isNull())
         return {};
     bool painted = false;
@@ -347,7 +381,7 @@ void PdfWorker::openAhead(const QString &path, int page, const QSize &box) {
     const QSize pixels = renderPixelSize(ahead->document->pagePointSize(page), box, 0);
     if (!pixels.isEmpty()) {
         ahead->image =
-            renderPage(*ahead->document, *ahead->file, page, pixels, 0, ahead->undrawable, m_allocate);
+            renderPage(*ahead->document, *ahead->file, page, pixels, 0, {}, ahead->undrawable, m_allocate);
         ahead->key = renderCacheKey(page, pixels, 0);
     }
     m_openedAhead = std::move(ahead);
@@ -376,7 +410,7 @@ void PdfWorker::render(const RenderRequest &request) {
         changed = fileChanged();
         if (!changed) {
             image = renderPage(*m_document, *m_file, request.page, request.size, request.quarterTurns,
-                               m_undrawable, m_allocate);
+                               request.clip, m_undrawable, m_allocate);
             // Written to while the engine read it: what it drew may be neither version.
             changed = fileChanged();
             if (changed)

@@ -7,6 +7,7 @@
 #error "pdf/pdfservice.h exposes QtPdf"
 #endif
 
+#include "pixels.h"
 #include "rawpdf.h"
 #include "testpdf.h"
 
@@ -366,6 +367,84 @@ private Q_SLOTS:
         QCOMPARE(result.isValid(), expected.isValid());
         if (expected.isValid())
             QCOMPARE(result, expected);
+    }
+
+    // A part of a page, in fractions of the unturned page: cut to the page, and the whole page is
+    // the page without a clip.
+    void clippedPixelSize_data() {
+        QTest::addColumn<QSizeF>("points");
+        QTest::addColumn<int>("quarterTurns");
+        QTest::addColumn<QRectF>("clip");
+        QTest::addColumn<QSize>("expected");
+        const QSizeF split(800, 300);
+        QTest::newRow("left half") << split << 0 << QRectF(0, 0, 0.5, 1) << QSize(1440, 1080);
+        QTest::newRow("right half") << split << 0 << QRectF(0.5, 0, 0.5, 1) << QSize(1440, 1080);
+        QTest::newRow("bottom half") << QSizeF(400, 600) << 0 << QRectF(0, 0.5, 1, 0.5) << QSize(1440, 1080);
+        QTest::newRow("turned half") << split << 1 << QRectF(0, 0, 0.5, 1) << QSize(810, 1080);
+        QTest::newRow("cut to the page") << split << 0 << QRectF(0.5, -1, 1, 3) << QSize(1440, 1080);
+        QTest::newRow("whole page") << split << 0 << QRectF(0, 0, 1, 1) << QSize(1920, 720);
+        QTest::newRow("outside the page") << split << 0 << QRectF(1.5, 0, 0.5, 1) << QSize();
+        QTest::newRow("not a number") << split << 0 << QRectF(qQNaN(), 0, 0.5, 1) << QSize();
+    }
+
+    void clippedPixelSize() {
+        QFETCH(QSizeF, points);
+        QFETCH(int, quarterTurns);
+        QFETCH(QRectF, clip);
+        QFETCH(QSize, expected);
+        const QSize result = ::renderPixelSize(points, QSize(1920, 1080), quarterTurns, clip);
+        QCOMPARE(result.isValid(), expected.isValid());
+        if (expected.isValid())
+            QCOMPARE(result, expected);
+    }
+
+    // Each half of a page that carries a slide and its notes is drawn alone at the box's full
+    // resolution; the two halves, and the whole page, at one size are three images, not one cache
+    // entry, and a quarter turn turns the half.
+    void clipDrawsOnlyThatPartOfThePage() {
+        const QString file = path(QStringLiteral("split-right.pdf"));
+        QVERIFY(testpdf::writeSplitDeck(file, 2, testpdf::NotesSide::Right, QSizeF(400, 300)));
+        PdfService service;
+        QVERIFY(loadAndWait(service, file));
+        QSignalSpy rendered(&service, &PdfService::rendered);
+        const auto draw = [&](const QRectF &clip, int quarterTurns) {
+            rendered.clear();
+            service.render(QStringLiteral("a"), 1, QSize(800, 800), quarterTurns, 0, clip);
+            return rendered.wait() ? rendered.first().at(2).value<QImage>() : QImage();
+        };
+        const QColor slide = QColor::fromRgb(testpdf::SlideColour);
+        const QColor notes = QColor::fromRgb(testpdf::NotesColour);
+
+        const QImage left = draw(QRectF(0, 0, 0.5, 1), 0);
+        QCOMPARE(left.size(), QSize(800, 600));
+        QCOMPARE(left.format(), QImage::Format_RGB32);
+        QVERIFY(pixels::near(left.pixelColor(20, 20), Qt::black));
+        QVERIFY(pixels::near(left.pixelColor(790, 590), slide));
+        // Not a line of the notes at the far edge.
+        QCOMPARE(pixels::inkCount(left, left.rect(), notes, 40), 0);
+        // The marker is a tenth of the slide wide: 80 pixels, drawn sharp and in place.
+        QVERIFY(pixels::near(left.pixelColor(79, 40), Qt::black));
+        QVERIFY(pixels::near(left.pixelColor(80, 40), slide));
+
+        const QImage right = draw(QRectF(0.5, 0, 0.5, 1), 0);
+        QCOMPARE(right.size(), QSize(800, 600));
+        QVERIFY(pixels::near(right.pixelColor(79, 40), Qt::black));
+        QVERIFY(pixels::near(right.pixelColor(80, 40), notes));
+        QVERIFY(pixels::near(right.pixelColor(799, 599), notes));
+        QCOMPARE(pixels::inkCount(right, right.rect(), slide, 40), 0);
+
+        const QImage whole = draw(QRectF(), 0);
+        QCOMPARE(whole.size(), QSize(800, 300));
+        QVERIFY(pixels::near(whole.pixelColor(399 - 5, 150), slide));
+        QVERIFY(pixels::near(whole.pixelColor(401 + 5, 150), notes));
+        // A clip of the whole page is the page itself, from the same cache entry.
+        QCOMPARE(draw(QRectF(0, 0, 1, 1), 0).cacheKey(), whole.cacheKey());
+
+        const QImage turned = draw(QRectF(0, 0, 0.5, 1), 1);
+        QCOMPARE(turned.size(), QSize(600, 800));
+        QVERIFY(pixels::near(turned.pixelColor(580, 20), Qt::black));
+        QVERIFY(pixels::near(turned.pixelColor(20, 20), slide));
+        QCOMPARE(pixels::inkCount(turned, turned.rect(), notes, 40), 0);
     }
 
     void invalidRequestsFailAtOnce() {

@@ -44,6 +44,55 @@ bool writePages(const QString &path, int count, QSizeF points) {
     return write(path, pages);
 }
 
+bool writeSplitDeck(const QString &path, int count, NotesSide side, QSizeF slidePoints) {
+    if (count < 1)
+        return false;
+    const bool beside = side == NotesSide::Right || side == NotesSide::Left;
+    const QSizeF pagePoints = beside ? QSizeF(slidePoints.width() * 2, slidePoints.height())
+                                     : QSizeF(slidePoints.width(), slidePoints.height() * 2);
+    QPointF notesAt;
+    QPointF slideAt;
+    switch (side) {
+    case NotesSide::Right:
+        notesAt = QPointF(slidePoints.width(), 0);
+        break;
+    case NotesSide::Left:
+        slideAt = QPointF(slidePoints.width(), 0);
+        break;
+    case NotesSide::Bottom:
+        notesAt = QPointF(0, slidePoints.height());
+        break;
+    case NotesSide::Top:
+        slideAt = QPointF(0, slidePoints.height());
+        break;
+    }
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setPageSize(QPageSize(pagePoints, QPageSize::Point));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    const double marker = slidePoints.width() / 10;
+    const auto half = [&](QPointF at, unsigned colour, const QString &text) {
+        const QRectF box(at, slidePoints);
+        painter.fillRect(box, QColor::fromRgb(colour));
+        painter.fillRect(QRectF(at, QSizeF(marker, marker)), Qt::black);
+        QFont font = painter.font();
+        font.setPointSizeF(slidePoints.height() / 8);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(box, Qt::AlignCenter, text);
+    };
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            writer.newPage();
+        half(slideAt, SlideColour, QStringLiteral("Slide %1").arg(i + 1));
+        half(notesAt, NotesColour, QStringLiteral("Notes %1").arg(i + 1));
+    }
+    return painter.end();
+}
+
 QString encryptedPdf() {
     return QStringLiteral(KORLAMI_ENCRYPTED_PDF);
 }

@@ -19,6 +19,20 @@ bool write(const QString &path, const QList<Page> &pages);
 // Writes a PDF of count pages of the given size, each showing "Page N".
 bool writePages(const QString &path, int count, QSizeF points = {595, 842});
 
+// Where the notes of a slide sit on a page that carries both, as beamer writes them for a second
+// screen.
+enum class NotesSide { Right, Left, Bottom, Top };
+
+// The colours of the halves of writeSplitDeck's pages.
+inline constexpr unsigned SlideColour = 0x2060c0;
+inline constexpr unsigned NotesColour = 0xffd000;
+
+// Writes count pages, each a slide of slidePoints and its notes beside (Right, Left) or below or
+// above it (Bottom, Top) on one page twice as wide or twice as high. The slide half is filled with
+// SlideColour, the notes half with NotesColour; each half has a black square in its top left
+// corner (a tenth of the slide's width) and the text "Slide N" or "Notes N".
+bool writeSplitDeck(const QString &path, int count, NotesSide side, QSizeF slidePoints = {400, 300});
+
 // A one-page PDF encrypted with the password "korlami", which QPdfWriter cannot produce.
 QString encryptedPdf();
 
