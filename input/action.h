@@ -25,6 +25,12 @@ enum class Action : int {
     LaserPointer = 16,
     Spotlight = 17,
     HighlightBox = 18,
+    Overview = 19,
+    BackToPrevious = 20,
+    SetBookmarkOne = 21,
+    GoToBookmarkOne = 22,
+    SetBookmarkTwo = 23,
+    GoToBookmarkTwo = 24,
 };
 Q_DECLARE_METATYPE(Action)
 

@@ -125,6 +125,30 @@
         <source>Highlight box</source>
         <translation>Hervorhebungsrahmen</translation>
     </message>
+    <message>
+        <source>Overview of the slides</source>
+        <translation>Übersicht der Folien</translation>
+    </message>
+    <message>
+        <source>Back to where I was</source>
+        <translation>Zurück, wo ich war</translation>
+    </message>
+    <message>
+        <source>Set bookmark 1</source>
+        <translation>Lesezeichen 1 setzen</translation>
+    </message>
+    <message>
+        <source>Go to bookmark 1</source>
+        <translation>Zu Lesezeichen 1</translation>
+    </message>
+    <message>
+        <source>Set bookmark 2</source>
+        <translation>Lesezeichen 2 setzen</translation>
+    </message>
+    <message>
+        <source>Go to bookmark 2</source>
+        <translation>Zu Lesezeichen 2</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -774,6 +798,25 @@ Eingaben außerhalb dieses Programms werden nicht erfasst. Trennen Sie Alternati
     </message>
 </context>
 <context>
+    <name>PageJumps</name>
+    <message>
+        <source>Slide %1 of %2 is not in the open file.</source>
+        <translation>Folie %1 aus %2 ist nicht in der geöffneten Datei.</translation>
+    </message>
+    <message>
+        <source>There is no jump to go back from.</source>
+        <translation>Es gibt keinen Sprung, von dem es zurückginge.</translation>
+    </message>
+    <message>
+        <source>Bookmark %1 is slide %2.</source>
+        <translation>Lesezeichen %1 ist Folie %2.</translation>
+    </message>
+    <message>
+        <source>Bookmark %1 is not set.</source>
+        <translation>Lesezeichen %1 ist nicht gesetzt.</translation>
+    </message>
+</context>
+<context>
     <name>PdfService</name>
     <message>
         <source>Invalid page requested.</source>
@@ -825,65 +868,6 @@ Eingaben außerhalb dieses Programms werden nicht erfasst. Trennen Sie Alternati
     <message>
         <source>add timer</source>
         <translation>Timer hinzufügen</translation>
-    </message>
-</context>
-<context>
-    <name>PlaylistFile</name>
-    <message>
-        <source>This is not an Korlami playlist file.</source>
-        <translation>Dies ist keine Korlami-Wiedergabeliste.</translation>
-    </message>
-    <message>
-        <source>There is no existing PDF in the playlist to export.</source>
-        <translation>Die Wiedergabeliste enthält keine vorhandene PDF zum Exportieren.</translation>
-    </message>
-    <message>
-        <source>The package could not be written: %1</source>
-        <translation>Das Paket konnte nicht geschrieben werden: %1</translation>
-    </message>
-    <message>
-        <source>A PDF could not be read: %1</source>
-        <translation>Eine PDF konnte nicht gelesen werden: %1</translation>
-    </message>
-    <message>
-        <source>This is not an Korlami playlist package.</source>
-        <translation>Dies ist kein Korlami-Wiedergabelistenpaket.</translation>
-    </message>
-    <message>
-        <source>The folder for the unpacked PDFs could not be created: %1</source>
-        <translation>Der Ordner für die entpackten PDFs konnte nicht angelegt werden: %1</translation>
-    </message>
-    <message>
-        <source>A PDF could not be unpacked: %1</source>
-        <translation>Eine PDF konnte nicht entpackt werden: %1</translation>
-    </message>
-    <message>
-        <source>The package is damaged or incomplete.</source>
-        <translation>Das Paket ist beschädigt oder unvollständig.</translation>
-    </message>
-    <message>
-        <source>not a regular file</source>
-        <translation>keine reguläre Datei</translation>
-    </message>
-    <message>
-        <source>The package work was cancelled.</source>
-        <translation>Die Arbeit am Paket wurde abgebrochen.</translation>
-    </message>
-    <message>
-        <source>The playlist file could not be read: %1</source>
-        <translation>Die Wiedergabeliste konnte nicht gelesen werden: %1</translation>
-    </message>
-    <message>
-        <source>The playlist file could not be written: %1</source>
-        <translation>Die Wiedergabeliste konnte nicht geschrieben werden: %1</translation>
-    </message>
-    <message>
-        <source>The package could not be read: %1</source>
-        <translation>Das Paket konnte nicht gelesen werden: %1</translation>
-    </message>
-    <message>
-        <source>This playlist file lists more than %1 files. A playlist can hold at most %1.</source>
-        <translation>Diese Wiedergabeliste nennt mehr als %1 Dateien. Eine Wiedergabeliste kann höchstens %1 enthalten.</translation>
     </message>
 </context>
 <context>
@@ -963,6 +947,65 @@ Eingaben außerhalb dieses Programms werden nicht erfasst. Trennen Sie Alternati
     <message>
         <source>A playlist can hold at most %1 files. Nothing was added.</source>
         <translation>Eine Wiedergabeliste kann höchstens %1 Dateien enthalten. Es wurde nichts hinzugefügt.</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistFile</name>
+    <message>
+        <source>This is not an Korlami playlist file.</source>
+        <translation>Dies ist keine Korlami-Wiedergabeliste.</translation>
+    </message>
+    <message>
+        <source>There is no existing PDF in the playlist to export.</source>
+        <translation>Die Wiedergabeliste enthält keine vorhandene PDF zum Exportieren.</translation>
+    </message>
+    <message>
+        <source>The package could not be written: %1</source>
+        <translation>Das Paket konnte nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>A PDF could not be read: %1</source>
+        <translation>Eine PDF konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>This is not an Korlami playlist package.</source>
+        <translation>Dies ist kein Korlami-Wiedergabelistenpaket.</translation>
+    </message>
+    <message>
+        <source>The folder for the unpacked PDFs could not be created: %1</source>
+        <translation>Der Ordner für die entpackten PDFs konnte nicht angelegt werden: %1</translation>
+    </message>
+    <message>
+        <source>A PDF could not be unpacked: %1</source>
+        <translation>Eine PDF konnte nicht entpackt werden: %1</translation>
+    </message>
+    <message>
+        <source>The package is damaged or incomplete.</source>
+        <translation>Das Paket ist beschädigt oder unvollständig.</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>The package work was cancelled.</source>
+        <translation>Die Arbeit am Paket wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The playlist file could not be read: %1</source>
+        <translation>Die Wiedergabeliste konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>The playlist file could not be written: %1</source>
+        <translation>Die Wiedergabeliste konnte nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>The package could not be read: %1</source>
+        <translation>Das Paket konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>This playlist file lists more than %1 files. A playlist can hold at most %1.</source>
+        <translation>Diese Wiedergabeliste nennt mehr als %1 Dateien. Eine Wiedergabeliste kann höchstens %1 enthalten.</translation>
     </message>
 </context>
 <context>
