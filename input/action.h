@@ -31,6 +31,7 @@ enum class Action : int {
     GoToBookmarkOne = 22,
     SetBookmarkTwo = 23,
     GoToBookmarkTwo = 24,
+    ZoomBox = 25,
 };
 Q_DECLARE_METATYPE(Action)
 

@@ -120,6 +120,7 @@ const QList<Action> &InputRouter::allActions() {
         Action::GoToBookmarkOne,
         Action::SetBookmarkTwo,
         Action::GoToBookmarkTwo,
+        Action::ZoomBox,
     };
     return actions;
 }
@@ -172,6 +173,8 @@ QString InputRouter::actionLabel(Action action) {
         return tr("Set bookmark 2");
     case Action::GoToBookmarkTwo:
         return tr("Go to bookmark 2");
+    case Action::ZoomBox:
+        return tr("Zoom into the box");
     }
     return QString();
 }
@@ -209,6 +212,7 @@ KeyBindings InputRouter::defaultBindings() {
     table.insert(Action::GoToBookmarkOne, keys({Qt::AltModifier | Qt::Key_1}));
     table.insert(Action::SetBookmarkTwo, keys({Qt::ControlModifier | Qt::Key_2}));
     table.insert(Action::GoToBookmarkTwo, keys({Qt::AltModifier | Qt::Key_2}));
+    table.insert(Action::ZoomBox, keys({Qt::Key_Z}));
     return table;
 }
 

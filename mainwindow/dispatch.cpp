@@ -117,6 +117,7 @@ void MainWindow::dispatchAction(Action action) {
     case Action::LaserPointer:
     case Action::Spotlight:
     case Action::HighlightBox:
+    case Action::ZoomBox:
         m_pointer->actionPressed(action);
         break;
     case Action::Overview:

@@ -149,6 +149,10 @@
         <source>Go to bookmark 2</source>
         <translation>Zu Lesezeichen 2</translation>
     </message>
+    <message>
+        <source>Zoom into the box</source>
+        <translation>In den Rahmen zoomen</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
