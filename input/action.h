@@ -25,13 +25,8 @@ enum class Action : int {
     LaserPointer = 16,
     Spotlight = 17,
     HighlightBox = 18,
-    Overview = 19,
-    BackToPrevious = 20,
-    SetBookmarkOne = 21,
-    GoToBookmarkOne = 22,
-    SetBookmarkTwo = 23,
-    GoToBookmarkTwo = 24,
-    ZoomBox = 25,
+    RehearseTalk = 31,
+    PauseForQuestions = 32,
 };
 Q_DECLARE_METATYPE(Action)
 

@@ -7,6 +7,7 @@
 #include "mainwindow/presenterpage.h"
 #include "mainwindow/readerpage.h"
 #include "mainwindow/setupdialog.h"
+#include "mainwindow/timingroom.h"
 #include "mainwindow/updatecontroller.h"
 #include "pdf/pdfservice.h"
 #include "playlist/playlistdocument.h"
@@ -20,6 +21,7 @@
 #include "settings/preferences.h"
 #include "settings/preferencesstore.h"
 #include "timer/countdown.h"
+#include "timer/timerpanel.h"
 #include "widgets/controlbuttons.h"
 
 #include <QCloseEvent>
@@ -60,6 +62,7 @@ MainWindow::MainWindow(QWidget *parent, const QString &firstDocument)
     m_output = std::make_unique<OutputWindow>();
     m_show = std::make_unique<Show>(m_presentation.get(), m_output.get());
     m_countdown = new Countdown(m_settings, this);
+    m_timing = new TimingRoom(m_service.get(), m_show.get(), m_countdown, m_settings, this);
     m_outputControl = new OutputController(m_output.get(), m_displays, this, m_settings, this);
     // Before the rest of the window, which takes a while to build: the first frame is rendered
     // meanwhile, at the size the stored preferences give it.
@@ -80,6 +83,9 @@ MainWindow::MainWindow(QWidget *parent, const QString &firstDocument)
 
     buildUi();
     buildPlaylist();
+    m_presenter->timerPanel()->setPace(m_timing->pace());
+    m_playlist->document()->setBudgetBook(m_timing->book());
+    connect(m_timing, &TimingRoom::statusMessage, statusBar(), &QStatusBar::showMessage);
     m_updates = new UpdateController(this, m_settings, m_outputHeaderButton);
     m_updates->setAudienceScreen(m_output.get());
     restoreGeometry(prefs::windowGeometry.read(*m_settings));
@@ -228,6 +234,10 @@ void MainWindow::onStripClicked(int page) {
     } else {
         m_reader->goToPage(page, false, false);
     }
+}
+
+Pace *MainWindow::pace() const {
+    return m_timing->pace();
 }
 
 // The window's own part of following the show; the presentation's two-page output follows the

@@ -15,8 +15,6 @@ class KeyHints;
 class Menus;
 class OutputController;
 class OutputWindow;
-class OverviewGrid;
-class PageJumps;
 class PdfService;
 class PlaylistRoom;
 class Presentation;
@@ -34,6 +32,8 @@ class SetupDialog;
 class Show;
 class SlidePointer;
 class ThumbnailModel;
+class TimingRoom;
+class Pace;
 class UpdateController;
 struct ShowState;
 
@@ -67,6 +67,8 @@ public:
     OutputWindow *outputWindow() const { return m_output.get(); }
     UpdateController *updates() const { return m_updates; }
     SlidePointer *slidePointer() const { return m_pointer; }
+    // The talk's pace: this slide against its budget, ahead or behind, paused for questions.
+    Pace *pace() const;
 
 Q_SIGNALS:
     void documentReady();
@@ -144,8 +146,7 @@ private:
     OutputController *m_outputControl = nullptr;
     PlaylistRoom *m_playlist = nullptr;
     SlidePointer *m_pointer = nullptr;
-    OverviewGrid *m_overview = nullptr;
-    PageJumps *m_jumps = nullptr;
+    TimingRoom *m_timing = nullptr;
     SetupDialog *m_setup = nullptr;
     KeyHints *m_keyHints = nullptr;
     Menus *m_menus = nullptr;

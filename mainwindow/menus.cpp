@@ -178,17 +178,29 @@ void Menus::buildPresentation() {
     addDispatch(timer, tr("-1 minute"), Action::TimerMinusMinute);
     addDispatch(timer, tr("+10 seconds"), Action::TimerPlusTenSeconds);
     addDispatch(timer, tr("-10 seconds"), Action::TimerMinusTenSeconds);
+    show->addSeparator();
+    QAction *rehearse = addDispatch(show, tr("Rehearse talk"), Action::RehearseTalk);
+    rehearse->setObjectName(QStringLiteral("rehearseAction"));
+    QAction *questions = addDispatch(show, tr("Pause for questions"), Action::PauseForQuestions);
+    questions->setObjectName(QStringLiteral("pauseForQuestionsAction"));
+    addItem(show, tr("Budgets..."), m_operations.showBudgets)->setObjectName(QStringLiteral("budgetsAction"));
 
-    connect(show, &QMenu::aboutToShow, this, [this, external, fullscreen, blackout, startTimer] {
-        const QAbstractButton *header = button(m_window, "outputHeaderButton");
-        const QAbstractButton *full = button(m_window, "fullscreenButton");
-        external->setChecked(header && header->isChecked());
-        // Without an external screen the button is disabled, and so is its item.
-        external->setEnabled(header && header->isEnabled());
-        fullscreen->setChecked(full && full->isChecked());
-        blackout->setText(m_operations.blackout() ? tr("Resume") : tr("Blackout"));
-        startTimer->setText(m_operations.timerRunning() ? tr("Pause timer") : tr("Start timer"));
-    });
+    connect(show, &QMenu::aboutToShow, this,
+            [this, external, fullscreen, blackout, startTimer, rehearse, questions] {
+                const QAbstractButton *header = button(m_window, "outputHeaderButton");
+                const QAbstractButton *full = button(m_window, "fullscreenButton");
+                external->setChecked(header && header->isChecked());
+                // Without an external screen the button is disabled, and so is its item.
+                external->setEnabled(header && header->isEnabled());
+                fullscreen->setChecked(full && full->isChecked());
+                blackout->setText(m_operations.blackout() ? tr("Resume") : tr("Blackout"));
+                startTimer->setText(m_operations.timerRunning() ? tr("Pause timer") : tr("Start timer"));
+                rehearse->setText(m_operations.rehearsing && m_operations.rehearsing() ? tr("End rehearsal")
+                                                                                       : tr("Rehearse talk"));
+                questions->setText(m_operations.pausedForQuestions && m_operations.pausedForQuestions()
+                                       ? tr("Resume after questions")
+                                       : tr("Pause for questions"));
+            });
 }
 
 void Menus::buildSettings() {

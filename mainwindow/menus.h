@@ -42,6 +42,9 @@ public:
         std::function<void(Action)> dispatch;
         std::function<bool()> blackout;
         std::function<bool()> timerRunning;
+        std::function<void()> showBudgets;
+        std::function<bool()> rehearsing;
+        std::function<bool()> pausedForQuestions;
     };
     // The reader's tool bar controls that the View menu drives.
     struct ReaderControls {

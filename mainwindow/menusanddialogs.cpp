@@ -13,6 +13,7 @@
 #include "mainwindow/presenterpage.h"
 #include "mainwindow/readerpage.h"
 #include "mainwindow/setupdialog.h"
+#include "mainwindow/timingroom.h"
 #include "mainwindow/updatecontroller.h"
 #include "presentation/outputwindow.h"
 #include "presentation/pagecanvas.h"
@@ -41,6 +42,9 @@ void MainWindow::buildMenus() {
     operations.dispatch = [this](Action action) { dispatchAction(action); };
     operations.blackout = [this] { return m_presentation->blackout(); };
     operations.timerRunning = [this] { return m_countdown->running(); };
+    operations.showBudgets = [this] { m_timing->showBudgets(); };
+    operations.rehearsing = [this] { return m_timing->rehearsing(); };
+    operations.pausedForQuestions = [this] { return m_countdown->heldForQuestions(); };
     Menus::ReaderControls reader;
     reader.zoomIn = m_reader->zoomInAction();
     reader.zoomOut = m_reader->zoomOutAction();

@@ -28,6 +28,10 @@ QRgb namedColour(QStringView name) {
         {"dangerControl", theme::dangerControl},
         {"warningText", theme::warningText},
         {"warningSoon", theme::warningSoon},
+        {"paceAhead", theme::paceAhead},
+        {"paceOnTime", theme::paceOnTime},
+        {"paceBehind", theme::paceBehind},
+        {"pacePaused", theme::pacePaused},
         {"warningUrgent", theme::warningUrgent},
         {"text", theme::text},
         {"raised", theme::raised},
@@ -132,6 +136,13 @@ QString applicationStyleSheet() {
         "QWidget#timerBar[warning=\"90\"] QLabel#timer { color:@warningSoon; }\n"
         "QWidget#timerBar[warning=\"60\"] QLabel#timer { color:@accent; }\n"
         "QWidget#timerBar[warning=\"30\"] QLabel#timer { color:@warningUrgent; }\n"
+        "QLabel#timerSlide, QLabel#timerPace { background:transparent; font-weight:bold; color:@paceOnTime; "
+        "}\n"
+        "QLabel#timerSlide[over=\"true\"], QLabel#timerPace[pace=\"behind\"] { color:@paceBehind; }\n"
+        "QLabel#timerPace[pace=\"ahead\"] { color:@paceAhead; }\n"
+        "QLabel#timerPace[pace=\"paused\"] { color:@pacePaused; }\n"
+        "QWidget#timerBar[overtime=\"true\"] QLabel#timerSlide, "
+        "QWidget#timerBar[overtime=\"true\"] QLabel#timerPace { color:@warningText; }\n"
         "QLabel#liveLabel { color:@accent; font-weight:bold; font-size:46px; }\n"
         "QLabel#preparedLabel { color:@next; font-weight:bold; font-size:46px; }\n"
         "QLabel#fileLabel { color:@muted; font-size:13px; }\n"

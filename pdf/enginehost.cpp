@@ -54,6 +54,10 @@ EngineHost::EngineHost(int socket)
                    bool truncated) {
                 send(frame(Kind::SearchFinished, searchGeneration, documentGeneration, hits, truncated));
             });
+    connect(m_worker.get(), &PdfWorker::outlineRead, this,
+            [this](qint64 generation, const QList<OutlineEntry> &entries) {
+                send(frame(Kind::OutlineRead, generation, entries));
+            });
     // An image that cannot be put into memory is sent as none: the service then reports the page
     // as not rendered, which is what it is.
     const auto imageFile = [this](const QImage &image, ImageHeader &header) {

@@ -265,6 +265,15 @@ bool EngineProcess::handle(const Frame &frame) {
         Q_EMIT searchFinished(searchGeneration, documentGeneration, hits, truncated);
         return true;
     }
+    case Kind::OutlineRead: {
+        qint64 generation = 0;
+        QList<OutlineEntry> entries;
+        in >> generation >> entries;
+        if (!ok() || entries.size() > OutlineEntry::Limit)
+            return false;
+        Q_EMIT outlineRead(generation, entries);
+        return true;
+    }
     case Kind::Alive:
         return frame.payload.isEmpty();
     case Kind::Log: {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pdf/engineprotocol.h"
+#include "pdf/outlineentry.h"
 #include "pdf/renderrequest.h"
 #include "pdf/searchhit.h"
 
@@ -56,6 +57,7 @@ Q_SIGNALS:
     void reopenFinished(qint64 generation, const QList<QSizeF> &sizes, int code, bool tried);
     void searchFinished(qint64 searchGeneration, qint64 documentGeneration, const QList<SearchHit> &hits,
                         bool truncated);
+    void outlineRead(qint64 generation, const QList<OutlineEntry> &entries);
     // Something came from the engine: an answer, or the sign that it is between two work items.
     void heard();
     // The engine process is gone or broke the protocol; nothing more comes from it. Emitted once.

@@ -26,7 +26,7 @@ constexpr size_t FreeBuffers = 3;
 
 bool knownKind(quint8 kind) {
     return (kind >= quint8(Kind::Generations) && kind <= quint8(Kind::Release)) ||
-           (kind >= quint8(Kind::LoadFinished) && kind <= quint8(Kind::Alive));
+           (kind >= quint8(Kind::LoadFinished) && kind <= quint8(Kind::OutlineRead));
 }
 
 struct Mapping {

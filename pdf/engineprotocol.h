@@ -42,6 +42,7 @@ enum class Kind : quint8 {
     SearchFinished,
     Log,
     Alive,
+    OutlineRead,
 };
 
 // A frame larger than this is taken as a broken peer: the largest honest one is a search result

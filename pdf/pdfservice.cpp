@@ -65,6 +65,13 @@ void PdfService::startEngine() {
                 m_searching = false;
                 Q_EMIT searchFinished(hits, truncated);
             });
+    connect(engine, &EngineProcess::outlineRead, this,
+            [this](qint64 generation, const QList<OutlineEntry> &entries) {
+                if (generation != m_documentGeneration)
+                    return;
+                m_outline = entries;
+                Q_EMIT outlineReady();
+            });
     connect(engine, &EngineProcess::heard, this, [this] {
         m_engineHeard = true;
         m_failedStarts = 0;
@@ -189,6 +196,7 @@ void PdfService::close() {
 
 // Everything this side knows of the open document; work still out for it becomes stale.
 void PdfService::forgetDocument() {
+    m_outline.clear();
     ++m_documentGeneration;
     ++m_searchGeneration;
     if (m_engine)
@@ -274,8 +282,11 @@ void PdfService::onReopenFinished(qint64 generation, const QList<QSizeF> &sizes,
 void PdfService::reload(const QList<QSizeF> &sizes, bool adopt) {
     const QString path = m_filePath;
     const QString password = m_password;
+    // The outline stays until the engine has read the new file's.
+    const QList<OutlineEntry> outline = m_outline;
     forgetDocument();
     m_password = password;
+    m_outline = outline;
     if (adopt)
         m_engine->adoptReopened();
     m_reloading = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pdf/outlineentry.h"
 #include "pdf/renderrequest.h"
 #include "pdf/searchhit.h"
 
@@ -69,6 +70,9 @@ public:
     void subscribe(const RenderChannel &channel, const QObject *context, ImageConsumer consumer);
     void subscribe(const PagedRenderChannel &family, const QObject *context, ImageConsumer consumer);
     QString filePath() const { return m_filePath; }
+    // The open document's outline, known a moment after loaded (outlineReady says when); empty
+    // before, and for a document without one.
+    const QList<OutlineEntry> &outline() const { return m_outline; }
     // True while closed and loaded are emitted for the open document read again after its file
     // changed on disk: what was shown of it may stay up until the new pages arrive.
     bool reloading() const { return m_reloading; }
@@ -86,6 +90,8 @@ Q_SIGNALS:
     // The changed file cannot be read as it is now (message says why); it is read again when it
     // changes, and until then still only pages in the cache are delivered.
     void reloadFailed(const QString &path, const QString &message);
+    // outline() holds the open document's outline now.
+    void outlineReady();
 
 private:
     void onLoadFinished(qint64 generation, const QList<QSizeF> &sizes, int code);
@@ -115,6 +121,7 @@ private:
     qint64 m_documentGeneration = 0;
     qint64 m_searchGeneration = 0;
     QList<QSizeF> m_pageSizes;
+    QList<OutlineEntry> m_outline;
     QString m_filePath;
 
     QCache<QString, QImage> m_cache;

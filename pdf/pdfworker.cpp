@@ -5,6 +5,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QBuffer>
+#include <QPdfBookmarkModel>
 #include <QPdfDocument>
 #include <QPdfDocumentRenderOptions>
 #include <QPdfLink>
@@ -237,10 +238,15 @@ QString hitContext(const QPdfLink &link, const QString &text, int ordinal) {
 // differs from the text typed (see hitContext) as a warning, which would flood the diagnostic log
 // with one line per hit.
 thread_local bool engineSearching = false;
+// Set while the engine reads an outline: it warns of every entry that goes to a page as a whole
+// ("Fit", the usual kind) as if its place on the page were broken.
+thread_local bool engineReadingOutline = false;
 QtMessageHandler passOn = nullptr;
 
 void quietEngineSearch(QtMsgType type, const QMessageLogContext &context, const QString &message) {
     if (engineSearching && type == QtWarningMsg && message.startsWith(QLatin1String("search string")))
+        return;
+    if (engineReadingOutline && type == QtWarningMsg && message.startsWith(QLatin1String("bookmark with")))
         return;
     if (passOn)
         passOn(type, context, message);
@@ -368,6 +374,33 @@ void PdfWorker::load(qint64 generation, const QString &path, const QString &pass
     if (takeOver && !ahead->image.isNull())
         Q_EMIT openedAheadPageTaken(generation, ahead->key, ahead->image);
     Q_EMIT loadFinished(generation, sizes, int(code));
+    // Read as work of its own, behind the first renders already asked for.
+    if (code == QPdfDocument::Error::None)
+        QMetaObject::invokeMethod(
+            this, [this, generation] { readOutline(generation); }, Qt::QueuedConnection);
+}
+
+void PdfWorker::readOutline(qint64 generation) {
+    assertWorkerThread();
+    if (!isCurrent(generation) || !m_document)
+        return;
+    QPdfBookmarkModel model;
+    engineReadingOutline = true;
+    model.setDocument(m_document);
+    engineReadingOutline = false;
+    QList<OutlineEntry> entries;
+    // Depth first, as the outline reads; a parent before its children.
+    const std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int row = 0; row < model.rowCount(parent) && entries.size() < OutlineEntry::Limit; ++row) {
+            const QModelIndex index = model.index(row, 0, parent);
+            entries.append({model.data(index, int(QPdfBookmarkModel::Role::Title)).toString(),
+                            model.data(index, int(QPdfBookmarkModel::Role::Page)).toInt(),
+                            model.data(index, int(QPdfBookmarkModel::Role::Level)).toInt()});
+            walk(index);
+        }
+    };
+    walk({});
+    Q_EMIT outlineRead(generation, entries);
 }
 
 void PdfWorker::openAhead(const QString &path, int page, const QSize &box) {
@@ -480,6 +513,9 @@ void PdfWorker::adoptReopened() {
     m_file = std::move(m_reopened->file);
     m_document = m_reopened->document.release();
     m_reopened.reset();
+    const qint64 generation = m_documentGeneration->load();
+    QMetaObject::invokeMethod(
+        this, [this, generation] { readOutline(generation); }, Qt::QueuedConnection);
 }
 
 void PdfWorker::search(const QString &text, qint64 searchGeneration, qint64 documentGeneration) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pdf/documentfile.h"
+#include "pdf/outlineentry.h"
 #include "pdf/renderrequest.h"
 #include "pdf/searchhit.h"
 
@@ -82,6 +83,8 @@ Q_SIGNALS:
     void reopenFinished(qint64 generation, const QList<QSizeF> &sizes, int code, bool tried);
     void searchFinished(qint64 searchGeneration, qint64 documentGeneration, const QList<SearchHit> &hits,
                         bool truncated);
+    // After the loadFinished of a document that opened: its outline, empty when it has none.
+    void outlineRead(qint64 generation, const QList<OutlineEntry> &entries);
 
 private:
     struct StandbyDocument;
@@ -92,6 +95,7 @@ private:
     void assertWorkerThread() const;
     void searchStep(const std::weak_ptr<Search> &weak, int page);
     void endSearch();
+    void readOutline(qint64 generation);
 
     std::shared_ptr<const std::atomic<qint64>> m_documentGeneration;
     std::shared_ptr<const std::atomic<qint64>> m_searchGeneration;

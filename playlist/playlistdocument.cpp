@@ -2,6 +2,7 @@
 
 #include "playlist/playlistfile.h"
 #include "settings/preferences.h"
+#include "timer/budgetbook.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -77,7 +78,8 @@ QList<PlaylistEntry> PlaylistDocument::entries() const {
     QList<PlaylistEntry> result;
     result.reserve(m_files.size());
     for (const QString &path : m_files)
-        result.append({path, minutes(path), m_modes.value(path, 0)});
+        result.append({path, minutes(path), m_modes.value(path, 0),
+                       m_budgetBook ? m_budgetBook->budgetsOfFile(path) : TalkBudgets{}});
     return result;
 }
 
@@ -276,6 +278,10 @@ QString PlaylistDocument::applyEntries(const QList<PlaylistEntry> &entries, bool
             listed.insert(entry.path);
             m_files.append(entry.path);
         }
+        // A file without budgets keeps those it has: a playlist written before budgets existed
+        // takes nothing away.
+        if (m_budgetBook && !entry.budgets.isEmpty())
+            m_budgetBook->setBudgetsOfFile(entry.path, entry.budgets);
         if (entry.minutes <= 0)
             continue;
         m_times.insert(entry.path, std::min(entry.minutes, maxMinutes));

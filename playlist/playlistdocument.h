@@ -37,6 +37,8 @@ struct UndoStep {
 // The playlist: the ordered PDF files with their countdowns, its identity (file, source name,
 // unsaved mark) and the undo stack. Every change is in the preferences at once, so a crash at any
 // moment and a restart give back the same list.
+class BudgetBook;
+
 class PlaylistDocument final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PlaylistDocument)
@@ -64,7 +66,10 @@ public:
     // 0 when the file has no countdown.
     int minutes(const QString &path) const { return m_times.value(path, 0); }
     CountdownStart mode(const QString &path) const { return CountdownStart(m_modes.value(path, 0)); }
+    // With a budget book, each entry carries its document's budgets, and entries applied hand
+    // theirs to it.
     QList<PlaylistEntry> entries() const;
+    void setBudgetBook(BudgetBook *book) { m_budgetBook = book; }
     // Every file the list, the open document or a step of the undo stack refers to: files an import
     // must leave as they are.
     QStringList pathsInUse() const;
@@ -136,6 +141,7 @@ private:
     void setIdentity(const QString &file, const QString &source, bool dirty);
 
     QSettings *m_settings;
+    BudgetBook *m_budgetBook = nullptr;
     QStringList m_files;
     QHash<QString, int> m_times;
     QHash<QString, int> m_modes;

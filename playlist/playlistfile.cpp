@@ -57,14 +57,19 @@ int clampedNumber(const QJsonValue &value, int highest) {
 }
 
 // The start mode only means something together with a countdown, and the writers drop it without
-// one; reading it the same way keeps a file and its copy equal.
+// one; reading it the same way keeps a file and its copy equal. The talk's budgets are optional:
+// an item without them, or with something else than an object under their key, has none.
 PlaylistEntry makeEntry(const QString &path, const QJsonObject &item) {
     const int minutes = clampedNumber(item.value(QLatin1String("minutes")), kMaxMinutes);
     const int mode = minutes > 0 ? clampedNumber(item.value(QLatin1String("start")), kMaxMode) : 0;
-    return {path, minutes, mode};
+    return {path, minutes, mode, TalkBudgets::fromJson(item.value(QLatin1String("budgets")).toObject())};
 }
 
+// Writes the countdown and, when there are any, the budgets; an entry without either writes what
+// earlier versions wrote, so their readers take the file as before.
 void putCountdown(QJsonObject *item, const PlaylistEntry &entry) {
+    if (!entry.budgets.isEmpty())
+        item->insert(QLatin1String("budgets"), entry.budgets.toJson());
     if (entry.minutes <= 0)
         return;
     item->insert(QLatin1String("minutes"), std::min(entry.minutes, kMaxMinutes));

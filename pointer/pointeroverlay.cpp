@@ -10,7 +10,6 @@
 #include <QPainterPath>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -62,16 +61,10 @@ QRectF PointerOverlay::canvasPageRect() const {
                                      canvas->isTopAligned());
 }
 
-// Centred at its own size: it was rendered for exactly this widget.
 QRectF PointerOverlay::zoomRect() const {
-    const QImage image = m_pointer->zoomImage();
-    if (!m_audience || !m_pointer->zoomed() || image.isNull())
+    if (!m_audience || !m_pointer->zoomed() || m_pointer->zoomImage().isNull())
         return {};
-    const QSizeF logical = QSizeF(image.size()) / image.devicePixelRatio();
-    // At a whole pixel, so that drawing it stays one to one.
-    return {
-        QPointF(std::floor((width() - logical.width()) / 2), std::floor((height() - logical.height()) / 2)),
-        logical};
+    return canvasgeometry::imageRect(QSizeF(m_pointer->zoomImage().size()), QSizeF(size()), false, false);
 }
 
 // In the zoom the box fills the zoom image, so the whole slide lies that much larger around it.
@@ -118,7 +111,7 @@ void PointerOverlay::paintEvent(QPaintEvent *) {
     if (!zoom.isEmpty()) {
         // The zoom is drawn one to one: it was rendered at exactly this size.
         painter.fillRect(rect(), Qt::black);
-        painter.drawImage(zoom.topLeft().toPoint(), m_pointer->zoomImage());
+        painter.drawImage(zoom.topLeft(), m_pointer->zoomImage());
         painter.setClipRect(zoom);
     }
 

@@ -1,7 +1,6 @@
 #include "pointer/slidepointer.h"
 
 #include "pdf/pdfservice.h"
-#include "pdf/renderchannels.h"
 #include "pointer/pointeroverlay.h"
 #include "presentation/pagecanvas.h"
 #include "presentation/presentation.h"
@@ -51,16 +50,6 @@ SlidePointer::SlidePointer(PdfService *service, Show *show, PageCanvas *live, co
         m_laserIdle = true;
         if (m_tool == Tool::Laser)
             repaintAll();
-    });
-    m_outputOverlay->installEventFilter(this);
-    service->subscribe(channels::zoom, this, [this](int page, const QImage &image) {
-        // A zoom ended or moved on meanwhile, or a failed render: the box stays on the slide.
-        if (!m_zoomed || page != m_page || image.isNull() || image.size() != m_zoomSize)
-            return;
-        m_zoomImage = image;
-        if (m_outputOverlay)
-            m_zoomImage.setDevicePixelRatio(m_outputOverlay->devicePixelRatioF());
-        repaintAll();
     });
     connect(show, &Show::frameShown, this, &SlidePointer::onShowChanged);
     connect(show, &Show::stateChanged, this, &SlidePointer::updateVisibility);
@@ -160,8 +149,6 @@ SlidePointer::Tool toolOf(Action action) {
         return SlidePointer::Tool::Spotlight;
     case Action::HighlightBox:
         return SlidePointer::Tool::Box;
-    case Action::ZoomBox:
-        return SlidePointer::Tool::Zoom;
     default:
         return SlidePointer::Tool::None;
     }
@@ -236,9 +223,6 @@ QPointF SlidePointer::slidePosition(const QPointF &livePoint) const {
 }
 
 bool SlidePointer::eventFilter(QObject *watched, QEvent *event) {
-    // The zoom is rendered for the output's size: a new size wants a new image, never a scaled one.
-    if (watched == m_outputOverlay && event->type() == QEvent::Resize && m_zoomed)
-        requestZoom();
     if (watched != m_live)
         return false;
     switch (event->type()) {
@@ -351,12 +335,9 @@ void SlidePointer::release(const QPointF &at) {
 }
 
 void SlidePointer::endBoxAndZoom() {
-    if (m_zoomed)
-        m_service->cancel(channels::zoom.name);
     m_box = {};
     m_zoomed = false;
     m_zoomImage = {};
-    m_zoomSize = {};
     m_dragging = false;
 }
 
@@ -367,19 +348,7 @@ void SlidePointer::startZoom() {
     repaintAll();
 }
 
-// The box is drawn alone from the PDF into the output's pixels, as sharp as the page itself.
-void SlidePointer::requestZoom() {
-    if (m_page < 0 || m_page >= m_service->pageCount() || m_box.isEmpty() || !m_outputOverlay)
-        return;
-    const QWidget *output = m_outputOverlay->parentWidget();
-    const qreal ratio = output ? output->devicePixelRatioF() : 1.0;
-    const QSize box =
-        output ? QSize(qRound(output->width() * ratio), qRound(output->height() * ratio)) : QSize();
-    if (box.isEmpty())
-        return;
-    m_zoomSize = renderPixelSize(m_service->pageSize(m_page), box, 0, m_box);
-    m_service->render(channels::zoom.name, m_page, box, 0, channels::zoom.priority, m_box);
-}
+void SlidePointer::requestZoom() {}
 
 // A new frame on the output: a new slide ends the box and the zoom and brings up its own ink.
 void SlidePointer::onShowChanged() {

@@ -8,7 +8,6 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
-#include <QSize>
 #include <QTimer>
 
 class PageCanvas;
@@ -123,8 +122,6 @@ private:
     bool m_dragging = false;
     bool m_zoomed = false;
     QImage m_zoomImage;
-    // The size the zoom's render will have; a result of another size is for an older request.
-    QSize m_zoomSize;
     InkStroke m_stroke;
     int m_page = -1;
     QString m_document;

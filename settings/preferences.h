@@ -38,6 +38,13 @@ inline const Preference<qint64> timerSeconds{"timer/seconds", 600, 0, 36000};
 inline const Preference<qint64> timerMinutes{"timer/minutes", 10, 0, 600};
 inline const Preference<bool> timerAutoStart{"timer/autoStart", false};
 
+// Talk timing. What is kept for one document lies under this prefix and the document's content
+// hash (settings/contenthash.h): "/budgets", its budgets in their stored form (timer/talkplan.h),
+// and "/rehearsal", the time on each page of its latest rehearsal.
+inline constexpr char timingPrefix[] = "timing/";
+// "HH:mm", or empty for none: the wall-clock time the talk is to end at.
+inline const Preference<QString> timingEndAt{"timing/endAt", {}};
+
 // Input
 inline const Preference<bool> inputIgnoreText{"input/ignoreText", true};
 inline const Preference<int> inputDebounceMs{"input/debounceMs", 140, 0, 1000};

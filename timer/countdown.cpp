@@ -60,7 +60,11 @@ void Countdown::applyDuration(qint64 seconds, bool recorded) {
 
 void Countdown::toggleTimer() {
     m_waitingForSecondSlide = false;
-    if (m_running)
+    if (m_held) {
+        m_held = false;
+        m_runAfterHold = false;
+        start();
+    } else if (m_running)
         pause();
     else
         start();
@@ -68,6 +72,11 @@ void Countdown::toggleTimer() {
 
 void Countdown::start() {
     m_waitingForSecondSlide = false;
+    if (m_held) {
+        m_runAfterHold = true;
+        Q_EMIT changed();
+        return;
+    }
     if (m_running)
         return;
     m_runStartedAt = m_clock();
@@ -76,6 +85,7 @@ void Countdown::start() {
 }
 
 void Countdown::pause() {
+    m_runAfterHold = false;
     if (!m_running)
         return;
     m_elapsedTotalMs += runReading();
@@ -84,17 +94,44 @@ void Countdown::pause() {
 }
 
 Countdown::State Countdown::state() const {
-    return {m_durationMs, m_elapsedTotalMs + (m_running ? runReading() : 0), m_running,
+    // Held for questions, it is still a running talk that waits: put back later, it runs on.
+    return {m_durationMs, m_elapsedTotalMs + (m_running ? runReading() : 0), m_running || m_runAfterHold,
             m_waitingForSecondSlide};
 }
 
 void Countdown::restore(const State &state) {
     m_durationMs = clampSeconds(state.durationMs / 1000) * 1000;
     m_elapsedTotalMs = std::max<qint64>(0, state.elapsedMs);
-    m_running = state.running;
+    m_running = state.running && !m_held;
+    if (m_held)
+        m_runAfterHold = state.running;
     m_runStartedAt = m_clock();
     m_waitingForSecondSlide = state.waitingForSecondSlide && !state.running;
     Q_EMIT changed();
+}
+
+void Countdown::holdForQuestions() {
+    if (m_held)
+        return;
+    m_runAfterHold = m_running;
+    m_held = true;
+    if (m_running) {
+        m_elapsedTotalMs += runReading();
+        m_running = false;
+    }
+    Q_EMIT changed();
+}
+
+void Countdown::resumeFromQuestions() {
+    if (!m_held)
+        return;
+    m_held = false;
+    const bool run = m_runAfterHold;
+    m_runAfterHold = false;
+    if (run)
+        start();
+    else
+        Q_EMIT changed();
 }
 
 void Countdown::resetTimer() {
@@ -103,6 +140,8 @@ void Countdown::resetTimer() {
 }
 
 void Countdown::stopAndZero() {
+    m_held = false;
+    m_runAfterHold = false;
     m_running = false;
     m_elapsedTotalMs = 0;
     Q_EMIT changed();

@@ -74,6 +74,13 @@ public:
     // Back to the full duration, stopped.
     void stopAndZero();
 
+    // "Pause for questions": the countdown stands still until resumeFromQuestions, whatever would
+    // start it meanwhile (a slide change, a file's own countdown); such a start, like a running
+    // countdown put back, only makes it run again once resumed. Start and Reset end the pause.
+    void holdForQuestions();
+    void resumeFromQuestions();
+    bool heldForQuestions() const { return m_held; }
+
     // "timer/autoStart": start the countdown when the output window opens.
     bool autoStart() const;
     void setAutoStart(bool on);
@@ -105,4 +112,6 @@ private:
     qint64 m_elapsedTotalMs = 0;
     qint64 m_runStartedAt = 0;
     bool m_waitingForSecondSlide = false;
+    bool m_held = false;
+    bool m_runAfterHold = false;
 };

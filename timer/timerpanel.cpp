@@ -1,9 +1,11 @@
 #include "timer/timerpanel.h"
 
 #include "timer/countdown.h"
+#include "timer/pace.h"
 #include "timer/timerlabel.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -30,6 +32,20 @@ TimerPanel::TimerPanel(Countdown *countdown, QWidget *parent)
     m_clock->setAdjustHandler([this](int seconds) { m_countdown->adjustPresentationTime(seconds); });
     layout->addWidget(m_clock, 1);
 
+    m_paceRow = new QWidget(this);
+    auto *paceLayout = new QHBoxLayout(m_paceRow);
+    paceLayout->setContentsMargins(0, 0, 0, 0);
+    m_slide = new QLabel(m_paceRow);
+    m_slide->setObjectName(QStringLiteral("timerSlide"));
+    m_slide->setToolTip(tr("Time on this slide against its budget"));
+    m_paceLabel = new QLabel(m_paceRow);
+    m_paceLabel->setObjectName(QStringLiteral("timerPace"));
+    m_paceLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_paceLabel->setToolTip(tr("How far the talk is ahead of its budgets or behind them"));
+    paceLayout->addWidget(m_slide, 1);
+    paceLayout->addWidget(m_paceLabel, 1);
+    m_paceRow->hide();
+
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(3);
     m_start->setObjectName(QStringLiteral("timerStart"));
@@ -52,6 +68,8 @@ TimerPanel::TimerPanel(Countdown *countdown, QWidget *parent)
         presets->addWidget(preset, 1);
     }
     layout->addLayout(presets);
+    // Below the bar's own rows: shown only once a pace is set and a slide is live.
+    layout->addWidget(m_paceRow);
 
     // The wheel works anywhere on the bar, over the clock and the buttons too.
     for (QWidget *child : findChildren<QWidget *>())
@@ -75,6 +93,7 @@ void TimerPanel::refresh() {
             m_clock->fitFont();
     }
     m_start->setText(m_countdown->running() ? tr("Pause") : tr("Start"));
+    refreshPace();
 
     if (property("overtime").toBool() == display.overtime &&
         property("warning").toString() == display.warning)
@@ -89,6 +108,40 @@ void TimerPanel::refresh() {
     style()->unpolish(this);
     style()->polish(this);
     update();
+}
+
+void TimerPanel::setPace(Pace *pace) {
+    m_pace = pace;
+    connect(m_pace, &Pace::changed, this, &TimerPanel::refresh);
+    refresh();
+}
+
+// The pace's state goes into the label's "pace" property, which the style sheet colours by.
+void TimerPanel::refreshPace() {
+    if (!m_pace)
+        return;
+    const Pace::Reading reading = m_pace->reading();
+    m_paceRow->setVisible(reading.page >= 0);
+    m_slide->setText(reading.page >= 0 ? Pace::formatSlide(reading) : QString());
+    QString state;
+    if (reading.paused)
+        state = QStringLiteral("paused");
+    else if (reading.state == PaceState::Ahead)
+        state = QStringLiteral("ahead");
+    else if (reading.state == PaceState::Behind)
+        state = QStringLiteral("behind");
+    else if (reading.state == PaceState::OnTime)
+        state = QStringLiteral("onTime");
+    m_paceLabel->setText(reading.paused ? tr("Paused for questions") : reading.paceText);
+    const QString over = reading.slideOver ? QStringLiteral("true") : QStringLiteral("false");
+    if (m_paceLabel->property("pace").toString() == state && m_slide->property("over").toString() == over)
+        return;
+    m_paceLabel->setProperty("pace", state);
+    m_slide->setProperty("over", over);
+    for (QLabel *label : {m_paceLabel, m_slide}) {
+        label->style()->unpolish(label);
+        label->style()->polish(label);
+    }
 }
 
 bool TimerPanel::eventFilter(QObject *watched, QEvent *event) {

@@ -3,6 +3,8 @@
 #include <QWidget>
 
 class Countdown;
+class Pace;
+class QLabel;
 class QPushButton;
 class QTimer;
 class TimerLabel;
@@ -21,6 +23,10 @@ public:
     explicit TimerPanel(Countdown *countdown, QWidget *parent = nullptr);
     ~TimerPanel() override;
 
+    // Shows the talk's pace under the clock: this slide's time against its budget and how far the
+    // talk is ahead or behind. pace must outlive the panel.
+    void setPace(Pace *pace);
+
     TimerLabel *clock() const { return m_clock; }
     QPushButton *startButton() const { return m_start; }
     QPushButton *resetButton() const { return m_reset; }
@@ -35,11 +41,16 @@ protected:
 
 private:
     void handleWheel(QWheelEvent *event);
+    void refreshPace();
 
     Countdown *m_countdown;
     TimerLabel *m_clock;
     QPushButton *m_start;
     QPushButton *m_reset;
+    Pace *m_pace = nullptr;
+    QWidget *m_paceRow = nullptr;
+    QLabel *m_slide = nullptr;
+    QLabel *m_paceLabel = nullptr;
     QTimer *m_refreshTimer;
     int m_wheelRemainder = 0;
 };

@@ -17,6 +17,57 @@
     </message>
 </context>
 <context>
+    <name>BudgetsDialog</name>
+    <message>
+        <source>Not a time: write 1:30 or 90 (seconds)</source>
+        <translation>Keine Zeit: schreiben Sie 1:30 oder 90 (Sekunden)</translation>
+    </message>
+    <message>
+        <source>Talk budgets</source>
+        <translation>Zeitplan des Vortrags</translation>
+    </message>
+    <message>
+        <source>Sections</source>
+        <translation>Abschnitte</translation>
+    </message>
+    <message>
+        <source>Section</source>
+        <translation>Abschnitt</translation>
+    </message>
+    <message>
+        <source>Pages</source>
+        <translation>Seiten</translation>
+    </message>
+    <message>
+        <source>Rehearsed</source>
+        <translation>Geprobt</translation>
+    </message>
+    <message>
+        <source>Budget</source>
+        <translation>Vorgabe</translation>
+    </message>
+    <message>
+        <source>Whole talk</source>
+        <translation>Ganzer Vortrag</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>Seite</translation>
+    </message>
+    <message>
+        <source>End the talk at</source>
+        <translation>Vortrag endet um</translation>
+    </message>
+    <message>
+        <source>The countdown then takes the time from the real start of the talk to this time, and the budgets stretch or shrink to it.</source>
+        <translation>Der Countdown nimmt dann die Zeit vom tatsächlichen Beginn des Vortrags bis zu dieser Uhrzeit, und die Vorgaben werden darauf gestreckt oder gestaucht.</translation>
+    </message>
+    <message>
+        <source>Use rehearsal</source>
+        <translation>Probe übernehmen</translation>
+    </message>
+</context>
+<context>
     <name>CountdownDialog</name>
     <message>
         <source>Countdown for file</source>
@@ -126,32 +177,12 @@
         <translation>Hervorhebungsrahmen</translation>
     </message>
     <message>
-        <source>Overview of the slides</source>
-        <translation>Übersicht der Folien</translation>
+        <source>Rehearse talk</source>
+        <translation>Vortrag proben</translation>
     </message>
     <message>
-        <source>Back to where I was</source>
-        <translation>Zurück, wo ich war</translation>
-    </message>
-    <message>
-        <source>Set bookmark 1</source>
-        <translation>Lesezeichen 1 setzen</translation>
-    </message>
-    <message>
-        <source>Go to bookmark 1</source>
-        <translation>Zu Lesezeichen 1</translation>
-    </message>
-    <message>
-        <source>Set bookmark 2</source>
-        <translation>Lesezeichen 2 setzen</translation>
-    </message>
-    <message>
-        <source>Go to bookmark 2</source>
-        <translation>Zu Lesezeichen 2</translation>
-    </message>
-    <message>
-        <source>Zoom into the box</source>
-        <translation>In den Rahmen zoomen</translation>
+        <source>Pause for questions</source>
+        <translation>Pause für Fragen</translation>
     </message>
 </context>
 <context>
@@ -766,12 +797,47 @@ Eingaben außerhalb dieses Programms werden nicht erfasst. Trennen Sie Alternati
         <source>%1 cannot be reached (%2).</source>
         <translation>%1 ist nicht erreichbar (%2).</translation>
     </message>
+    <message>
+        <source>Rehearse talk</source>
+        <translation>Vortrag proben</translation>
+    </message>
+    <message>
+        <source>Pause for questions</source>
+        <translation>Pause für Fragen</translation>
+    </message>
+    <message>
+        <source>Budgets...</source>
+        <translation>Zeitplan …</translation>
+    </message>
+    <message>
+        <source>End rehearsal</source>
+        <translation>Probe beenden</translation>
+    </message>
+    <message>
+        <source>Resume after questions</source>
+        <translation>Nach den Fragen fortsetzen</translation>
+    </message>
 </context>
 <context>
     <name>OutputWindow</name>
     <message>
         <source>Korlami - Presentation Output</source>
         <translation>Korlami – Präsentationsausgabe</translation>
+    </message>
+</context>
+<context>
+    <name>Pace</name>
+    <message>
+        <source>on time</source>
+        <translation>im Plan</translation>
+    </message>
+    <message>
+        <source>+%1 behind</source>
+        <translation>+%1 im Verzug</translation>
+    </message>
+    <message>
+        <source>-%1 ahead</source>
+        <translation>-%1 voraus</translation>
     </message>
 </context>
 <context>
@@ -799,25 +865,6 @@ Eingaben außerhalb dieses Programms werden nicht erfasst. Trennen Sie Alternati
     <message>
         <source>Zoom</source>
         <translation>Zoomen</translation>
-    </message>
-</context>
-<context>
-    <name>PageJumps</name>
-    <message>
-        <source>Slide %1 of %2 is not in the open file.</source>
-        <translation>Folie %1 aus %2 ist nicht in der geöffneten Datei.</translation>
-    </message>
-    <message>
-        <source>There is no jump to go back from.</source>
-        <translation>Es gibt keinen Sprung, von dem es zurückginge.</translation>
-    </message>
-    <message>
-        <source>Bookmark %1 is slide %2.</source>
-        <translation>Lesezeichen %1 ist Folie %2.</translation>
-    </message>
-    <message>
-        <source>Bookmark %1 is not set.</source>
-        <translation>Lesezeichen %1 ist nicht gesetzt.</translation>
     </message>
 </context>
 <context>
@@ -1550,6 +1597,60 @@ Die Präsentation bleibt bei der aktuellen Datei.</translation>
     <message>
         <source>Pause</source>
         <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Time on this slide against its budget</source>
+        <translation>Zeit auf dieser Folie gegenüber ihrer Vorgabe</translation>
+    </message>
+    <message>
+        <source>How far the talk is ahead of its budgets or behind them</source>
+        <translation>Wie weit der Vortrag seinen Vorgaben voraus ist oder hinterher</translation>
+    </message>
+    <message>
+        <source>Paused for questions</source>
+        <translation>Pause für Fragen</translation>
+    </message>
+</context>
+<context>
+    <name>TimingRoom</name>
+    <message>
+        <source>Open a document to rehearse its talk.</source>
+        <translation>Öffnen Sie ein Dokument, um seinen Vortrag zu proben.</translation>
+    </message>
+    <message>
+        <source>Rehearsal: the time on each page is recorded. Choose &quot;Rehearse talk&quot; again to end it.</source>
+        <translation>Probe: Die Zeit auf jeder Seite wird aufgezeichnet. Wählen Sie erneut „Vortrag proben“, um sie zu beenden.</translation>
+    </message>
+    <message>
+        <source>Rehearsal</source>
+        <translation>Probe</translation>
+    </message>
+    <message numerus="yes">
+        <source>The rehearsal took %1 on %n page(s).</source>
+        <translation>
+            <numerusform>Die Probe dauerte %1 auf %n Seite.</numerusform>
+            <numerusform>Die Probe dauerte %1 auf %n Seiten.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Use as budgets</source>
+        <translation>Als Vorgaben übernehmen</translation>
+    </message>
+    <message>
+        <source>The rehearsed times are the talk&apos;s budgets now.</source>
+        <translation>Die geprobten Zeiten sind jetzt die Vorgaben des Vortrags.</translation>
+    </message>
+    <message>
+        <source>The talk goes on.</source>
+        <translation>Der Vortrag geht weiter.</translation>
+    </message>
+    <message>
+        <source>Paused for questions: the countdown and the pace wait until you resume.</source>
+        <translation>Pause für Fragen: Countdown und Zeitplan warten, bis Sie fortsetzen.</translation>
+    </message>
+    <message>
+        <source>Open a document to set its budgets.</source>
+        <translation>Öffnen Sie ein Dokument, um seine Vorgaben festzulegen.</translation>
     </message>
 </context>
 <context>

@@ -44,6 +44,10 @@ inline constexpr QRgb banner = 0x780A0A;          // box of a canvas warning, pa
 inline constexpr QRgb laser = 0xFF1744;           // the laser dot on the slide
 inline constexpr QRgb inkPen = 0xE53935;          // pen ink on the slide
 inline constexpr QRgb inkHighlighter = 0xFFEB3B;  // highlighter ink, painted translucent
+inline constexpr QRgb paceAhead = 0x81C784;       // the talk is ahead of its budgets
+inline constexpr QRgb paceOnTime = 0xC9D6E2;      // the talk keeps to its budgets
+inline constexpr QRgb paceBehind = 0xFF8A65;      // the talk is behind, or this slide past its budget
+inline constexpr QRgb pacePaused = 0x64B5F6;      // paused for questions
 
 inline QColor color(QRgb rgb, int alpha = 255) {
     QColor c(rgb);

@@ -154,6 +154,39 @@ private Q_SLOTS:
         QVERIFY(service.filePath().isEmpty());
     }
 
+    // The outline comes a moment after the load, depth first; a document without one has none.
+    void outlineComesAfterTheLoad() {
+        const QString file = path(QStringLiteral("outlined.pdf"));
+        QVERIFY(rawpdf::write(
+            file,
+            {"<< /Type /Catalog /Pages 2 0 R /Outlines 3 0 R >>",
+             "<< /Type /Pages /Kids [7 0 R 8 0 R 9 0 R 10 0 R] /Count 4 >>",
+             "<< /Type /Outlines /First 4 0 R /Last 5 0 R /Count 2 >>",
+             "<< /Title (Intro) /Parent 3 0 R /Next 5 0 R /Dest [7 0 R /Fit] >>",
+             "<< /Title (Results) /Parent 3 0 R /Prev 4 0 R /Dest [9 0 R /Fit] /First 6 0 R /Last 6 0 R "
+             "/Count 1 >>",
+             "<< /Title (Details) /Parent 5 0 R /Dest [10 0 R /Fit] >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>"}));
+        PdfService service;
+        QSignalSpy ready(&service, &PdfService::outlineReady);
+        QVERIFY(loadAndWait(service, file));
+        QTRY_COMPARE(ready.count(), 1);
+        const QList<OutlineEntry> expected{{QStringLiteral("Intro"), 0, 0},
+                                           {QStringLiteral("Results"), 2, 0},
+                                           {QStringLiteral("Details"), 3, 1}};
+        QCOMPARE(service.outline(), expected);
+
+        QVERIFY(loadAndWait(service, m_fivePages));
+        QVERIFY(service.outline().isEmpty());
+        QTRY_COMPARE(ready.count(), 2);
+        QVERIFY(service.outline().isEmpty());
+        service.close();
+        QVERIFY(service.outline().isEmpty());
+    }
+
     void loadFailures_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");

@@ -1,6 +1,7 @@
 #include "playlist/playlistdocument.h"
 #include "playlist/playlistfile.h"
 #include "settings/preferences.h"
+#include "timer/budgetbook.h"
 
 #include "testpdf.h"
 
@@ -101,6 +102,7 @@ private Q_SLOTS:
     void identityFollowsSaveLoadAndImport();
     void undoRestoresTheIdentity();
     void survivesKillAtAnyMoment();
+    void budgetsGoToTheBookAndBack();
 
 private:
     QString pdf(const QString &name) {
@@ -512,6 +514,32 @@ void TestPlaylistDocument::survivesKillAtAnyMoment() {
     QCOMPARE(restarted->storedCurrentFile(), pdf("c.pdf"));
     QCOMPARE(restarted->playlistSource(), QString("talk.kpack"));
     QVERIFY(!restarted->dirty());
+}
+
+// A playlist's budgets go to the documents' own (by content), and the entries written out carry
+// what the documents have; an entry without budgets leaves a document's budgets alone.
+void TestPlaylistDocument::budgetsGoToTheBookAndBack() {
+    // The book tells documents by their bytes: each stand-in gets bytes of its own.
+    for (const char *name : {"a.pdf", "b.pdf", "c.pdf"}) {
+        QFile file(pdf(name));
+        QVERIFY(file.open(QIODevice::Append) && file.write(name) > 0);
+    }
+    BudgetBook book(m_settings.get());
+    m_model->setBudgetBook(&book);
+    TalkBudgets kept;
+    kept.pages = {{1, 30}};
+    book.setBudgetsOfFile(pdf("b.pdf"), kept);
+    TalkBudgets loaded;
+    loaded.sections = {{0, 900}};
+    QCOMPARE(m_model->applyEntries(
+                 {{pdf("a.pdf"), 5, 0, loaded}, {pdf("b.pdf"), 0, 0, {}}, {pdf("c.pdf"), 0, 0, {}}}, true),
+             QString());
+    QCOMPARE(book.budgetsOfFile(pdf("a.pdf")), loaded);
+    QCOMPARE(book.budgetsOfFile(pdf("b.pdf")), kept);
+    const QList<PlaylistEntry> entries = m_model->entries();
+    QCOMPARE(entries.at(0).budgets, loaded);
+    QCOMPARE(entries.at(1).budgets, kept);
+    QVERIFY(entries.at(2).budgets.isEmpty());
 }
 
 int main(int argc, char **argv) {

@@ -88,6 +88,7 @@ private Q_SLOTS:
     void init();
     void writesSortedJsonAndReadsItBack();
     void findsPdfsMovedWithThePlaylist();
+    void carriesBudgetsWhereThereAreAny();
     void keepsMissingPdfsAndSkipsEmptyPaths();
     void clampsCountdownOnRead_data();
     void clampsCountdownOnRead();
@@ -161,6 +162,45 @@ void TestPlaylistFile::writesSortedJsonAndReadsItBack() {
     QList<PlaylistEntry> read{{"stale", 1, 1}};
     QCOMPARE(readPlaylistFile(list, &read), QString());
     QCOMPARE(read, (QList<PlaylistEntry>{{a, 0, 0}, {b, 600, 2}, {c, 25, 1}}));
+}
+
+// Budgets are an optional key of an item: written only for an entry that has any, so a list
+// without them is the file it always was; read where present, and an item whose budgets are
+// damaged still loads, without them.
+void TestPlaylistFile::carriesBudgetsWhereThereAreAny() {
+    const QString a = makePdf("b/a.pdf", 1, 300);
+    const QString b = makePdf("b/b.pdf", 2, 400);
+    TalkBudgets budgets;
+    budgets.pages = {{0, 45}, {3, 120}};
+    budgets.sections = {{1, 600}};
+    const QList<PlaylistEntry> entries{{a, 10, 0, budgets}, {b, 0, 0, {}}};
+    const QJsonObject stored{{"pages", QJsonObject{{"0", 45}, {"3", 120}}},
+                             {"sections", QJsonObject{{"1", 600}}}};
+
+    const QString list = path("b/talk.kplaylist");
+    QCOMPARE(writeToPlaylistFile(list, entries), QString());
+    const QJsonArray items = QJsonDocument::fromJson(readBytes(list)).object().value("items").toArray();
+    QCOMPARE(items.at(0).toObject().value("budgets").toObject(), stored);
+    QVERIFY(!items.at(1).toObject().contains("budgets"));
+    QList<PlaylistEntry> read;
+    QCOMPARE(readPlaylistFile(list, &read), QString());
+    QCOMPARE(read, entries);
+
+    int missing = -1;
+    QCOMPARE(writeToPackage(path("b/talk.kpack"), entries, &missing), QString());
+    QList<PlaylistEntry> unpacked;
+    QCOMPARE(unpackPackage(path("b/talk.kpack"), path("b/unpacked"), &unpacked), QString());
+    QCOMPARE(unpacked.size(), 2);
+    QCOMPARE(unpacked.at(0).budgets, budgets);
+    QVERIFY(unpacked.at(1).budgets.isEmpty());
+
+    const QJsonObject damaged{{"format", "KorlamiPlaylist"},
+                              {"version", 1},
+                              {"items", QJsonArray{QJsonObject{{"path", a}, {"budgets", "soon"}},
+                                                   QJsonObject{{"path", b}, {"budgets", QJsonArray{1, 2}}}}}};
+    QVERIFY(writeBytes(list, QJsonDocument(damaged).toJson()));
+    QCOMPARE(readPlaylistFile(list, &read), QString());
+    QCOMPARE(read, (QList<PlaylistEntry>{{a, 0, 0}, {b, 0, 0}}));
 }
 
 void TestPlaylistFile::findsPdfsMovedWithThePlaylist() {

@@ -1,5 +1,4 @@
 #include "pdf/pdfservice.h"
-#include "pdf/renderrequest.h"
 #include "pointer/slidepointer.h"
 #include "presentation/canvasgeometry.h"
 #include "presentation/outputwindow.h"
@@ -205,68 +204,6 @@ private Q_SLOTS:
         QVERIFY(rig.waitForPage(2));
         QCOMPARE(rig.pointer.tool(), SlidePointer::Tool::Laser);
         QVERIFY(rig.pointer.outputOverlay()->isVisible());
-    }
-
-    // The zoom shows the box drawn alone from the PDF at the output's resolution, one to one on the
-    // output, while LIVE keeps the whole slide with the box marked; a new slide ends it.
-    void zoomIsRenderedSharp() {
-        Rig rig(m_deck);
-        QVERIFY(rig.waitForPage(0));
-        rig.pointer.toggle(SlidePointer::Tool::Zoom);
-        rig.drag({0.1, 0.2}, {0.5, 0.5});
-        QVERIFY(rig.pointer.zoomed());
-        const QRectF box = rig.pointer.box();
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.pointer.zoomImage().isNull(), 20000);
-        const QImage zoom = rig.pointer.zoomImage();
-        QCOMPARE(zoom.size(), renderPixelSize(rig.service.pageSize(0), OutputSize, 0, box));
-        QVERIFY(zoom.width() == OutputSize.width() || zoom.height() == OutputSize.height());
-
-        // The same part rendered on a channel of its own gives the same pixels.
-        QSignalSpy rendered(&rig.service, &PdfService::rendered);
-        rig.service.render(QStringLiteral("raw"), 0, OutputSize, 0, 0, box);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !rendered.isEmpty() && rendered.last().at(0).toString() == QLatin1String("raw"), 20000);
-        const QImage raw = rendered.last().at(2).value<QImage>();
-        QCOMPARE(raw.convertToFormat(QImage::Format_RGB32), zoom.convertToFormat(QImage::Format_RGB32));
-
-        const QImage seen = rig.audience();
-        const QPoint origin((OutputSize.width() - zoom.width()) / 2,
-                            (OutputSize.height() - zoom.height()) / 2);
-        QCOMPARE(seen.copy(QRect(origin, zoom.size())).convertToFormat(QImage::Format_RGB32),
-                 zoom.convertToFormat(QImage::Format_RGB32));
-        // LIVE still shows the slide, dimmed around the box.
-        const QImage live = rig.live.grab().toImage();
-        QVERIFY(pixels::near(live.pixelColor(Rig::at(rig.live, {0.3, 0.35}).toPoint()), White));
-        QVERIFY(live.pixelColor(Rig::at(rig.live, {0.8, 0.8}).toPoint()).red() < 120);
-
-        // The laser goes on pointing in the slide's coordinates, inside the zoom.
-        rig.pointer.toggle(SlidePointer::Tool::Laser);
-        QVERIFY(rig.pointer.zoomed());
-        rig.pointer.pointAt({0.3, 0.35});
-        const QPointF inZoom(origin.x() + (0.3 - box.left()) / box.width() * zoom.width(),
-                             origin.y() + (0.35 - box.top()) / box.height() * zoom.height());
-        QVERIFY(pixels::inkBox(rig.audience(), QColor(theme::laser), 40).contains(inZoom.toPoint()));
-
-        rig.show.next();
-        QVERIFY(rig.waitForPage(1));
-        QVERIFY(!rig.pointer.zoomed());
-        QVERIFY(rig.pointer.zoomImage().isNull());
-        QVERIFY(pixels::near(rig.seen({0.8, 0.8}), White));
-    }
-
-    // A zoom key with a box up zooms into it; pressed again it ends the zoom and the box.
-    void zoomKeyUsesTheBox() {
-        Rig rig(m_deck);
-        QVERIFY(rig.waitForPage(0));
-        rig.pointer.toggle(SlidePointer::Tool::Box);
-        rig.drag({0.2, 0.2}, {0.6, 0.7});
-        QVERIFY(rig.pointer.actionPressed(Action::ZoomBox));
-        QVERIFY(rig.pointer.zoomed());
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.pointer.zoomImage().isNull(), 20000);
-        QVERIFY(rig.pointer.actionPressed(Action::ZoomBox));
-        QVERIFY(!rig.pointer.zoomed());
-        QVERIFY(rig.pointer.box().isEmpty());
-        QVERIFY(pixels::near(rig.seen({0.8, 0.8}), White));
     }
 
     // The reader mirror lies over the pointer's marks.

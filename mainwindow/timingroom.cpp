@@ -1,0 +1,176 @@
+#include "mainwindow/timingroom.h"
+
+#include "pdf/pdfservice.h"
+#include "presentation/show.h"
+#include "settings/contenthash.h"
+#include "settings/preferences.h"
+#include "timer/budgetsdialog.h"
+#include "timer/countdown.h"
+#include "timer/pace.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+// The sections are the outline's top-level entries.
+QList<TalkSection> sectionsOf(const QList<OutlineEntry> &outline) {
+    QList<TalkSection> sections;
+    for (const OutlineEntry &entry : outline)
+        if (entry.level == 0)
+            sections.append({entry.title, entry.page});
+    return sections;
+}
+
+} // namespace
+
+TimingRoom::TimingRoom(PdfService *service, Show *show, Countdown *countdown, QSettings *settings,
+                       QWidget *window)
+    : QObject(window)
+    , m_service(service)
+    , m_show(show)
+    , m_countdown(countdown)
+    , m_settings(settings)
+    , m_window(window)
+    , m_book(settings)
+    , m_pace(new Pace(countdown, this)) {
+    m_pace->setEndAt(QTime::fromString(prefs::timingEndAt.read(*m_settings), QStringLiteral("HH:mm")));
+    connect(m_service, &PdfService::loaded, this, &TimingRoom::onLoaded);
+    connect(m_service, &PdfService::closed, this, &TimingRoom::onClosed);
+    connect(m_service, &PdfService::outlineReady, this, &TimingRoom::onOutline);
+    connect(m_show, &Show::stateChanged, m_pace,
+            [this](const ShowState &state) { m_pace->setPage(state.shown); });
+    // A rehearsal's times are written at every page, so a crash loses the page it was on at most.
+    connect(m_pace, &Pace::changed, this, [this] {
+        if (m_rehearsing)
+            storeRehearsal(false);
+    });
+}
+
+TimingRoom::~TimingRoom() = default;
+
+void TimingRoom::onLoaded() {
+    const QString path = m_service->filePath();
+    // The same document read again after a change on disk keeps its talk's times.
+    if (m_service->reloading() && path == m_path && m_pace->pageCount() == m_service->pageCount())
+        return;
+    m_path = path;
+    m_key.clear();
+    m_pace->setDocument(m_service->pageCount(), sectionsOf(m_service->outline()), {});
+    // Hashing a large file takes a while; the show must not wait for it.
+    auto key = std::make_shared<QString>();
+    QThread *hashing = QThread::create([path, key] { *key = contentHash(path); });
+    connect(hashing, &QThread::finished, this, [this, path, key] { onKeyKnown(path, *key); });
+    connect(hashing, &QThread::finished, hashing, &QObject::deleteLater);
+    hashing->start();
+}
+
+void TimingRoom::onKeyKnown(const QString &path, const QString &key) {
+    if (path != m_path || key.isEmpty())
+        return;
+    m_key = key;
+    m_pace->setBudgets(m_book.budgets(m_key));
+}
+
+void TimingRoom::onOutline() {
+    m_pace->setSections(sectionsOf(m_service->outline()));
+}
+
+void TimingRoom::onClosed() {
+    if (m_service->reloading())
+        return;
+    if (m_rehearsing)
+        endRehearsal();
+    m_path.clear();
+    m_key.clear();
+    m_pace->setDocument(0, {}, {});
+}
+
+void TimingRoom::storeRehearsal(bool finished) {
+    m_book.setRehearsal(m_key, {m_pace->pageTimes(), finished});
+}
+
+void TimingRoom::toggleRehearsal() {
+    if (m_rehearsing) {
+        endRehearsal();
+        return;
+    }
+    if (m_pace->pageCount() <= 0) {
+        Q_EMIT statusMessage(tr("Open a document to rehearse its talk."), 5000);
+        return;
+    }
+    if (m_key.isEmpty())
+        m_key = m_book.keyOf(m_path);
+    m_rehearsing = true;
+    m_countdown->resetTimer();
+    m_show->first();
+    m_pace->clearTimes();
+    m_countdown->start();
+    storeRehearsal(false);
+    Q_EMIT statusMessage(
+        tr("Rehearsal: the time on each page is recorded. Choose \"Rehearse talk\" again to end it."), 10000);
+}
+
+void TimingRoom::endRehearsal() {
+    m_rehearsing = false;
+    m_countdown->pause();
+    storeRehearsal(true);
+    const QList<qint64> times = m_pace->pageTimes();
+    qint64 total = 0;
+    int pages = 0;
+    for (qint64 ms : times) {
+        total += ms;
+        pages += ms > 0 ? 1 : 0;
+    }
+    QMessageBox box(
+        QMessageBox::Information, tr("Rehearsal"),
+        tr("The rehearsal took %1 on %n page(s).", nullptr, pages).arg(Pace::formatDuration(total)),
+        QMessageBox::NoButton, m_window);
+    box.setObjectName(QStringLiteral("rehearsalDone"));
+    QPushButton *use = box.addButton(tr("Use as budgets"), QMessageBox::AcceptRole);
+    use->setObjectName(QStringLiteral("rehearsalUseAsBudgets"));
+    box.addButton(QMessageBox::Close);
+    box.setDefaultButton(use);
+    box.exec();
+    if (box.clickedButton() != use)
+        return;
+    const TalkBudgets budgets = TalkBudgets::fromTimes(times, m_pace->sections());
+    m_book.setBudgets(m_key, budgets);
+    m_pace->setBudgets(budgets);
+    Q_EMIT statusMessage(tr("The rehearsed times are the talk's budgets now."), 6000);
+}
+
+void TimingRoom::togglePauseForQuestions() {
+    if (m_countdown->heldForQuestions()) {
+        m_countdown->resumeFromQuestions();
+        Q_EMIT statusMessage(tr("The talk goes on."), 4000);
+    } else {
+        m_countdown->holdForQuestions();
+        Q_EMIT statusMessage(tr("Paused for questions: the countdown and the pace wait until you resume."),
+                             6000);
+    }
+}
+
+void TimingRoom::showBudgets() {
+    if (m_pace->pageCount() <= 0) {
+        Q_EMIT statusMessage(tr("Open a document to set its budgets."), 5000);
+        return;
+    }
+    if (m_key.isEmpty())
+        m_key = m_book.keyOf(m_path);
+    BudgetsDialog dialog(m_pace->pageCount(), m_pace->sections(), m_pace->budgets(),
+                         m_book.rehearsal(m_key).pageMs, m_pace->endAt(), m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const TalkBudgets budgets = dialog.budgets();
+    m_book.setBudgets(m_key, budgets);
+    m_pace->setBudgets(budgets);
+    const QTime end = dialog.endAt();
+    prefs::timingEndAt.write(*m_settings, end.isValid() ? end.toString(QStringLiteral("HH:mm")) : QString());
+    m_settings->sync();
+    m_pace->setEndAt(end);
+}

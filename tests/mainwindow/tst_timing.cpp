@@ -1,0 +1,165 @@
+#include "mainwindow/mainwindow.h"
+#include "presentation/presentation.h"
+#include "settings/contenthash.h"
+#include "timer/budgetbook.h"
+#include "timer/countdown.h"
+#include "timer/pace.h"
+
+#include "rawpdf.h"
+#include "windowtesting.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// The talk's timing in the real window: a rehearsal whose times become the budgets, kept by the
+// document's content; the pace under the countdown; a pause for questions that outlasts slide
+// changes.
+class TestTiming : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_deck;
+    std::unique_ptr<MainWindow> m_window;
+    Countdown *m_countdown = nullptr;
+    qint64 m_now = 5000000;
+
+    MainWindow *openDeck() {
+        m_window.reset();
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        // The countdown runs on the test's clock, so the times are exact.
+        m_countdown = m_window->findChild<Countdown *>();
+        if (!m_countdown)
+            return nullptr;
+        m_countdown->setClock([this] { return m_now; });
+        QSignalSpy ready(m_window.get(), &MainWindow::documentReady);
+        m_window->openFile(m_deck);
+        if (!ready.wait(10000))
+            return nullptr;
+        QApplication::setActiveWindow(m_window.get());
+        return m_window.get();
+    }
+
+    bool live(int page) {
+        return QTest::qWaitFor([&] { return m_window->presentation()->shownPage() == page; }, 10000);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        windowtesting::isolateAsTheProgram();
+        // Three pages in two sections: "Intro" on the first, "Main" from the second.
+        m_deck = m_dir.filePath(QStringLiteral("talk.pdf"));
+        QVERIFY(rawpdf::write(m_deck, {"<< /Type /Catalog /Pages 2 0 R /Outlines 3 0 R >>",
+                                       "<< /Type /Pages /Kids [6 0 R 7 0 R 8 0 R] /Count 3 >>",
+                                       "<< /Type /Outlines /First 4 0 R /Last 5 0 R /Count 2 >>",
+                                       "<< /Title (Intro) /Parent 3 0 R /Next 5 0 R /Dest [6 0 R /Fit] >>",
+                                       "<< /Title (Main) /Parent 3 0 R /Prev 4 0 R /Dest [7 0 R /Fit] >>",
+                                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 320 180] >>",
+                                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 320 180] >>",
+                                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 320 180] >>"}));
+    }
+
+    void init() { QSettings().clear(); }
+    void cleanup() { m_window.reset(); }
+
+    void rehearsalBecomesTheBudgets() {
+        MainWindow *window = openDeck();
+        QVERIFY(window);
+        Pace *pace = window->pace();
+        QTRY_COMPARE(pace->sections().size(), 2);
+        QCOMPARE(pace->sections().at(1).title, QStringLiteral("Main"));
+
+        window->dispatchAction(Action::RehearseTalk);
+        QVERIFY(m_countdown->running());
+        m_now += 30000;
+        window->dispatchAction(Action::NextSlide);
+        QVERIFY(live(1));
+        m_now += 45000;
+        // Each page's time is in the preferences as soon as the talk leaves it.
+        BudgetBook stored(new QSettings(window));
+        QCOMPARE(stored.rehearsal(contentHash(m_deck)).pageMs, QList<qint64>{30000});
+
+        windowtesting::DialogAnswerer answers({[](QWidget *modal) {
+            auto *use = modal->findChild<QAbstractButton *>(QStringLiteral("rehearsalUseAsBudgets"));
+            QVERIFY(use);
+            use->click();
+        }});
+        window->dispatchAction(Action::RehearseTalk);
+        QCOMPARE(answers.titles, QStringList{QStringLiteral("Rehearsal")});
+        QCOMPARE(answers.texts, QStringList{QStringLiteral("The rehearsal took 1:15 on 2 page(s).")});
+        QVERIFY(!m_countdown->running());
+        TalkBudgets expected;
+        expected.pages = {{0, 30}, {1, 45}};
+        expected.sections = {{0, 30}, {1, 45}};
+        QCOMPARE(pace->budgets(), expected);
+        QCOMPARE(stored.budgets(contentHash(m_deck)), expected);
+        const BudgetBook::Rehearsal rehearsal = stored.rehearsal(contentHash(m_deck));
+        QCOMPARE(rehearsal.pageMs, (QList<qint64>{30000, 45000}));
+        QVERIFY(rehearsal.finished);
+
+        // The talk itself, later: the budgets come back with the document, and the bar says how
+        // the talk keeps to them.
+        window = openDeck();
+        QVERIFY(window);
+        QTRY_COMPARE(window->pace()->budgets(), expected);
+        auto *slide = windowtesting::child<QLabel>(window, "timerSlide");
+        auto *paceLabel = windowtesting::child<QLabel>(window, "timerPace");
+        QVERIFY(slide && paceLabel);
+        m_countdown->start();
+        m_now += 40000;
+        QTRY_COMPARE(slide->text(), QStringLiteral("0:40 / 0:30"));
+        QCOMPARE(slide->property("over").toString(), QStringLiteral("true"));
+        QTRY_COMPARE(paceLabel->text(), QStringLiteral("+0:10 behind"));
+        QCOMPARE(paceLabel->property("pace").toString(), QStringLiteral("behind"));
+        window->dispatchAction(Action::NextSlide);
+        QVERIFY(live(1));
+        m_now += 5000;
+        QTRY_COMPARE(slide->text(), QStringLiteral("0:05 / 0:45"));
+        QCOMPARE(paceLabel->text(), QStringLiteral("+0:10 behind"));
+    }
+
+    // Q pauses for questions: the countdown stands while the speaker moves through the slides, and
+    // Q again goes on.
+    void pauseForQuestionsOutlastsSlideChanges() {
+        MainWindow *window = openDeck();
+        QVERIFY(window);
+        QTest::keyClick(window, Qt::Key_T);
+        QVERIFY(m_countdown->running());
+        m_now += 10000;
+        QTest::keyClick(window, Qt::Key_Q);
+        QVERIFY(m_countdown->heldForQuestions());
+        const qint64 remaining = m_countdown->remainingMs();
+        auto *paceLabel = windowtesting::child<QLabel>(window, "timerPace");
+        QTRY_COMPARE(paceLabel->text(), QStringLiteral("Paused for questions"));
+        QCOMPARE(paceLabel->property("pace").toString(), QStringLiteral("paused"));
+        QTest::keyClick(window, Qt::Key_Right);
+        QVERIFY(live(1));
+        m_now += 120000;
+        QTest::keyClick(window, Qt::Key_Left);
+        QVERIFY(live(0));
+        QVERIFY(!m_countdown->running());
+        QCOMPARE(m_countdown->remainingMs(), remaining);
+        QTest::keyClick(window, Qt::Key_Q);
+        QVERIFY(m_countdown->running());
+        QTRY_COMPARE(paceLabel->text(), QString());
+        m_now += 1000;
+        QCOMPARE(m_countdown->remainingMs(), remaining - 1000);
+    }
+};
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    TestTiming test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_timing.moc"
