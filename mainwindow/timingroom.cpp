@@ -83,8 +83,14 @@ void TimingRoom::onOutline() {
 void TimingRoom::onClosed() {
     if (m_service->reloading())
         return;
-    if (m_rehearsing)
-        endRehearsal();
+    // No box while the next document loads, a playlist's switch perhaps: the times are kept for
+    // the budgets table.
+    if (m_rehearsing) {
+        m_rehearsing = false;
+        m_countdown->pause();
+        storeRehearsal(true);
+        Q_EMIT statusMessage(tr("The rehearsal ended with its document; its times are in Budgets..."), 8000);
+    }
     m_path.clear();
     m_key.clear();
     m_pace->setDocument(0, {}, {});

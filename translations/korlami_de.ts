@@ -1652,6 +1652,10 @@ Die Präsentation bleibt bei der aktuellen Datei.</translation>
         <source>Open a document to set its budgets.</source>
         <translation>Öffnen Sie ein Dokument, um seine Vorgaben festzulegen.</translation>
     </message>
+    <message>
+        <source>The rehearsal ended with its document; its times are in Budgets...</source>
+        <translation>Die Probe endete mit ihrem Dokument; ihre Zeiten stehen unter „Zeitplan …“.</translation>
+    </message>
 </context>
 <context>
     <name>UpdateController</name>

@@ -1,7 +1,9 @@
 #include "mainwindow/mainwindow.h"
+#include "playlist/playlistfile.h"
 #include "presentation/presentation.h"
 #include "settings/contenthash.h"
 #include "timer/budgetbook.h"
+#include "timer/budgetsdialog.h"
 #include "timer/countdown.h"
 #include "timer/pace.h"
 
@@ -10,14 +12,48 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeEdit>
 
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <iostream>
 #include <memory>
+
+namespace {
+
+// The child run of the kill test: the real window rehearses the deck from its first page to the
+// second, says so, and waits to be killed.
+int rehearseAndWait(const QString &configFolder, const QString &deck) {
+    QCoreApplication::setOrganizationName(QStringLiteral("Korlami"));
+    QCoreApplication::setApplicationName(QStringLiteral("KorlamiPDFpresenter"));
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configFolder);
+    MainWindow window;
+    window.show();
+    QSignalSpy ready(&window, &MainWindow::documentReady);
+    window.openFile(deck);
+    if (!ready.wait(20000))
+        return 3;
+    window.dispatchAction(Action::RehearseTalk);
+    window.dispatchAction(Action::NextSlide);
+    if (!QTest::qWaitFor([&] { return window.presentation()->shownPage() == 1; }, 20000))
+        return 4;
+    std::cout << "ready" << std::endl;
+    // Nothing is saved on the way out: the test kills this process while it waits here.
+    for (;;)
+        QTest::qWait(1000);
+}
+
+} // namespace
 
 // The talk's timing in the real window: a rehearsal whose times become the budgets, kept by the
 // document's content; the pace under the countdown; a pause for questions that outlasts slide
@@ -127,6 +163,98 @@ private Q_SLOTS:
         QCOMPARE(paceLabel->text(), QStringLiteral("+0:10 behind"));
     }
 
+    // The budgets table of the Presentation menu sets the document's budgets and the talk's end.
+    void budgetsTableSetsTheBudgetsAndTheEnd() {
+        MainWindow *window = openDeck();
+        QVERIFY(window);
+        QTRY_COMPARE(window->pace()->sections().size(), 2);
+        auto *budgets = window->findChild<QAction *>(QStringLiteral("budgetsAction"));
+        QVERIFY(budgets);
+        windowtesting::DialogAnswerer answers({[](QWidget *modal) {
+            auto *dialog = qobject_cast<BudgetsDialog *>(modal);
+            QVERIFY(dialog);
+            auto *pages = dialog->findChild<QTableWidget *>(QStringLiteral("budgetsPages"));
+            pages->item(2, 3)->setText(QStringLiteral("2:30"));
+            auto *sections = dialog->findChild<QTableWidget *>(QStringLiteral("budgetsSections"));
+            sections->item(0, 3)->setText(QStringLiteral("1:00"));
+            dialog->findChild<QCheckBox *>(QStringLiteral("budgetsEndAtOn"))->setChecked(true);
+            dialog->findChild<QTimeEdit *>(QStringLiteral("budgetsEndAt"))->setTime(QTime(18, 15));
+            dialog->accept();
+        }});
+        budgets->trigger();
+        QCOMPARE(answers.titles, QStringList{QStringLiteral("Talk budgets")});
+        TalkBudgets expected;
+        expected.pages = {{2, 150}};
+        expected.sections = {{0, 60}};
+        QCOMPARE(window->pace()->budgets(), expected);
+        QCOMPARE(window->pace()->endAt(), QTime(18, 15));
+        QSettings settings;
+        QCOMPARE(BudgetBook(&settings).budgets(contentHash(m_deck)), expected);
+        QCOMPARE(settings.value(QStringLiteral("timing/endAt")).toString(), QStringLiteral("18:15"));
+    }
+
+    // A playlist's budgets become the document's when the playlist is opened.
+    void playlistBringsItsBudgets() {
+        const QString list = m_dir.filePath(QStringLiteral("talk.kplaylist"));
+        TalkBudgets budgets;
+        budgets.pages = {{0, 20}, {1, 40}};
+        QCOMPARE(writeToPlaylistFile(list, {{m_deck, 0, 0, budgets}}), QString());
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        QSignalSpy ready(m_window.get(), &MainWindow::documentReady);
+        m_window->openFile(list);
+        QVERIFY(ready.wait(10000));
+        QTRY_COMPARE(m_window->pace()->budgets(), budgets);
+        QSettings settings;
+        QCOMPARE(BudgetBook(&settings).budgets(contentHash(m_deck)), budgets);
+    }
+
+    // Closing the document ends its rehearsal without a box: the times are kept.
+    void closingEndsTheRehearsalQuietly() {
+        MainWindow *window = openDeck();
+        QVERIFY(window);
+        window->dispatchAction(Action::RehearseTalk);
+        m_now += 12000;
+        QAction *close = nullptr;
+        for (QAction *action : window->findChildren<QAction *>())
+            if (action->text() == QStringLiteral("Close document"))
+                close = action;
+        QVERIFY(close);
+        windowtesting::DialogAnswerer answers;
+        close->trigger();
+        QTRY_COMPARE(window->pace()->pageCount(), 0);
+        QVERIFY(answers.titles.isEmpty());
+        QVERIFY(!m_countdown->running());
+        QSettings settings;
+        const BudgetBook::Rehearsal rehearsal = BudgetBook(&settings).rehearsal(contentHash(m_deck));
+        QCOMPARE(rehearsal.pageMs, QList<qint64>{12000});
+        QVERIFY(rehearsal.finished);
+    }
+
+    // A kill -9 in the middle of a rehearsal keeps the time of every page the talk has left.
+    void rehearsalSurvivesAKill() {
+        const QString config = QSettings().fileName().section(QLatin1Char('/'), 0, -3);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--rehearse-and-wait"), config, m_deck});
+        QVERIFY(child.waitForStarted());
+        QByteArray output;
+        while (!output.contains("ready") && child.waitForReadyRead(30000))
+            output += child.readAllStandardOutput();
+        QVERIFY2(output.contains("ready"), output.constData());
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        QSettings settings;
+        settings.sync();
+        const BudgetBook::Rehearsal rehearsal = BudgetBook(&settings).rehearsal(contentHash(m_deck));
+        QCOMPARE(rehearsal.pageMs.size(), 1);
+        QVERIFY(rehearsal.pageMs.at(0) > 0);
+        QVERIFY(!rehearsal.finished);
+    }
+
     // Q pauses for questions: the countdown stands while the speaker moves through the slides, and
     // Q again goes on.
     void pauseForQuestionsOutlastsSlideChanges() {
@@ -158,6 +286,9 @@ private Q_SLOTS:
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() == 4 && arguments.at(1) == QLatin1String("--rehearse-and-wait"))
+        return rehearseAndWait(arguments.at(2), arguments.at(3));
     TestTiming test;
     return QTest::qExec(&test, argc, argv);
 }
