@@ -29,12 +29,25 @@ QWidget *MainWindow::toolBarButton(QAction *action) const {
     return nullptr;
 }
 
+// Within the file the show steps by itself; at its first and last slide the playlist decides.
 void MainWindow::presenterNext() {
-    m_playlist->navigator()->presenterNext();
+    const ShowState state = m_show->state();
+    SlideEdges *edges = m_playlist->navigator();
+    if (!state.loaded() || edges->holdsSteps())
+        return;
+    if (state.livePage() + 1 < state.pages)
+        m_show->next();
+    else
+        edges->nextAtLastSlide();
 }
 
 void MainWindow::presenterPrevious() {
-    m_playlist->navigator()->presenterPrevious();
+    const ShowState state = m_show->state();
+    SlideEdges *edges = m_playlist->navigator();
+    if (!state.loaded() || edges->holdsSteps())
+        return;
+    if (state.livePage() > 0 || !edges->previousAtFirstSlide())
+        m_show->previous();
 }
 
 void MainWindow::dispatchAction(Action action) {

@@ -197,6 +197,7 @@ void MainWindow::connectSignals() {
     connect(m_presenter->nextButton(), &QPushButton::clicked, navigator,
             &PlaylistNavigator::onNextButtonClicked);
     connect(m_presenter->nextFileButton(), &QPushButton::clicked, navigator, &PlaylistNavigator::nextFile);
+    connect(navigator, &PlaylistNavigator::nextRequested, this, &MainWindow::presenterNext);
     m_router->setHoldPredicate([navigator] { return navigator->holdAvailable(); });
     connect(m_router, &InputRouter::holdStarted, navigator, &PlaylistNavigator::onHoldStarted);
     connect(m_router, &InputRouter::holdReleased, navigator, &PlaylistNavigator::onHoldReleased);

@@ -95,6 +95,11 @@ PlaylistRoom::PlaylistRoom(QMainWindow *window, PdfService *service, Show *show,
                 m_holdIndicator->raise();
             });
     connect(m_navigator.get(), &PlaylistNavigator::holdHidden, m_holdIndicator, &QWidget::hide);
+    connect(m_navigator.get(), &PlaylistNavigator::statusMessage, this, &PlaylistRoom::showStatus);
+    connect(m_navigator.get(), &PlaylistNavigator::fileMissing, this, &PlaylistRoom::warnMissing);
+    connect(m_navigator.get(), &PlaylistNavigator::panelWanted, this, &PlaylistRoom::setPanelShown);
+    connect(m_navigator.get(), &PlaylistNavigator::rowOffered, m_panel, &PlaylistPanel::selectRow);
+    connect(m_navigator.get(), &PlaylistNavigator::changed, this, [this] { m_hooks.refresh(); });
 
     connect(m_document.get(), &PlaylistDocument::changed, this, [this] {
         m_panel->rebuildRows(*m_document);
@@ -563,14 +568,6 @@ void PlaylistRoom::goToPage(int page) {
     m_show->goToPage(page);
 }
 
-void PlaylistRoom::nextPage() {
-    m_show->next();
-}
-
-void PlaylistRoom::previousPage() {
-    m_show->previous();
-}
-
 bool PlaylistRoom::presenterMode() const {
     return m_hooks.presenterMode();
 }
@@ -616,12 +613,4 @@ bool PlaylistRoom::panelShown() const {
 
 void PlaylistRoom::setPanelShown(bool shown) {
     m_panel->setCollapsed(!shown, true);
-}
-
-void PlaylistRoom::selectRow(int row) {
-    m_panel->selectRow(row);
-}
-
-void PlaylistRoom::refreshPresenter() {
-    m_hooks.refresh();
 }

@@ -28,7 +28,7 @@ struct UndoStep;
 
 // The playlist's room in the control window: the playlist with its undo stack, the navigation
 // across its files, the floating panel, the hold indicator and package import and export. The
-// window owns it, tells it about loads and refreshes, and routes Next and Previous through it.
+// window owns it, tells it about loads and asks its navigator at a file's first and last slide.
 class PlaylistRoom final : public QObject, public PlaylistNavigator::Host {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PlaylistRoom)
@@ -82,27 +82,24 @@ public:
     void cancelHold() { m_navigator->cancelHold(); }
 
     // PlaylistNavigator::Host
-    bool documentLoaded() const override;
     int pageCount() const override;
     int livePage() const override;
     void goToPage(int page) override;
-    void nextPage() override;
-    void previousPage() override;
+    void loadForSwitch(const QString &path) override;
     bool presenterMode() const override;
     bool outputShown() const override;
     bool readerScrolling() const override;
-    void loadForSwitch(const QString &path) override;
-    void showStatus(const QString &text, int timeoutMs) override;
-    void warnMissing(const QString &text) override;
     bool panelShown() const override;
-    void setPanelShown(bool shown) override;
-    void selectRow(int row) override;
-    void refreshPresenter() override;
+
+    void setPanelShown(bool shown);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool documentLoaded() const;
+    void showStatus(const QString &text, int timeoutMs);
+    void warnMissing(const QString &text);
     void connectPanel();
     void avoidPagesStrip();
     void keepLiveClear();

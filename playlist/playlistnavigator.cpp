@@ -68,9 +68,9 @@ void PlaylistNavigator::openPlaylistEntry(int index, int startPage) {
     const QString path = m_document->files().at(index);
     if (!QFileInfo(path).isFile()) {
         m_failedFiles.insert(path);
-        m_host->warnMissing(
+        Q_EMIT fileMissing(
             tr("The playlist file is missing:\n%1\nThe presentation stays on the current file.").arg(path));
-        m_host->refreshPresenter();
+        Q_EMIT changed();
         return;
     }
     m_previousDocument = m_document->openDocument();
@@ -85,39 +85,31 @@ void PlaylistNavigator::openPlaylistEntry(int index, int startPage) {
     m_host->loadForSwitch(path);
 }
 
-void PlaylistNavigator::presenterNext() {
-    if (m_switching || !m_host->documentLoaded())
-        return;
-    if (m_host->livePage() + 1 < m_host->pageCount()) {
-        m_host->nextPage();
-        return;
-    }
+void PlaylistNavigator::nextAtLastSlide() {
     if (openDocumentHasLaterFile()) {
         if (!prefs::playlistManualAdvance.read(*m_settings))
             openPlaylistEntry(laterFile(), 0);
         else
-            m_host->showStatus(tr("Last slide of the file. Use \"Next file\" to continue."), 6000);
+            Q_EMIT statusMessage(tr("Last slide of the file. Use \"Next file\" to continue."), 6000);
         return;
     }
     if (m_endReached)
         return;
     m_endReached = true;
     m_countdown->pause();
-    m_host->showStatus(tr("End of presentation. Press Previous to go back."), 15000);
-    m_host->refreshPresenter();
+    Q_EMIT statusMessage(tr("End of presentation. Press Previous to go back."), 15000);
+    Q_EMIT changed();
 }
 
-void PlaylistNavigator::presenterPrevious() {
-    if (m_switching || !m_host->documentLoaded())
-        return;
-    if (m_host->livePage() <= 0 && earlierFile() >= 0)
-        openPlaylistEntry(earlierFile(), -2);
-    else
-        m_host->previousPage();
+bool PlaylistNavigator::previousAtFirstSlide() {
+    if (earlierFile() < 0)
+        return false;
+    openPlaylistEntry(earlierFile(), -2);
+    return true;
 }
 
 void PlaylistNavigator::nextFile() {
-    if (!m_switching && m_host->documentLoaded() && openDocumentHasLaterFile())
+    if (!m_switching && m_host->pageCount() > 0 && openDocumentHasLaterFile())
         openPlaylistEntry(laterFile(), 0);
 }
 
@@ -133,12 +125,12 @@ void PlaylistNavigator::onDocumentLoaded() {
     }
     if (prefs::playlistHideOnStart.read(*m_settings) && m_document->currentIndex() >= 0 &&
         m_host->panelShown())
-        m_host->setPanelShown(false);
+        Q_EMIT panelWanted(false);
     if (m_applyCountdownOnLoad) {
         m_applyCountdownOnLoad = false;
         applyFileCountdown();
     }
-    m_host->refreshPresenter();
+    Q_EMIT changed();
 }
 
 void PlaylistNavigator::onDocumentFailed() {
@@ -244,8 +236,8 @@ void PlaylistNavigator::refresh() {
                (m_host->presenterMode() || m_host->outputShown()) &&
                prefs::playlistOpenAtEnd.read(*m_settings)) {
         m_shownAtEnd = true;
-        m_host->setPanelShown(true);
-        m_host->selectRow(laterFile());
+        Q_EMIT panelWanted(true);
+        Q_EMIT rowOffered(laterFile());
     }
     if (!atLast)
         m_endReached = false;
@@ -280,7 +272,7 @@ void PlaylistNavigator::tickHold() {
     stopHold();
     m_holdCompleted = true;
     if (openDocumentHasLaterFile()) {
-        m_host->showStatus(tr("Switched to the next file by holding Next."), 5000);
+        Q_EMIT statusMessage(tr("Switched to the next file by holding Next."), 5000);
         nextFile();
     }
 }
@@ -299,7 +291,7 @@ void PlaylistNavigator::onHoldReleased() {
     if (!m_holdActive)
         return;
     stopHold();
-    presenterNext();
+    Q_EMIT nextRequested();
 }
 
 void PlaylistNavigator::onNextButtonPressed() {
@@ -320,7 +312,7 @@ void PlaylistNavigator::onNextButtonClicked() {
     if (m_swallowNextClick)
         m_swallowNextClick = false;
     else
-        presenterNext();
+        Q_EMIT nextRequested();
 }
 
 void PlaylistNavigator::cancelHold() {

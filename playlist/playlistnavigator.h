@@ -1,5 +1,6 @@
 #pragma once
 
+#include "playlist/slideedges.h"
 #include "timer/countdown.h"
 
 #include <QHash>
@@ -16,8 +17,9 @@ class QSettings;
 // Moves a presentation across the files of the playlist: Next on the last slide opens the next
 // file, Previous on the first slide the previous file at its last slide, a failed switch goes back
 // once to the file it came from, and holding Next switches files. It also copies a file's own
-// countdown into the timer. The window provides the presentation and the loader through Host.
-class PlaylistNavigator final : public QObject {
+// countdown into the timer. The window provides the show's place, the loader and the view through
+// Host, and hears of the rest through the signals.
+class PlaylistNavigator final : public QObject, public SlideEdges {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PlaylistNavigator)
 
@@ -26,27 +28,20 @@ public:
     class Host {
     public:
         virtual ~Host() = default;
-        virtual bool documentLoaded() const = 0;
+        // Of the open document, 0 without one.
         virtual int pageCount() const = 0;
         // The page being rendered for the audience, else the page shown; -1 without a page.
         virtual int livePage() const = 0;
+        // The page a switch opens the new file at.
         virtual void goToPage(int page) = 0;
-        virtual void nextPage() = 0;
-        virtual void previousPage() = 0;
-        virtual bool presenterMode() const = 0;
-        virtual bool outputShown() const = 0;
-        virtual bool readerScrolling() const = 0;
         // Loads path for a switch: the countdown carries on and the audience keeps the last frame
         // until the new file's first frame. The answer comes back through onDocumentLoaded or
         // onDocumentFailed.
         virtual void loadForSwitch(const QString &path) = 0;
-        virtual void showStatus(const QString &text, int timeoutMs) = 0;
-        virtual void warnMissing(const QString &text) = 0;
+        virtual bool presenterMode() const = 0;
+        virtual bool outputShown() const = 0;
+        virtual bool readerScrolling() const = 0;
         virtual bool panelShown() const = 0;
-        virtual void setPanelShown(bool shown) = 0;
-        virtual void selectRow(int row) = 0;
-        // The live status refresh; it runs refresh() among its steps.
-        virtual void refreshPresenter() = 0;
     };
 
     static constexpr int holdDurationMs = 3000;
@@ -62,9 +57,13 @@ public:
 
     // startPage 0 opens at the first page, -2 at the last.
     void openPlaylistEntry(int index, int startPage);
-    void presenterNext();
-    void presenterPrevious();
     void nextFile();
+
+    // SlideEdges
+    bool holdsSteps() const override { return m_switching; }
+    void nextAtLastSlide() override;
+    bool previousAtFirstSlide() override;
+
     // The playlist part of a finished load (after the window set the document's open file) and
     // of a failed one (after the error was shown or the password prompt cancelled).
     void onDocumentLoaded();
@@ -85,7 +84,7 @@ public:
     void applyFileCountdown();
     // The open file's countdown was edited in the playlist.
     void onOpenFileCountdownChanged(bool minutesChanged);
-    // The playlist part of the live status refresh.
+    // The playlist's part of following the show.
     void refresh();
 
     bool switching() const { return m_switching; }
@@ -118,6 +117,16 @@ Q_SIGNALS:
     // The hold indicator: shown with its progress (0 to 1000) and text, or hidden.
     void holdProgress(int perMille, const QString &text);
     void holdHidden();
+    // A Next that a released hold or the Next button stands for: the window steps the show.
+    void nextRequested();
+    // What the operator is to read in the status bar; a missing file, which off the show may be a box.
+    void statusMessage(const QString &text, int timeoutMs);
+    void fileMissing(const QString &text);
+    // The playlist panel opens or closes; row is the file offered next.
+    void panelWanted(bool shown);
+    void rowOffered(int row);
+    // What the window shows of the playlist changed: the file, the switch, the end.
+    void changed();
 
 private:
     // The files Next and Previous go to from the open one, passing over those that could not be

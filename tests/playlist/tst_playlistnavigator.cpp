@@ -15,33 +15,51 @@
 
 namespace {
 
-// Stands in for the window: a document of some pages whose loads the test answers by hand.
+// Stands in for the window: a document of some pages whose loads the test answers by hand, and
+// what the navigator tells it.
 class FakeHost final : public PlaylistNavigator::Host {
 public:
-    bool documentLoaded() const override { return pages > 0; }
     int pageCount() const override { return pages; }
     int livePage() const override { return page; }
     void goToPage(int p) override { page = p; }
-    void nextPage() override { page = std::min(page + 1, pages - 1); }
-    void previousPage() override { page = std::max(page - 1, 0); }
     bool presenterMode() const override { return presenter; }
     bool outputShown() const override { return output; }
     bool readerScrolling() const override { return scrolling; }
     void loadForSwitch(const QString &path) override { loads.append(path); }
-    void showStatus(const QString &text, int) override { statuses.append(text); }
-    void warnMissing(const QString &text) override { warnings.append(text); }
     bool panelShown() const override { return panel; }
-    void setPanelShown(bool shown) override {
-        panel = shown;
-        ++panelChanges;
-    }
-    void selectRow(int row) override { selectedRow = row; }
-    void refreshPresenter() override {
-        if (navigator)
-            navigator->refresh();
+
+    void listenTo(PlaylistNavigator *navigator) {
+        QObject::connect(navigator, &PlaylistNavigator::statusMessage, navigator,
+                         [this](const QString &text) { statuses.append(text); });
+        QObject::connect(navigator, &PlaylistNavigator::fileMissing, navigator,
+                         [this](const QString &text) { warnings.append(text); });
+        QObject::connect(navigator, &PlaylistNavigator::panelWanted, navigator, [this](bool shown) {
+            panel = shown;
+            ++panelChanges;
+        });
+        QObject::connect(navigator, &PlaylistNavigator::rowOffered, navigator,
+                         [this](int row) { selectedRow = row; });
+        QObject::connect(navigator, &PlaylistNavigator::changed, navigator, &PlaylistNavigator::refresh);
+        QObject::connect(navigator, &PlaylistNavigator::nextRequested, navigator, [this] { next(); });
+        m_edges = navigator;
     }
 
-    PlaylistNavigator *navigator = nullptr;
+    // The window's steps: within the file the show steps, at its edges the navigator decides.
+    void next() {
+        if (pages <= 0 || m_edges->holdsSteps())
+            return;
+        if (page + 1 < pages)
+            ++page;
+        else
+            m_edges->nextAtLastSlide();
+    }
+    void previous() {
+        if (pages <= 0 || m_edges->holdsSteps())
+            return;
+        if (page > 0 || !m_edges->previousAtFirstSlide())
+            page = std::max(page - 1, 0);
+    }
+
     int pages = 0;
     int page = -1;
     bool presenter = true;
@@ -53,6 +71,9 @@ public:
     QStringList loads;
     QStringList statuses;
     QStringList warnings;
+
+private:
+    SlideEdges *m_edges = nullptr;
 };
 
 } // namespace
@@ -118,7 +139,7 @@ void TestPlaylistNavigator::init() {
     m_nav =
         std::make_unique<PlaylistNavigator>(m_document.get(), m_countdown.get(), m_settings.get(), &m_host);
     m_nav->setClock([this] { return m_now; });
-    m_host.navigator = m_nav.get();
+    m_host.listenTo(m_nav.get());
     m_files.clear();
     for (const char *name : {"one.pdf", "two.pdf", "three.pdf"}) {
         QFile out(m_dir->filePath(name));
@@ -138,10 +159,10 @@ void TestPlaylistNavigator::cleanup() {
 
 void TestPlaylistNavigator::nextAndPreviousCrossFiles() {
     openFirst(2);
-    m_nav->presenterNext();
+    m_host.next();
     QCOMPARE(m_host.page, 1);
     QVERIFY(m_host.loads.size() == 1);
-    m_nav->presenterNext();
+    m_host.next();
     QCOMPARE(m_host.loads.constLast(), file(1));
     QVERIFY(m_nav->switching());
     QCOMPARE(m_nav->switchDirection(), 1);
@@ -152,7 +173,7 @@ void TestPlaylistNavigator::nextAndPreviousCrossFiles() {
     QCOMPARE(m_nav->nextFileNumber(), 3);
     m_nav->clearSwitchDirection();
 
-    m_nav->presenterPrevious();
+    m_host.previous();
     QCOMPARE(m_host.loads.constLast(), file(0));
     QCOMPARE(m_nav->switchDirection(), -1);
     m_host.pages = 5;
@@ -164,7 +185,7 @@ void TestPlaylistNavigator::nextAndPreviousCrossFiles() {
     // Previous on the first slide of the first file stays.
     m_host.page = 0;
     const qsizetype loads = m_host.loads.size();
-    m_nav->presenterPrevious();
+    m_host.previous();
     QCOMPARE(m_host.loads.size(), loads);
     QCOMPARE(m_host.page, 0);
 
@@ -200,7 +221,7 @@ void TestPlaylistNavigator::failedSwitchRollsBackOnce() {
 void TestPlaylistNavigator::missingFileStaysOnTheCurrentOne() {
     openFirst(1);
     QVERIFY(QFile::remove(file(1)));
-    m_nav->presenterNext();
+    m_host.next();
     QCOMPARE(m_host.loads.size(), 1);
     QVERIFY(!m_nav->switching());
     QCOMPARE(
@@ -214,14 +235,14 @@ void TestPlaylistNavigator::endOfPresentationOnce() {
     finishLoad(2);
     m_countdown->start();
     m_host.page = 1;
-    m_nav->presenterNext();
-    m_nav->presenterNext();
+    m_host.next();
+    m_host.next();
     QCOMPARE(m_host.statuses, QStringList{"End of presentation. Press Previous to go back."});
     QVERIFY(!m_countdown->running());
-    m_nav->presenterPrevious();
+    m_host.previous();
     m_nav->refresh();
-    m_nav->presenterNext();
-    m_nav->presenterNext();
+    m_host.next();
+    m_host.next();
     QCOMPARE(m_host.statuses.size(), 2);
 }
 
@@ -230,13 +251,13 @@ void TestPlaylistNavigator::manualAdvanceWaitsForNextFile() {
     openFirst(2);
     QVERIFY(m_nav->nextFileVisible());
     QVERIFY(!m_nav->nextFileAttention());
-    m_nav->presenterNext();
+    m_host.next();
     m_nav->refresh();
     QVERIFY(m_nav->nextFileAttention());
-    m_nav->presenterNext();
+    m_host.next();
     QCOMPARE(m_host.loads.size(), 1);
     QCOMPARE(m_host.statuses, QStringList{"Last slide of the file. Use \"Next file\" to continue."});
-    m_nav->presenterPrevious();
+    m_host.previous();
     m_nav->refresh();
     QVERIFY(!m_nav->nextFileAttention());
     m_nav->nextFile();
@@ -252,7 +273,7 @@ void TestPlaylistNavigator::openAtEndAndHideOnStart() {
     prefs::playlistHideOnStart.write(*m_settings, true);
     prefs::playlistManualAdvance.write(*m_settings, true);
     openFirst(2);
-    m_nav->presenterNext();
+    m_host.next();
     m_nav->refresh();
     QVERIFY(m_host.panel);
     QCOMPARE(m_host.selectedRow, 1);
@@ -294,12 +315,12 @@ void TestPlaylistNavigator::countdownStartsByMode() {
     openFirst(1);
     m_countdown->start();
     m_now += 5000;
-    m_nav->presenterNext();
+    m_host.next();
     finishLoad(3);
     QCOMPARE(m_countdown->durationSeconds(), seconds);
     QCOMPARE(m_countdown->running(), runningAtFirst);
     QCOMPARE(m_countdown->elapsedTotalMs() > 0 || m_countdown->remainingMs() < seconds * 1000, minutes == 0);
-    m_nav->presenterNext();
+    m_host.next();
     m_nav->refresh();
     QCOMPARE(m_countdown->running(), runningAtSecond);
     // A file's own countdown is not a presentation time change: nothing to undo, nothing stored.
@@ -445,15 +466,19 @@ void TestPlaylistNavigator::holdAvailability() {
 
 void TestPlaylistNavigator::everythingWaitsWhileSwitching() {
     prefs::playlistHoldNext.write(*m_settings, true);
+    // With manual advance a Next on the last slide would at least say so.
+    prefs::playlistManualAdvance.write(*m_settings, true);
     openFirst(1);
     m_nav->nextFile();
     QVERIFY(m_nav->switching());
+    QVERIFY(m_nav->holdsSteps());
     QVERIFY(!m_nav->holdAvailable());
-    m_nav->presenterNext();
-    m_nav->presenterPrevious();
+    m_host.next();
+    m_host.previous();
     m_nav->nextFile();
     m_nav->openPlaylistEntry(2, 0);
     QCOMPARE(m_host.loads.size(), 2);
+    QVERIFY(m_host.statuses.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPlaylistNavigator)
