@@ -11,19 +11,20 @@
 #include "windowtesting.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
-
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <iostream>
 #include <memory>
@@ -114,8 +115,19 @@ private Q_SLOTS:
         QTRY_COMPARE(pace->sections().size(), 2);
         QCOMPARE(pace->sections().at(1).title, QStringLiteral("Main"));
 
-        window->dispatchAction(Action::RehearseTalk);
+        // The Presentation menu starts it and, while it runs, ends it.
+        auto *rehearse = window->findChild<QAction *>(QStringLiteral("rehearseAction"));
+        QVERIFY(rehearse);
+        QCOMPARE(rehearse->text(), QStringLiteral("Rehearse talk"));
+        rehearse->trigger();
         QVERIFY(m_countdown->running());
+        QMenu *menu = nullptr;
+        for (QMenu *candidate : window->findChildren<QMenu *>())
+            if (candidate->actions().contains(rehearse))
+                menu = candidate;
+        QVERIFY(menu);
+        Q_EMIT menu->aboutToShow();
+        QCOMPARE(rehearse->text(), QStringLiteral("End rehearsal"));
         m_now += 30000;
         window->dispatchAction(Action::NextSlide);
         QVERIFY(live(1));
@@ -129,7 +141,7 @@ private Q_SLOTS:
             QVERIFY(use);
             use->click();
         }});
-        window->dispatchAction(Action::RehearseTalk);
+        rehearse->trigger();
         QCOMPARE(answers.titles, QStringList{QStringLiteral("Rehearsal")});
         QCOMPARE(answers.texts, QStringList{QStringLiteral("The rehearsal took 1:15 on 2 page(s).")});
         QVERIFY(!m_countdown->running());
