@@ -323,6 +323,27 @@ void InputRouter::endHold() {
     Q_EMIT holdReleased();
 }
 
+bool InputRouter::remotePress(Action action) {
+    const QString label = actionLabel(action);
+    if (label.isEmpty())
+        return false;
+    const bool showRunning = m_showPredicate && m_showPredicate();
+    if (!m_testMode && (QApplication::activeModalWidget() || QApplication::activePopupWidget()) &&
+        !(showRunning && isSlideStep(action)))
+        return false;
+    // Below every key combination, so it is never taken for one.
+    const int combined = -1 - static_cast<int>(action);
+    if (combined == m_lastCombination && m_pressClockStarted && m_clock() - m_lastPressAt < m_debounceMs)
+        return false;
+    acceptPress(combined);
+    Q_EMIT observed(tr("Remote"), label);
+    if (m_testMode)
+        return false;
+    m_lastKey = Qt::Key_unknown;
+    Q_EMIT triggered(action);
+    return true;
+}
+
 bool InputRouter::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
     // A key let go in another application's window never comes back released.

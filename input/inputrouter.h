@@ -80,6 +80,13 @@ public:
     // the press of a repeat pair may arrive a few ms after its release.
     static constexpr int releaseRepeatMs = 30;
 
+    // A press of a button on another device (a phone as the remote): the same action a key would
+    // trigger, under the same rules. It is debounced like a key of its own, so two devices tapping
+    // Next at the same moment move one slide; over a dialog only the slide steps reach the show,
+    // and only while it runs; in test mode it is only reported. No hold: a tap is a short press.
+    // True when the action was triggered.
+    bool remotePress(Action action);
+
     // The key code of the press that last triggered an action; Qt::Key_unknown before any.
     int lastKey() const { return m_lastKey; }
 

@@ -28,6 +28,7 @@ class QSplitter;
 class QStackedWidget;
 class QTimer;
 class ReaderPage;
+class RemoteRoom;
 class SetupDialog;
 class Show;
 class SlidePointer;
@@ -69,6 +70,7 @@ public:
     SlidePointer *slidePointer() const { return m_pointer; }
     // The talk's pace: this slide against its budget, ahead or behind, paused for questions.
     Pace *pace() const;
+    RemoteRoom *remote() const { return m_remote; }
 
 Q_SIGNALS:
     void documentReady();
@@ -151,6 +153,7 @@ private:
     KeyHints *m_keyHints = nullptr;
     Menus *m_menus = nullptr;
     UpdateController *m_updates = nullptr;
+    RemoteRoom *m_remote = nullptr;
 
     // The window's own frame: tool bar, status bar and the central stack of the two pages.
     QPixmap m_logo;

@@ -209,6 +209,8 @@ void Menus::buildSettings() {
     setup->setObjectName(QStringLiteral("setupAction"));
     setup->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     addItem(settings, tr("Clicker and keyboard..."), m_operations.showClicker);
+    addItem(settings, tr("Phone remote..."), m_operations.showRemote)
+        ->setObjectName(QStringLiteral("remoteAction"));
 }
 
 void Menus::buildHelp() {

@@ -37,6 +37,7 @@ public:
         std::function<void()> toggleFullscreen;
         std::function<void()> showSetup;
         std::function<void()> showClicker;
+        std::function<void()> showRemote;
         std::function<void()> showAbout;
         std::function<void()> checkForUpdates;
         std::function<void(Action)> dispatch;

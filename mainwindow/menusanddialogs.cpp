@@ -12,6 +12,7 @@
 #include "mainwindow/playlistroom.h"
 #include "mainwindow/presenterpage.h"
 #include "mainwindow/readerpage.h"
+#include "mainwindow/remoteroom.h"
 #include "mainwindow/setupdialog.h"
 #include "mainwindow/timingroom.h"
 #include "mainwindow/updatecontroller.h"
@@ -36,6 +37,7 @@ void MainWindow::buildMenus() {
     operations.toggleFullscreen = [this] { m_outputControl->toggleFullscreen(!m_output->isVisible()); };
     operations.showSetup = [this] { showSetupDialog(); };
     operations.showClicker = [this] { showClickerDialog(); };
+    operations.showRemote = [this] { m_remote->showDialog(); };
     operations.showAbout = [this] { showAboutDialog(); };
     // The update room is built after the menus as well.
     operations.checkForUpdates = [this] { m_updates->checkForUpdates(false); };
@@ -58,6 +60,8 @@ void MainWindow::buildMenus() {
 
 void MainWindow::buildDialogs() {
     m_setup = new SetupDialog(m_settings, this);
+    m_remote = new RemoteRoom(m_show.get(), m_presenter->liveCanvas(), m_countdown, m_service.get(), m_router,
+                              m_settings, this);
     buildKeyHints();
 }
 

@@ -37,6 +37,8 @@ namespace channels {
 inline constexpr RenderChannel output{QLatin1String("output"), 100};
 inline constexpr RenderChannel secondOutput{QLatin1String("output2"), 90};
 inline constexpr RenderChannel prepared{QLatin1String("prepared"), 40};
+// NEXT on the devices of the phone remote, small.
+inline constexpr RenderChannel remote{QLatin1String("remote"), 35};
 inline constexpr RenderChannel reader{QLatin1String("reader"), 30};
 inline constexpr RenderChannel secondReader{QLatin1String("reader2"), 20};
 // Only fills the cache, so the next "output" request for that page is served from it.

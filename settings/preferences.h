@@ -73,6 +73,10 @@ inline const Preference<QString> playlistRectVersion{"playlist/rectVersion", {}}
 // Empty means the user's documents folder.
 inline const Preference<QString> playlistDir{"playlist/dir", {}};
 
+// Phone remote: the address of the network it listens on and its port. It never starts by itself.
+inline const Preference<QString> remoteAddress{"remote/address", {}};
+inline const Preference<int> remotePort{"remote/port", 8765, 1024, 65535};
+
 // Updates
 // The version whose update failed last; the automatic check does not offer it again.
 inline const Preference<QString> updateFailedVersion{"update/failedVersion", {}};

@@ -184,6 +184,10 @@
         <source>Pause for questions</source>
         <translation>Pause für Fragen</translation>
     </message>
+    <message>
+        <source>Remote</source>
+        <translation>Fernbedienung</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -816,6 +820,10 @@ Eingaben außerhalb dieses Programms werden nicht erfasst. Trennen Sie Alternati
     <message>
         <source>Resume after questions</source>
         <translation>Nach den Fragen fortsetzen</translation>
+    </message>
+    <message>
+        <source>Phone remote...</source>
+        <translation>Handy als Fernbedienung...</translation>
     </message>
 </context>
 <context>
@@ -1528,6 +1536,164 @@ Die Präsentation bleibt bei der aktuellen Datei.</translation>
     <message>
         <source>Search the document</source>
         <translation>Im Dokument suchen</translation>
+    </message>
+</context>
+<context>
+    <name>RemoteRoom</name>
+    <message>
+        <source>The phone remote is on: devices on the network can drive the show.</source>
+        <translation>Die Handy-Fernbedienung ist an: Geräte im Netzwerk können die Präsentation steuern.</translation>
+    </message>
+    <message>
+        <source>Phone remote</source>
+        <translation>Handy als Fernbedienung</translation>
+    </message>
+    <message>
+        <source>A phone or a browser on the same network can drive the show: Next, Previous, blackout and the countdown. It stays off until you start it, and each device must be paired with the code shown here.</source>
+        <translation>Ein Handy oder ein Browser im selben Netzwerk kann die Präsentation steuern: Weiter, Zurück, Abdunkeln und den Countdown. Sie bleibt aus, bis Sie sie starten, und jedes Gerät muss mit dem hier angezeigten Code gekoppelt werden.</translation>
+    </message>
+    <message>
+        <source>Network</source>
+        <translation>Netzwerk</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Paired devices</source>
+        <translation>Gekoppelte Geräte</translation>
+    </message>
+    <message>
+        <source>Drop device</source>
+        <translation>Gerät entfernen</translation>
+    </message>
+    <message>
+        <source>The device can no longer drive the show; it must be paired again.</source>
+        <translation>Das Gerät kann die Präsentation nicht mehr steuern; es muss neu gekoppelt werden.</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 (this computer only)</source>
+        <translation>%1 (nur dieser Computer)</translation>
+    </message>
+    <message>
+        <source>The remote cannot listen on %1, port %2: %3</source>
+        <translation>Die Fernbedienung kann nicht auf %1, Port %2 empfangen: %3</translation>
+    </message>
+    <message>
+        <source>Stop the remote</source>
+        <translation>Fernbedienung beenden</translation>
+    </message>
+    <message>
+        <source>Start the remote</source>
+        <translation>Fernbedienung starten</translation>
+    </message>
+    <message>
+        <source>Pairing code: %1 %2</source>
+        <translation>Kopplungscode: %1 %2</translation>
+    </message>
+    <message>
+        <source>Pairing is locked for %1 s after %2 wrong codes.</source>
+        <translation>Das Koppeln ist nach %2 falschen Codes für %1 s gesperrt.</translation>
+    </message>
+    <message>
+        <source>Device %1</source>
+        <translation>Gerät %1</translation>
+    </message>
+    <message>
+        <source>%1 - connected</source>
+        <translation>%1 - verbunden</translation>
+    </message>
+    <message>
+        <source>%1 - away</source>
+        <translation>%1 - nicht verbunden</translation>
+    </message>
+    <message>
+        <source>REMOTE ON: %1 connected</source>
+        <translation>FERNBEDIENUNG AN: %1 verbunden</translation>
+    </message>
+    <message>
+        <source>END</source>
+        <translation>ENDE</translation>
+    </message>
+</context>
+<context>
+    <name>RemoteServer</name>
+    <message>
+        <source>Remote</source>
+        <translation>Fernbedienung</translation>
+    </message>
+    <message>
+        <source>Pair this device</source>
+        <translation>Dieses Gerät koppeln</translation>
+    </message>
+    <message>
+        <source>Type the 6-digit code shown on the presenter&apos;s computer.</source>
+        <translation>Geben Sie den 6-stelligen Code ein, der auf dem Computer des Vortragenden angezeigt wird.</translation>
+    </message>
+    <message>
+        <source>Pair</source>
+        <translation>Koppeln</translation>
+    </message>
+    <message>
+        <source>Wrong code. %1 tries left before pairing is locked.</source>
+        <translation>Falscher Code. Noch %1 Versuche, bevor das Koppeln gesperrt wird.</translation>
+    </message>
+    <message>
+        <source>Too many wrong codes. Try again in %1 s.</source>
+        <translation>Zu viele falsche Codes. Versuchen Sie es in %1 s erneut.</translation>
+    </message>
+    <message>
+        <source>The presenter removed this device. Pair again to continue.</source>
+        <translation>Der Vortragende hat dieses Gerät entfernt. Koppeln Sie es erneut, um fortzufahren.</translation>
+    </message>
+    <message>
+        <source>Connecting…</source>
+        <translation>Verbinde…</translation>
+    </message>
+    <message>
+        <source>Not connected. Trying again…</source>
+        <translation>Nicht verbunden. Neuer Versuch…</translation>
+    </message>
+    <message>
+        <source>LIVE</source>
+        <translation>LIVE</translation>
+    </message>
+    <message>
+        <source>NEXT</source>
+        <translation>NÄCHSTE</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Blackout</source>
+        <translation>Abdunkeln</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Fortsetzen</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>BLACKOUT</source>
+        <translation>ABGEDUNKELT</translation>
     </message>
 </context>
 <context>

@@ -62,6 +62,9 @@ private Q_SLOTS:
     void holdOnlyForNext();
     void releaseFollowedByPressIsARepeat();
     void releaseOfATriggeringKey();
+    void remotePressesFollowTheClickerRules();
+    void remotePressesOverAModalDialog_data();
+    void remotePressesOverAModalDialog();
 
 private:
     void activate(QWidget *window);
@@ -664,6 +667,54 @@ void InputRouterTest::releaseOfATriggeringKey() {
     QApplication::sendEvent(qApp, &deactivate);
     QCOMPARE(released.size(), 2);
     QCOMPARE(released.at(1).at(0).value<Action>(), Action::Spotlight);
+}
+
+void InputRouterTest::remotePressesFollowTheClickerRules() {
+    QVERIFY(m_router->remotePress(Action::NextSlide));
+    m_now += 100;
+    // Two devices tapping Next together, or a finger that bounces: one slide.
+    QVERIFY(!m_router->remotePress(Action::NextSlide));
+    QVERIFY(m_router->remotePress(Action::ToggleBlackout));
+    m_now += 140;
+    QVERIFY(m_router->remotePress(Action::NextSlide));
+    // A key and the remote are two different buttons: neither bounces the other.
+    click(m_button, Qt::Key_Right, Qt::NoModifier, 0);
+    QVERIFY(m_router->remotePress(Action::NextSlide));
+    QCOMPARE(actionsOf(*m_triggered),
+             (QList<Action>{Action::NextSlide, Action::ToggleBlackout, Action::NextSlide, Action::NextSlide,
+                            Action::NextSlide}));
+    QCOMPARE(m_observed->first().at(0).toString(), QStringLiteral("Remote"));
+    QCOMPARE(m_router->lastKey(), int(Qt::Key_unknown));
+
+    m_router->setTestMode(true);
+    m_now += 1000;
+    QVERIFY(!m_router->remotePress(Action::PreviousSlide));
+    QCOMPARE(m_triggered->size(), 5);
+    QCOMPARE(m_observed->last().at(1).toString(), QStringLiteral("Previous slide"));
+    QVERIFY(!m_router->remotePress(static_cast<Action>(6)));
+}
+
+void InputRouterTest::remotePressesOverAModalDialog_data() {
+    QTest::addColumn<bool>("showing");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("acts");
+    QTest::newRow("next while the show runs") << true << int(Action::NextSlide) << true;
+    QTest::newRow("previous while the show runs") << true << int(Action::PreviousSlide) << true;
+    QTest::newRow("blackout while the show runs") << true << int(Action::ToggleBlackout) << false;
+    QTest::newRow("next without a show") << false << int(Action::NextSlide) << false;
+}
+
+void InputRouterTest::remotePressesOverAModalDialog() {
+    QFETCH(bool, showing);
+    QFETCH(int, action);
+    QFETCH(bool, acts);
+    m_router->setShowPredicate([showing] { return showing; });
+    QDialog dialog(m_control.get());
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    activate(&dialog);
+    QCOMPARE(m_router->remotePress(static_cast<Action>(action)), acts);
+    QCOMPARE(m_triggered->size(), acts ? 1 : 0);
 }
 
 int main(int argc, char **argv) {

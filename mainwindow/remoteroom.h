@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class Countdown;
+class InputRouter;
+class PageCanvas;
+class PdfService;
+class QComboBox;
+class QDialog;
+class QLabel;
+class QListWidget;
+class QMainWindow;
+class QPushButton;
+class QSettings;
+class QSpinBox;
+class RemoteServer;
+class Show;
+
+// A phone or a browser as the remote: the "Phone remote" dialog that starts and stops the server on
+// the network and port the operator picks, shows its address as a QR code with the pairing code and
+// lists the paired devices (each can be dropped), and the indicator on the status bar while the
+// server runs. It tells the server what the show does and hands the devices' commands to the input
+// router, so that they act exactly as a clicker's keys.
+class RemoteRoom final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RemoteRoom)
+public:
+    // Everything given must outlive the room; the dialog and the indicator belong to window.
+    // live is the control window's LIVE canvas, whose frame the devices get when the server starts.
+    RemoteRoom(Show *show, const PageCanvas *live, Countdown *countdown, PdfService *service,
+               InputRouter *router, QSettings *settings, QMainWindow *window);
+    ~RemoteRoom() override;
+
+    void showDialog();
+    RemoteServer *server() const { return m_server; }
+    QDialog *dialog() const { return m_dialog; }
+
+private:
+    void buildDialog(QMainWindow *window);
+    void fillInterfaces();
+    void toggleServer();
+    void refreshDialog();
+    void refreshDevices();
+    void refreshLock();
+    void sendStatus();
+    void requestNextPicture(int page);
+
+    Show *m_show;
+    const PageCanvas *m_live;
+    Countdown *m_countdown;
+    PdfService *m_service;
+    InputRouter *m_router;
+    QSettings *m_settings;
+    RemoteServer *m_server = nullptr;
+
+    QDialog *m_dialog = nullptr;
+    QComboBox *m_interface = nullptr;
+    QSpinBox *m_port = nullptr;
+    QPushButton *m_startStop = nullptr;
+    QLabel *m_qr = nullptr;
+    QLabel *m_address = nullptr;
+    QLabel *m_code = nullptr;
+    QLabel *m_message = nullptr;
+    QListWidget *m_devices = nullptr;
+    QPushButton *m_drop = nullptr;
+    QPushButton *m_indicator = nullptr;
+    // While the server runs: the countdown's seconds, and the pairing lock, counting down.
+    QTimer m_tick;
+    // The page the devices' NEXT shows, -1 when there is none, and that page with its document.
+    int m_nextPage = -1;
+    QString m_nextKey;
+    bool m_showingLock = false;
+};
