@@ -9,9 +9,10 @@
 #include "timer/pace.h"
 
 #include <QMessageBox>
+#include <QMutexLocker>
 #include <QPushButton>
 #include <QSettings>
-#include <QThread>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -37,7 +38,9 @@ TimingRoom::TimingRoom(PdfService *service, Show *show, Countdown *countdown, QS
     , m_settings(settings)
     , m_window(window)
     , m_book(settings)
-    , m_pace(new Pace(countdown, this)) {
+    , m_pace(new Pace(countdown, this))
+    , m_link(std::make_shared<Link>()) {
+    m_link->room = this;
     m_pace->setEndAt(QTime::fromString(prefs::timingEndAt.read(*m_settings), QStringLiteral("HH:mm")));
     connect(m_service, &PdfService::loaded, this, &TimingRoom::onLoaded);
     connect(m_service, &PdfService::closed, this, &TimingRoom::onClosed);
@@ -51,7 +54,10 @@ TimingRoom::TimingRoom(PdfService *service, Show *show, Countdown *countdown, QS
     });
 }
 
-TimingRoom::~TimingRoom() = default;
+TimingRoom::~TimingRoom() {
+    const QMutexLocker locker(&m_link->mutex);
+    m_link->room = nullptr;
+}
 
 void TimingRoom::onLoaded() {
     const QString path = m_service->filePath();
@@ -61,12 +67,16 @@ void TimingRoom::onLoaded() {
     m_path = path;
     m_key.clear();
     m_pace->setDocument(m_service->pageCount(), sectionsOf(m_service->outline()), {});
-    // Hashing a large file takes a while; the show must not wait for it.
-    auto key = std::make_shared<QString>();
-    QThread *hashing = QThread::create([path, key] { *key = contentHash(path); });
-    connect(hashing, &QThread::finished, this, [this, path, key] { onKeyKnown(path, *key); });
-    connect(hashing, &QThread::finished, hashing, &QObject::deleteLater);
-    hashing->start();
+    // Hashing a large file takes a while; the show must not wait for it. The answer is posted to
+    // the room under the lock its destructor takes, so a room gone meanwhile is never reached.
+    QThreadPool::globalInstance()->start([path, link = m_link] {
+        const QString key = contentHash(path);
+        const QMutexLocker locker(&link->mutex);
+        if (link->room)
+            QMetaObject::invokeMethod(
+                link->room, [room = link->room, path, key] { room->onKeyKnown(path, key); },
+                Qt::QueuedConnection);
+    });
 }
 
 void TimingRoom::onKeyKnown(const QString &path, const QString &key) {

@@ -2,8 +2,11 @@
 
 #include "timer/budgetbook.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QString>
+
+#include <memory>
 
 class Countdown;
 class Pace;
@@ -54,4 +57,10 @@ private:
     QString m_key;
     QString m_path;
     bool m_rehearsing = false;
+    // How the hashing of a document in the thread pool finds the room again, while it lives.
+    struct Link {
+        QMutex mutex;
+        TimingRoom *room = nullptr;
+    };
+    std::shared_ptr<Link> m_link;
 };
