@@ -10,6 +10,7 @@
 #include "mainwindow/timingroom.h"
 #include "mainwindow/updatecontroller.h"
 #include "pdf/pdfservice.h"
+#include "pdf/renderchannels.h"
 #include "playlist/playlistdocument.h"
 #include "pointer/slidepointer.h"
 #include "presentation/displaymanager.h"
@@ -133,10 +134,13 @@ void MainWindow::connectSignals() {
     connect(m_service.get(), &PdfService::loaded, this, &MainWindow::onLoaded);
     connect(m_service.get(), &PdfService::closed, this, &MainWindow::onClosed);
     connect(m_service.get(), &PdfService::failed, this, &MainWindow::onFailed);
-    // Each room takes its own failed renders as null images; the operator reads why here.
-    connect(
-        m_service.get(), &PdfService::renderFailed, this,
-        [this](const QString &, int, const QString &message) { statusBar()->showMessage(message, 15000); });
+    // Each room takes its own failed renders as null images; the operator reads why here. The
+    // audience's frame is the presentation's to report, in the status bar or a box.
+    connect(m_service.get(), &PdfService::renderFailed, this,
+            [this](const QString &channel, int, const QString &message) {
+                if (channel != channels::output.name)
+                    statusBar()->showMessage(message, 15000);
+            });
     connect(m_service.get(), &PdfService::documentChanged, this, &MainWindow::onDocumentChanged);
     connect(m_service.get(), &PdfService::reloadFailed, this, &MainWindow::onReloadFailed);
 

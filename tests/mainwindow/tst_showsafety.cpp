@@ -195,6 +195,34 @@ private Q_SLOTS:
         QTRY_COMPARE(answers.titles, QStringList{QStringLiteral("Presentation output")});
     }
 
+    // The presentation reports the audience's failed frame; the window's line for failed renders
+    // must not say it a second time. Cleared once the presentation has told it, the status bar
+    // stays empty. The broken page is the last one, so nothing after it is asked for.
+    void failedOutputRenderIsReportedOnce() {
+        const QString brokenLast = m_dir.filePath(QStringLiteral("broken-last.pdf"));
+        QVERIFY(rawpdf::writeChain(brokenLast, 1, 2));
+        MainWindow *window = open(brokenLast);
+        QVERIFY(window);
+        window->startOutput(true);
+        QVERIFY(window->outputWindow()->isVisible());
+        QStringList reports;
+        connect(window->presentation(), &Presentation::error, window,
+                [&reports, window](const QString &text) {
+                    QCOMPARE(status(window), text);
+                    reports.append(text);
+                    window->statusBar()->clearMessage();
+                });
+        QSignalSpy shown(window->statusBar(), &QStatusBar::messageChanged);
+        QTest::keyClick(window, Qt::Key_Right);
+        QTRY_COMPARE(window->presentation()->failedPage(), 1);
+        // Both reports would come from the one failure; one posted for later is delivered here.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(status(window), QString());
+        QCOMPARE(shown.constLast().at(0).toString(), QString());
+    }
+
     void endedLoadReplacesTheLoadingMessage() {
         MainWindow *window = open(m_deck);
         QVERIFY(window);
