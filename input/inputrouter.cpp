@@ -114,6 +114,18 @@ const QList<Action> &InputRouter::allActions() {
         Action::LaserPointer,
         Action::Spotlight,
         Action::HighlightBox,
+        Action::Overview,
+        Action::BackToPrevious,
+        Action::SetBookmarkOne,
+        Action::GoToBookmarkOne,
+        Action::SetBookmarkTwo,
+        Action::GoToBookmarkTwo,
+        Action::ZoomBox,
+        Action::Pen,
+        Action::Highlighter,
+        Action::Eraser,
+        Action::UndoInk,
+        Action::ClearInk,
         Action::RehearseTalk,
         Action::PauseForQuestions,
     };
@@ -156,6 +168,30 @@ QString InputRouter::actionLabel(Action action) {
         return tr("Spotlight");
     case Action::HighlightBox:
         return tr("Highlight box");
+    case Action::Overview:
+        return tr("Overview of the slides");
+    case Action::BackToPrevious:
+        return tr("Back to where I was");
+    case Action::SetBookmarkOne:
+        return tr("Set bookmark 1");
+    case Action::GoToBookmarkOne:
+        return tr("Go to bookmark 1");
+    case Action::SetBookmarkTwo:
+        return tr("Set bookmark 2");
+    case Action::GoToBookmarkTwo:
+        return tr("Go to bookmark 2");
+    case Action::ZoomBox:
+        return tr("Zoom into the box");
+    case Action::Pen:
+        return tr("Pen");
+    case Action::Highlighter:
+        return tr("Highlighter");
+    case Action::Eraser:
+        return tr("Eraser");
+    case Action::UndoInk:
+        return tr("Undo ink");
+    case Action::ClearInk:
+        return tr("Clear the slide's ink");
     case Action::RehearseTalk:
         return tr("Rehearse talk");
     case Action::PauseForQuestions:
@@ -190,6 +226,19 @@ KeyBindings InputRouter::defaultBindings() {
     table.insert(Action::LaserPointer, keys({Qt::Key_L}));
     table.insert(Action::Spotlight, keys({Qt::Key_S}));
     table.insert(Action::HighlightBox, keys({Qt::Key_H}));
+    table.insert(Action::Overview, keys({Qt::Key_O}));
+    // Digits and Backspace stay with the page field, which takes typed numbers during the show.
+    table.insert(Action::BackToPrevious, keys({Qt::AltModifier | Qt::Key_Left}));
+    table.insert(Action::SetBookmarkOne, keys({Qt::ControlModifier | Qt::Key_1}));
+    table.insert(Action::GoToBookmarkOne, keys({Qt::AltModifier | Qt::Key_1}));
+    table.insert(Action::SetBookmarkTwo, keys({Qt::ControlModifier | Qt::Key_2}));
+    table.insert(Action::GoToBookmarkTwo, keys({Qt::AltModifier | Qt::Key_2}));
+    table.insert(Action::ZoomBox, keys({Qt::Key_Z}));
+    table.insert(Action::Pen, keys({Qt::Key_P}));
+    table.insert(Action::Highlighter, keys({Qt::Key_M}));
+    table.insert(Action::Eraser, keys({Qt::Key_E}));
+    table.insert(Action::UndoInk, keys({Qt::ControlModifier | Qt::Key_Z}));
+    table.insert(Action::ClearInk, keys({Qt::Key_C}));
     // A rehearsal starts on purpose, from the menu or a key the user binds; listed without keys,
     // the table reads back from the preferences as it was written.
     table.insert(Action::RehearseTalk, {});

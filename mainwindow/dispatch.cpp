@@ -1,10 +1,13 @@
 #include "mainwindow/mainwindow.h"
 
+#include "input/inputrouter.h"
 #include "mainwindow/playlistroom.h"
 #include "mainwindow/presenterpage.h"
 #include "mainwindow/readerpage.h"
 #include "mainwindow/timingroom.h"
 
+#include "overview/overviewgrid.h"
+#include "overview/pagejumps.h"
 #include "pdf/pdfservice.h"
 #include "pointer/slidepointer.h"
 #include "presentation/outputwindow.h"
@@ -52,6 +55,9 @@ void MainWindow::presenterPrevious() {
 
 void MainWindow::dispatchAction(Action action) {
     const bool presenter = presenterMode();
+    // The open overview takes the slide steps for its selection; the audience sees nothing of it.
+    if (m_overview->handle(action, m_router->lastKey()))
+        return;
     switch (action) {
     case Action::NextSlide:
         flashButton(m_presenter->nextButton());
@@ -125,6 +131,12 @@ void MainWindow::dispatchAction(Action action) {
     case Action::LaserPointer:
     case Action::Spotlight:
     case Action::HighlightBox:
+    case Action::ZoomBox:
+    case Action::Pen:
+    case Action::Highlighter:
+    case Action::Eraser:
+    case Action::UndoInk:
+    case Action::ClearInk:
         m_pointer->actionPressed(action);
         break;
     case Action::RehearseTalk:
@@ -132,6 +144,21 @@ void MainWindow::dispatchAction(Action action) {
         break;
     case Action::PauseForQuestions:
         m_timing->togglePauseForQuestions();
+        break;
+    case Action::Overview:
+        if (presenter)
+            m_overview->open(m_show->livePage());
+        break;
+    case Action::BackToPrevious:
+        m_jumps->back();
+        break;
+    case Action::SetBookmarkOne:
+    case Action::SetBookmarkTwo:
+        m_jumps->setBookmark(action == Action::SetBookmarkOne ? 1 : 2);
+        break;
+    case Action::GoToBookmarkOne:
+    case Action::GoToBookmarkTwo:
+        m_jumps->goToBookmark(action == Action::GoToBookmarkOne ? 1 : 2);
         break;
     }
 }

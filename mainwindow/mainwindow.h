@@ -15,6 +15,8 @@ class KeyHints;
 class Menus;
 class OutputController;
 class OutputWindow;
+class OverviewGrid;
+class PageJumps;
 class PdfService;
 class PlaylistRoom;
 class Presentation;
@@ -149,6 +151,8 @@ private:
     PlaylistRoom *m_playlist = nullptr;
     SlidePointer *m_pointer = nullptr;
     TimingRoom *m_timing = nullptr;
+    OverviewGrid *m_overview = nullptr;
+    PageJumps *m_jumps = nullptr;
     SetupDialog *m_setup = nullptr;
     KeyHints *m_keyHints = nullptr;
     Menus *m_menus = nullptr;

@@ -3,6 +3,8 @@
 #include "mainwindow/aboutdialog.h"
 #include "mainwindow/presenterpage.h"
 #include "mainwindow/readerpage.h"
+#include "overview/overviewgrid.h"
+#include "overview/pagejumps.h"
 #include "pointer/slidepointer.h"
 #include "presentation/outputwindow.h"
 #include "presentation/presentation.h"
@@ -98,6 +100,15 @@ void MainWindow::buildUi() {
     presenterLayout->setContentsMargins(0, 0, 0, 0);
     presenterLayout->addWidget(m_presenter->page());
     m_centralStack->addWidget(m_presenterArea);
+    // Over the desk, the playlist panel included.
+    m_overview = new OverviewGrid(m_thumbnails.get(), m_presenterArea);
+    m_jumps = new PageJumps(m_service.get(), m_show.get(), m_show.get());
+    connect(m_overview, &OverviewGrid::pagePicked, this, [this](int page) {
+        m_overview->close();
+        m_jumps->jumpTo(page);
+    });
+    connect(m_jumps, &PageJumps::message, this,
+            [this](const QString &text) { statusBar()->showMessage(text, 5000); });
     m_rootSplitter->addWidget(m_reader->thumbnailPanel());
     m_rootSplitter->addWidget(m_centralStack);
     m_rootSplitter->setSizes({205, 1075});

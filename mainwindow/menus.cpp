@@ -1,5 +1,7 @@
 #include "mainwindow/menus.h"
 
+#include "input/inputrouter.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
@@ -72,6 +74,9 @@ void Menus::buildFile() {
     m_recent = file->addMenu(tr("Recent documents"));
     m_recent->menuAction()->setMenuRole(QAction::NoRole);
     addItem(file, tr("Close document"), m_operations.closeDocument)->setShortcut(QKeySequence::Close);
+    file->addSeparator();
+    addItem(file, tr("Save ink into a copy"), m_operations.saveInk);
+    addItem(file, tr("Save ink into a copy as..."), m_operations.saveInkAs);
     file->addSeparator();
     addItem(file, tr("Quit"), [this] { m_window->close(); })->setShortcut(QKeySequence::Quit);
 }
@@ -178,6 +183,14 @@ void Menus::buildPresentation() {
     addDispatch(timer, tr("-1 minute"), Action::TimerMinusMinute);
     addDispatch(timer, tr("+10 seconds"), Action::TimerPlusTenSeconds);
     addDispatch(timer, tr("-10 seconds"), Action::TimerMinusTenSeconds);
+
+    QMenu *pointer = show->addMenu(tr("Pointing and ink"));
+    pointer->menuAction()->setMenuRole(QAction::NoRole);
+    for (const Action action : {Action::LaserPointer, Action::Spotlight, Action::HighlightBox,
+                                Action::ZoomBox, Action::Pen, Action::Highlighter, Action::Eraser,
+                                Action::UndoInk, Action::ClearInk, Action::Overview, Action::BackToPrevious})
+        addDispatch(pointer, InputRouter::actionLabel(action), action);
+
     show->addSeparator();
     QAction *rehearse = addDispatch(show, tr("Rehearse talk"), Action::RehearseTalk);
     rehearse->setObjectName(QStringLiteral("rehearseAction"));

@@ -41,6 +41,9 @@ public:
         std::function<void()> showAbout;
         std::function<void()> checkForUpdates;
         std::function<void(Action)> dispatch;
+        // Save the slides' ink into a copy of the PDF: beside it, or under a name the user picks.
+        std::function<void()> saveInk;
+        std::function<void()> saveInkAs;
         std::function<bool()> blackout;
         std::function<bool()> timerRunning;
         std::function<void()> showBudgets;

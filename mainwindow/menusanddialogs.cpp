@@ -16,6 +16,9 @@
 #include "mainwindow/setupdialog.h"
 #include "mainwindow/timingroom.h"
 #include "mainwindow/updatecontroller.h"
+#include "pdf/pdfservice.h"
+#include "pointer/annotatedcopy.h"
+#include "pointer/slidepointer.h"
 #include "presentation/outputwindow.h"
 #include "presentation/pagecanvas.h"
 #include "presentation/presentation.h"
@@ -25,7 +28,11 @@
 #include "timer/timerpanel.h"
 #include "widgets/arrowbutton.h"
 
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 
 void MainWindow::buildMenus() {
     Menus::Operations operations;
@@ -47,6 +54,24 @@ void MainWindow::buildMenus() {
     operations.showBudgets = [this] { m_timing->showBudgets(); };
     operations.rehearsing = [this] { return m_timing->rehearsing(); };
     operations.pausedForQuestions = [this] { return m_countdown->heldForQuestions(); };
+    operations.saveInk = [this] {
+        m_pointer->saveInkCopy(annotatedcopy::defaultPath(m_service->filePath()));
+    };
+    operations.saveInkAs = [this] {
+        const QString target = QFileDialog::getSaveFileName(this, tr("Save ink into a copy"),
+                                                            annotatedcopy::defaultPath(m_service->filePath()),
+                                                            tr("PDF files (*.pdf)"));
+        if (!target.isEmpty())
+            m_pointer->saveInkCopy(target);
+    };
+    connect(m_pointer, &SlidePointer::inkCopySaved, this,
+            [this](const QString &target, const QString &error) {
+                if (error.isEmpty())
+                    statusBar()->showMessage(tr("Ink saved into %1.").arg(QDir::toNativeSeparators(target)),
+                                             8000);
+                else
+                    QMessageBox::warning(this, tr("Save ink"), error);
+            });
     Menus::ReaderControls reader;
     reader.zoomIn = m_reader->zoomInAction();
     reader.zoomOut = m_reader->zoomOutAction();

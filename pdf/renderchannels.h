@@ -39,6 +39,9 @@ inline constexpr RenderChannel secondOutput{QLatin1String("output2"), 90};
 inline constexpr RenderChannel prepared{QLatin1String("prepared"), 40};
 // NEXT on the devices of the phone remote, small.
 inline constexpr RenderChannel remote{QLatin1String("remote"), 35};
+// The part of the live page the pointer zooms into, at the output's resolution: right after the
+// live page itself, which the zoom lies over.
+inline constexpr RenderChannel zoom{QLatin1String("zoom"), 95};
 inline constexpr RenderChannel reader{QLatin1String("reader"), 30};
 inline constexpr RenderChannel secondReader{QLatin1String("reader2"), 20};
 // Only fills the cache, so the next "output" request for that page is served from it.

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -61,10 +62,16 @@ QRectF PointerOverlay::canvasPageRect() const {
                                      canvas->isTopAligned());
 }
 
+// Centred at its own size: it was rendered for exactly this widget.
 QRectF PointerOverlay::zoomRect() const {
-    if (!m_audience || !m_pointer->zoomed() || m_pointer->zoomImage().isNull())
+    const QImage image = m_pointer->zoomImage();
+    if (!m_audience || !m_pointer->zoomed() || image.isNull())
         return {};
-    return canvasgeometry::imageRect(QSizeF(m_pointer->zoomImage().size()), QSizeF(size()), false, false);
+    const QSizeF logical = QSizeF(image.size()) / image.devicePixelRatio();
+    // At a whole pixel, so that drawing it stays one to one.
+    return {
+        QPointF(std::floor((width() - logical.width()) / 2), std::floor((height() - logical.height()) / 2)),
+        logical};
 }
 
 // In the zoom the box fills the zoom image, so the whole slide lies that much larger around it.
@@ -111,7 +118,7 @@ void PointerOverlay::paintEvent(QPaintEvent *) {
     if (!zoom.isEmpty()) {
         // The zoom is drawn one to one: it was rendered at exactly this size.
         painter.fillRect(rect(), Qt::black);
-        painter.drawImage(zoom.topLeft(), m_pointer->zoomImage());
+        painter.drawImage(zoom.topLeft().toPoint(), m_pointer->zoomImage());
         painter.setClipRect(zoom);
     }
 

@@ -1,6 +1,8 @@
 #include "pointer/slidepointer.h"
 
 #include "pdf/pdfservice.h"
+#include "pdf/renderchannels.h"
+#include "pointer/annotatedcopy.h"
 #include "pointer/pointeroverlay.h"
 #include "presentation/pagecanvas.h"
 #include "presentation/presentation.h"
@@ -10,8 +12,10 @@
 #include <QCursor>
 #include <QLineF>
 #include <QMouseEvent>
+#include <QThread>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -51,12 +55,26 @@ SlidePointer::SlidePointer(PdfService *service, Show *show, PageCanvas *live, co
         if (m_tool == Tool::Laser)
             repaintAll();
     });
+    m_outputOverlay->installEventFilter(this);
+    service->subscribe(channels::zoom, this, [this](int page, const QImage &image) {
+        // A zoom ended or moved on meanwhile, or a failed render: the box stays on the slide.
+        if (!m_zoomed || page != m_page || image.isNull() || image.size() != m_zoomSize)
+            return;
+        m_zoomImage = image;
+        if (m_outputOverlay)
+            m_zoomImage.setDevicePixelRatio(m_outputOverlay->devicePixelRatioF());
+        repaintAll();
+    });
     connect(show, &Show::frameShown, this, &SlidePointer::onShowChanged);
     connect(show, &Show::stateChanged, this, &SlidePointer::updateVisibility);
 }
 
-// The overlays belong to the windows they lie on.
-SlidePointer::~SlidePointer() = default;
+// The overlays belong to the windows they lie on. A save under way is finished first: the copy
+// never stays half written.
+SlidePointer::~SlidePointer() {
+    if (m_saving)
+        m_saving->wait();
+}
 
 QWidget *SlidePointer::outputOverlay() const {
     return m_outputOverlay;
@@ -149,6 +167,14 @@ SlidePointer::Tool toolOf(Action action) {
         return SlidePointer::Tool::Spotlight;
     case Action::HighlightBox:
         return SlidePointer::Tool::Box;
+    case Action::ZoomBox:
+        return SlidePointer::Tool::Zoom;
+    case Action::Pen:
+        return SlidePointer::Tool::Pen;
+    case Action::Highlighter:
+        return SlidePointer::Tool::Highlighter;
+    case Action::Eraser:
+        return SlidePointer::Tool::Eraser;
     default:
         return SlidePointer::Tool::None;
     }
@@ -161,6 +187,10 @@ bool heldOnly(SlidePointer::Tool tool) {
 } // namespace
 
 bool SlidePointer::actionPressed(Action action) {
+    if (action == Action::UndoInk || action == Action::ClearInk) {
+        action == Action::UndoInk ? undoInk() : clearInk();
+        return true;
+    }
     const Tool tool = toolOf(action);
     if (tool == Tool::None)
         return false;
@@ -190,6 +220,31 @@ void SlidePointer::clearInk() {
     m_ink.clear(m_document, m_page);
     repaintAll();
     Q_EMIT inkChanged();
+}
+
+bool SlidePointer::savingInk() const {
+    return m_saving && m_saving->isRunning();
+}
+
+void SlidePointer::saveInkCopy(const QString &target) {
+    if (savingInk())
+        return;
+    const QString source = m_document;
+    const QHash<int, QList<InkStroke>> pages = m_ink.pages(source);
+    if (source.isEmpty() || pages.isEmpty()) {
+        Q_EMIT inkCopySaved(target, tr("There is no ink on the slides of this file."));
+        return;
+    }
+    auto error = std::make_shared<QString>();
+    QThread *thread = QThread::create(
+        [source, target, pages, error] { *error = annotatedcopy::write(source, target, pages); });
+    thread->setParent(this);
+    m_saving = thread;
+    connect(thread, &QThread::finished, this, [this, thread, target, error] {
+        thread->deleteLater();
+        Q_EMIT inkCopySaved(target, *error);
+    });
+    thread->start();
 }
 
 void SlidePointer::pointAt(const QPointF &slidePosition) {
@@ -223,6 +278,9 @@ QPointF SlidePointer::slidePosition(const QPointF &livePoint) const {
 }
 
 bool SlidePointer::eventFilter(QObject *watched, QEvent *event) {
+    // The zoom is rendered for the output's size: a new size wants a new image, never a scaled one.
+    if (watched == m_outputOverlay && event->type() == QEvent::Resize && m_zoomed)
+        requestZoom();
     if (watched != m_live)
         return false;
     switch (event->type()) {
@@ -335,9 +393,12 @@ void SlidePointer::release(const QPointF &at) {
 }
 
 void SlidePointer::endBoxAndZoom() {
+    if (m_zoomed)
+        m_service->cancel(channels::zoom.name);
     m_box = {};
     m_zoomed = false;
     m_zoomImage = {};
+    m_zoomSize = {};
     m_dragging = false;
 }
 
@@ -348,7 +409,19 @@ void SlidePointer::startZoom() {
     repaintAll();
 }
 
-void SlidePointer::requestZoom() {}
+// The box is drawn alone from the PDF into the output's pixels, as sharp as the page itself.
+void SlidePointer::requestZoom() {
+    if (m_page < 0 || m_page >= m_service->pageCount() || m_box.isEmpty() || !m_outputOverlay)
+        return;
+    const QWidget *output = m_outputOverlay->parentWidget();
+    const qreal ratio = output ? output->devicePixelRatioF() : 1.0;
+    const QSize box =
+        output ? QSize(qRound(output->width() * ratio), qRound(output->height() * ratio)) : QSize();
+    if (box.isEmpty())
+        return;
+    m_zoomSize = renderPixelSize(m_service->pageSize(m_page), box, 0, m_box);
+    m_service->render(channels::zoom.name, m_page, box, 0, channels::zoom.priority, m_box);
+}
 
 // A new frame on the output: a new slide ends the box and the zoom and brings up its own ink.
 void SlidePointer::onShowChanged() {

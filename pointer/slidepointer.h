@@ -8,12 +8,14 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include <QSize>
 #include <QTimer>
 
 class PageCanvas;
 class PdfService;
 class PointerOverlay;
 class QSettings;
+class QThread;
 class Show;
 
 // Pointing at the live slide from the control window: the operator moves the mouse over LIVE (or a
@@ -53,6 +55,10 @@ public:
     void actionReleased(Action action);
     void undoInk();
     void clearInk();
+    // Writes a copy of the open document with its ink as annotations to target, on a thread of its
+    // own; inkCopySaved tells how it went. One save at a time.
+    void saveInkCopy(const QString &target);
+    bool savingInk() const;
 
     // A position on the live slide, (0, 0) top-left to (1, 1) bottom-right, as the mouse over LIVE
     // gives it; a position outside the slide takes the pointer away.
@@ -83,6 +89,8 @@ Q_SIGNALS:
     void toolChanged(SlidePointer::Tool tool);
     // The ink of the live slide changed.
     void inkChanged();
+    // error is empty when the copy was written.
+    void inkCopySaved(const QString &target, const QString &error);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -122,7 +130,10 @@ private:
     bool m_dragging = false;
     bool m_zoomed = false;
     QImage m_zoomImage;
+    // The size the zoom's render will have; a result of another size is for an older request.
+    QSize m_zoomSize;
     InkStroke m_stroke;
     int m_page = -1;
     QString m_document;
+    QPointer<QThread> m_saving;
 };

@@ -181,6 +181,54 @@
         <translation>Vortrag proben</translation>
     </message>
     <message>
+        <source>Overview of the slides</source>
+        <translation>Übersicht der Folien</translation>
+    </message>
+    <message>
+        <source>Back to where I was</source>
+        <translation>Zurück, wo ich war</translation>
+    </message>
+    <message>
+        <source>Set bookmark 1</source>
+        <translation>Lesezeichen 1 setzen</translation>
+    </message>
+    <message>
+        <source>Go to bookmark 1</source>
+        <translation>Zu Lesezeichen 1</translation>
+    </message>
+    <message>
+        <source>Set bookmark 2</source>
+        <translation>Lesezeichen 2 setzen</translation>
+    </message>
+    <message>
+        <source>Go to bookmark 2</source>
+        <translation>Zu Lesezeichen 2</translation>
+    </message>
+    <message>
+        <source>Zoom into the box</source>
+        <translation>In den Rahmen zoomen</translation>
+    </message>
+    <message>
+        <source>Pen</source>
+        <translation>Stift</translation>
+    </message>
+    <message>
+        <source>Highlighter</source>
+        <translation>Textmarker</translation>
+    </message>
+    <message>
+        <source>Eraser</source>
+        <translation>Radierer</translation>
+    </message>
+    <message>
+        <source>Undo ink</source>
+        <translation>Tinte rückgängig</translation>
+    </message>
+    <message>
+        <source>Clear the slide&apos;s ink</source>
+        <translation>Tinte der Folie löschen</translation>
+    </message>
+    <message>
         <source>Pause for questions</source>
         <translation>Pause für Fragen</translation>
     </message>
@@ -818,6 +866,30 @@ Eingaben außerhalb dieses Programms werden nicht erfasst. Trennen Sie Alternati
         <translation>Probe beenden</translation>
     </message>
     <message>
+        <source>Save ink into a copy</source>
+        <translation>Tinte in eine Kopie speichern</translation>
+    </message>
+    <message>
+        <source>Save ink into a copy as...</source>
+        <translation>Tinte in eine Kopie speichern unter...</translation>
+    </message>
+    <message>
+        <source>Pointing and ink</source>
+        <translation>Zeigen und Tinte</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>PDF-Dateien (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Ink saved into %1.</source>
+        <translation>Tinte in %1 gespeichert.</translation>
+    </message>
+    <message>
+        <source>Save ink</source>
+        <translation>Tinte speichern</translation>
+    </message>
+    <message>
         <source>Resume after questions</source>
         <translation>Nach den Fragen fortsetzen</translation>
     </message>
@@ -873,6 +945,25 @@ Eingaben außerhalb dieses Programms werden nicht erfasst. Trennen Sie Alternati
     <message>
         <source>Zoom</source>
         <translation>Zoomen</translation>
+    </message>
+</context>
+<context>
+    <name>PageJumps</name>
+    <message>
+        <source>Slide %1 of %2 is not in the open file.</source>
+        <translation>Folie %1 aus %2 ist nicht in der geöffneten Datei.</translation>
+    </message>
+    <message>
+        <source>There is no jump to go back from.</source>
+        <translation>Es gibt keinen Sprung, von dem es zurückginge.</translation>
+    </message>
+    <message>
+        <source>Bookmark %1 is slide %2.</source>
+        <translation>Lesezeichen %1 ist Folie %2.</translation>
+    </message>
+    <message>
+        <source>Bookmark %1 is not set.</source>
+        <translation>Lesezeichen %1 ist nicht gesetzt.</translation>
     </message>
 </context>
 <context>
@@ -1736,6 +1827,13 @@ Die Präsentation bleibt bei der aktuellen Datei.</translation>
     </message>
 </context>
 <context>
+    <name>SlidePointer</name>
+    <message>
+        <source>There is no ink on the slides of this file.</source>
+        <translation>Auf den Folien dieser Datei ist keine Tinte.</translation>
+    </message>
+</context>
+<context>
     <name>TimerLabel</name>
     <message>
         <source>Add 1 minute</source>
@@ -2043,6 +2141,17 @@ Ihre aktuelle Version wurde nicht verändert.</translation>
     <message>
         <source>the server sent nothing for %1 s</source>
         <translation>der Server hat %1 s lang nichts gesendet</translation>
+    </message>
+</context>
+<context>
+    <name>annotatedcopy</name>
+    <message>
+        <source>The copy cannot replace the original file.</source>
+        <translation>Die Kopie kann die Originaldatei nicht ersetzen.</translation>
+    </message>
+    <message>
+        <source>The PDF could not be read or written (%1).</source>
+        <translation>Das PDF konnte nicht gelesen oder geschrieben werden (%1).</translation>
     </message>
 </context>
 </TS>

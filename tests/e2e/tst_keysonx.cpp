@@ -4,10 +4,14 @@
 #include "mainwindow/playlistpanel.h"
 #include "pdf/pdfservice.h"
 #include "playlist/playlistfile.h"
+#include "pointer/slidepointer.h"
+#include "presentation/canvasgeometry.h"
 #include "presentation/outputwindow.h"
 #include "presentation/presentation.h"
 #include "settings/preferences.h"
+#include "widgets/theme.h"
 
+#include "pixels.h"
 #include "testpdf.h"
 #include "windowtesting.h"
 
@@ -25,6 +29,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -317,6 +322,65 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(livePage(), 0, 10000);
         QCOMPARE(window->pdfService()->filePath(), m_second);
         QVERIFY2(!pagesOfTheFirst.contains(2), "the hold stepped a slide");
+    }
+
+    // The real mouse over LIVE points on the audience's monitor: the laser dot lands on the same
+    // spot of the slide there, blackout takes it away, and a box dragged on LIVE dims the rest of
+    // the slide until the next slide.
+    void pointingFromLive() {
+        MainWindow *window = present();
+        QVERIFY(window);
+        OutputWindow *output = window->outputWindow();
+        auto *live = child<PageCanvas>(window, "liveCanvas");
+        const auto onLive = [live](QPointF slide) {
+            const QRectF page =
+                canvasgeometry::imageRect(QSizeF(live->image().size()), QSizeF(live->size()), false, true);
+            return live->mapToGlobal(
+                QPointF(page.left() + slide.x() * page.width(), page.top() + slide.y() * page.height())
+                    .toPoint());
+        };
+        const auto onOutput = [output](QPointF slide) {
+            const QRectF page = canvasgeometry::imageRect(QSizeF(output->image().size()),
+                                                          QSizeF(output->size()), false, false);
+            return QPointF(page.left() + slide.x() * page.width(), page.top() + slide.y() * page.height())
+                .toPoint();
+        };
+        // What the monitor shows, read back from the server.
+        const auto seen = [output] { return output->screen()->grabWindow(output->winId()).toImage(); };
+        const auto moveTo = [](QPoint at) {
+            xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        };
+        const auto laserAt = [&](QPointF slide) {
+            return pixels::inkBox(seen(), QColor(theme::laser), 40).contains(onOutput(slide));
+        };
+
+        xdotool({QStringLiteral("key"), QStringLiteral("l")});
+        QTRY_COMPARE_WITH_TIMEOUT(window->slidePointer()->tool(), SlidePointer::Tool::Laser, 10000);
+        moveTo(onLive({0.3, 0.6}));
+        QTRY_VERIFY_WITH_TIMEOUT(laserAt({0.3, 0.6}), 10000);
+        moveTo(onLive({0.7, 0.3}));
+        QTRY_VERIFY_WITH_TIMEOUT(laserAt({0.7, 0.3}) && !laserAt({0.3, 0.6}), 10000);
+
+        xdotool({QStringLiteral("key"), QStringLiteral("b")});
+        QTRY_VERIFY_WITH_TIMEOUT(pixels::inkCount(seen(), output->rect(), Qt::black, 0) ==
+                                     output->width() * output->height(),
+                                 10000);
+        xdotool({QStringLiteral("key"), QStringLiteral("b")});
+        moveTo(onLive({0.5, 0.5}));
+        QTRY_VERIFY_WITH_TIMEOUT(laserAt({0.5, 0.5}), 10000);
+
+        xdotool({QStringLiteral("key"), QStringLiteral("h")});
+        QTRY_COMPARE_WITH_TIMEOUT(window->slidePointer()->tool(), SlidePointer::Tool::Box, 10000);
+        moveTo(onLive({0.2, 0.2}));
+        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        moveTo(onLive({0.4, 0.4}));
+        moveTo(onLive({0.6, 0.6}));
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        const auto dimmed = [&](QPointF slide) { return seen().pixelColor(onOutput(slide)).red() < 120; };
+        QTRY_VERIFY_WITH_TIMEOUT(dimmed({0.85, 0.85}) && !dimmed({0.4, 0.4}), 10000);
+        xdotool({QStringLiteral("key"), QStringLiteral("Right")});
+        QTRY_COMPARE_WITH_TIMEOUT(livePage(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!dimmed({0.85, 0.85}), 10000);
     }
 
     // Binding a clicker button by pressing it: the key is added once, also when the capture

@@ -1,4 +1,5 @@
 #include "mainwindow/mainwindow.h"
+#include "overview/overviewgrid.h"
 #include "pdf/pdfservice.h"
 #include "presentation/outputwindow.h"
 #include "presentation/pagecanvas.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -173,6 +175,62 @@ private Q_SLOTS:
         toggle->click();
         QTRY_VERIFY(m_window->findChild<QWidget *>(QStringLiteral("thumbnailStrip"))->isVisible());
         QVERIFY(!QSettings().value(QStringLiteral("presenter/pagesCollapsed")).toBool());
+    }
+    // The overview opens on the control window only: the slide keys move its selection while the
+    // audience keeps its slide, Enter takes the selected page live, Escape closes it and leaves the
+    // output open. Going back and the two bookmarks take the show where it was.
+    void overviewBackAndBookmarks() {
+        MainWindow *window = openDeck();
+        QVERIFY(window);
+        window->startOutput(true);
+        OutputWindow *output = window->outputWindow();
+        QVERIFY(output->isVisible());
+        auto *grid = window->findChild<OverviewGrid *>(QStringLiteral("overviewGrid"));
+        QVERIFY(grid);
+        QVERIFY(!grid->isVisible());
+        const qint64 frame = output->image().cacheKey();
+
+        QTest::keyClick(window, Qt::Key_O);
+        QVERIFY(grid->isVisible());
+        QCOMPARE(grid->selectedPage(), 0);
+        QTest::keyClick(grid, Qt::Key_Right);
+        QTest::keyClick(grid, Qt::Key_PageDown);
+        QCOMPARE(grid->selectedPage(), 2);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(grid->selectedPage(), std::min(2 + grid->columns(), 4));
+        QTest::keyClick(grid, Qt::Key_End);
+        QTest::keyClick(grid, Qt::Key_Left);
+        QCOMPARE(grid->selectedPage(), 3);
+        QCOMPARE(window->presentation()->currentPage(), 0);
+        QCOMPARE(output->image().cacheKey(), frame);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(!grid->isVisible());
+        QVERIFY(frameOfPage(window, 3));
+
+        QTest::keyClick(window, Qt::Key_O);
+        QTest::keyClick(grid, Qt::Key_Home);
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QVERIFY(!grid->isVisible());
+        QVERIFY(output->isVisible());
+        QCOMPARE(window->presentation()->currentPage(), 3);
+
+        QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+        QVERIFY(frameOfPage(window, 0));
+        QTest::keyClick(window, Qt::Key_Right);
+        QVERIFY(frameOfPage(window, 1));
+        QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+        QVERIFY(frameOfPage(window, 3));
+
+        QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_End);
+        QVERIFY(frameOfPage(window, 4));
+        QTest::keyClick(window, Qt::Key_1, Qt::AltModifier);
+        QVERIFY(frameOfPage(window, 3));
+        QTest::keyClick(window, Qt::Key_2, Qt::AltModifier);
+        QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Bookmark 2 is not set."));
+        QCOMPARE(window->presentation()->currentPage(), 3);
+        QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+        QVERIFY(frameOfPage(window, 4));
     }
 };
 

@@ -1,4 +1,6 @@
 #include "pdf/pdfservice.h"
+#include "pdf/renderrequest.h"
+#include "pointer/annotatedcopy.h"
 #include "pointer/slidepointer.h"
 #include "presentation/canvasgeometry.h"
 #include "presentation/outputwindow.h"
@@ -10,6 +12,7 @@
 #include "pixels.h"
 #include "testpdf.h"
 
+#include <QFile>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QSignalSpy>
@@ -204,6 +207,167 @@ private Q_SLOTS:
         QVERIFY(rig.waitForPage(2));
         QCOMPARE(rig.pointer.tool(), SlidePointer::Tool::Laser);
         QVERIFY(rig.pointer.outputOverlay()->isVisible());
+    }
+
+    // The zoom shows the box drawn alone from the PDF at the output's resolution, one to one on the
+    // output, while LIVE keeps the whole slide with the box marked; a new slide ends it.
+    void zoomIsRenderedSharp() {
+        Rig rig(m_deck);
+        QVERIFY(rig.waitForPage(0));
+        rig.pointer.toggle(SlidePointer::Tool::Zoom);
+        rig.drag({0.1, 0.2}, {0.5, 0.5});
+        QVERIFY(rig.pointer.zoomed());
+        const QRectF box = rig.pointer.box();
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.pointer.zoomImage().isNull(), 20000);
+        const QImage zoom = rig.pointer.zoomImage();
+        QCOMPARE(zoom.size(), renderPixelSize(rig.service.pageSize(0), OutputSize, 0, box));
+        QVERIFY(zoom.width() == OutputSize.width() || zoom.height() == OutputSize.height());
+
+        // The same part rendered on a channel of its own gives the same pixels.
+        QSignalSpy rendered(&rig.service, &PdfService::rendered);
+        rig.service.render(QStringLiteral("raw"), 0, OutputSize, 0, 0, box);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !rendered.isEmpty() && rendered.last().at(0).toString() == QLatin1String("raw"), 20000);
+        const QImage raw = rendered.last().at(2).value<QImage>();
+        QCOMPARE(raw.convertToFormat(QImage::Format_RGB32), zoom.convertToFormat(QImage::Format_RGB32));
+
+        const QImage seen = rig.audience();
+        const QPoint origin((OutputSize.width() - zoom.width()) / 2,
+                            (OutputSize.height() - zoom.height()) / 2);
+        QCOMPARE(seen.copy(QRect(origin, zoom.size())).convertToFormat(QImage::Format_RGB32),
+                 zoom.convertToFormat(QImage::Format_RGB32));
+        // LIVE still shows the slide, dimmed around the box.
+        const QImage live = rig.live.grab().toImage();
+        QVERIFY(pixels::near(live.pixelColor(Rig::at(rig.live, {0.3, 0.35}).toPoint()), White));
+        QVERIFY(live.pixelColor(Rig::at(rig.live, {0.8, 0.8}).toPoint()).red() < 120);
+
+        // The laser goes on pointing in the slide's coordinates, inside the zoom.
+        rig.pointer.toggle(SlidePointer::Tool::Laser);
+        QVERIFY(rig.pointer.zoomed());
+        rig.pointer.pointAt({0.3, 0.35});
+        const QPointF inZoom(origin.x() + (0.3 - box.left()) / box.width() * zoom.width(),
+                             origin.y() + (0.35 - box.top()) / box.height() * zoom.height());
+        QVERIFY(pixels::inkBox(rig.audience(), QColor(theme::laser), 40).contains(inZoom.toPoint()));
+
+        rig.show.next();
+        QVERIFY(rig.waitForPage(1));
+        QVERIFY(!rig.pointer.zoomed());
+        QVERIFY(rig.pointer.zoomImage().isNull());
+        QVERIFY(pixels::near(rig.seen({0.8, 0.8}), White));
+    }
+
+    // A zoom key with a box up zooms into it; pressed again it ends the zoom and the box.
+    void zoomKeyUsesTheBox() {
+        Rig rig(m_deck);
+        QVERIFY(rig.waitForPage(0));
+        rig.pointer.toggle(SlidePointer::Tool::Box);
+        rig.drag({0.2, 0.2}, {0.6, 0.7});
+        QVERIFY(rig.pointer.actionPressed(Action::ZoomBox));
+        QVERIFY(rig.pointer.zoomed());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.pointer.zoomImage().isNull(), 20000);
+        QVERIFY(rig.pointer.actionPressed(Action::ZoomBox));
+        QVERIFY(!rig.pointer.zoomed());
+        QVERIFY(rig.pointer.box().isEmpty());
+        QVERIFY(pixels::near(rig.seen({0.8, 0.8}), White));
+    }
+
+    // Ink drawn on LIVE shows on the output, stays with its slide for the session, and goes with
+    // the eraser, undo and clear.
+    void inkStaysWithItsSlide() {
+        Rig rig(m_deck);
+        QVERIFY(rig.waitForPage(0));
+        const QColor pen(theme::inkPen);
+        const auto inkAt = [&](QPointF slide) {
+            return pixels::inkCount(rig.audience(),
+                                    QRect(Rig::at(rig.output, slide).toPoint() - QPoint(3, 3), QSize(7, 7)),
+                                    pen, 50) > 0;
+        };
+        rig.pointer.toggle(SlidePointer::Tool::Pen);
+        rig.drag({0.4, 0.6}, {0.8, 0.6});
+        QVERIFY(inkAt({0.6, 0.6}));
+        QVERIFY(!inkAt({0.6, 0.8}));
+        QCOMPARE(rig.pointer.pageInk().size(), 1);
+
+        rig.pointer.toggle(SlidePointer::Tool::Highlighter);
+        rig.drag({0.4, 0.8}, {0.8, 0.8});
+        const QColor marked = rig.seen({0.6, 0.8});
+        QVERIFY2(marked.blue() < 200 && marked.red() > 200, "the highlighter lets the slide show through");
+
+        rig.show.next();
+        QVERIFY(rig.waitForPage(1));
+        QVERIFY(!inkAt({0.6, 0.6}));
+        QVERIFY(rig.pointer.pageInk().isEmpty());
+        rig.show.previous();
+        QVERIFY(rig.waitForPage(0));
+        QVERIFY(inkAt({0.6, 0.6}));
+        QCOMPARE(rig.pointer.pageInk().size(), 2);
+
+        rig.pointer.toggle(SlidePointer::Tool::Eraser);
+        rig.drag({0.6, 0.55}, {0.6, 0.65});
+        QVERIFY(!inkAt({0.6, 0.6}));
+        QCOMPARE(rig.pointer.pageInk().size(), 1);
+        rig.pointer.undoInk();
+        QVERIFY(inkAt({0.6, 0.6}));
+        rig.pointer.clearInk();
+        QVERIFY(rig.pointer.pageInk().isEmpty());
+        QVERIFY(!rig.pointer.outputOverlay()->isVisible());
+        rig.pointer.undoInk();
+        QCOMPARE(rig.pointer.pageInk().size(), 2);
+
+        rig.show.setBlackout(true);
+        QVERIFY(!rig.pointer.outputOverlay()->isVisible());
+    }
+
+    // The ink saved into a copy of the PDF: the copy opens in the engine and shows it, the
+    // original stays as it was.
+    void annotatedCopyShowsTheInk() {
+        QTemporaryDir dir;
+        const QString deck = dir.filePath(QStringLiteral("talk.pdf"));
+        QVERIFY(QFile::copy(m_deck, deck));
+        const QByteArray original = [&] {
+            QFile file(deck);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        QVERIFY(!original.isEmpty());
+        const QString copy = dir.filePath(QStringLiteral("talk-annotated.pdf"));
+        QCOMPARE(annotatedcopy::defaultPath(deck), copy);
+        {
+            Rig rig(deck);
+            QVERIFY(rig.waitForPage(0));
+            rig.show.next();
+            QVERIFY(rig.waitForPage(1));
+            rig.pointer.toggle(SlidePointer::Tool::Pen);
+            rig.drag({0.4, 0.6}, {0.8, 0.6});
+            QSignalSpy saved(&rig.pointer, &SlidePointer::inkCopySaved);
+            rig.pointer.saveInkCopy(deck);
+            QTRY_COMPARE(saved.size(), 1);
+            QVERIFY(!saved.at(0).at(1).toString().isEmpty());
+            rig.pointer.saveInkCopy(copy);
+            QVERIFY(saved.wait(20000));
+            QCOMPARE(saved.at(1).at(1).toString(), QString());
+        }
+        QFile file(deck);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), original);
+
+        PdfService service;
+        QSignalSpy loaded(&service, &PdfService::loaded);
+        service.load(copy);
+        QVERIFY(loaded.wait(20000));
+        QCOMPARE(loaded.at(0).at(0).toInt(), 3);
+        QSignalSpy rendered(&service, &PdfService::rendered);
+        service.render(QStringLiteral("check"), 1, QSize(400, 300), 0, 0);
+        QVERIFY(rendered.wait(20000));
+        const QImage page = rendered.at(0).at(2).value<QImage>();
+        QCOMPARE(page.size(), QSize(400, 300));
+        const QColor pen(theme::inkPen);
+        // A thin line, drawn smooth: its pixels lie between the ink and the paper.
+        QVERIFY(pixels::inkCount(page, QRect(230, 170, 20, 20), pen, 100) > 5);
+        QCOMPARE(pixels::inkCount(page, QRect(230, 230, 20, 20), pen, 100), 0);
+        rendered.clear();
+        service.render(QStringLiteral("check"), 0, QSize(400, 300), 0, 0);
+        QVERIFY(rendered.wait(20000));
+        QCOMPARE(pixels::inkCount(rendered.at(0).at(2).value<QImage>(), QRect(0, 0, 400, 300), pen, 100), 0);
     }
 
     // The reader mirror lies over the pointer's marks.
