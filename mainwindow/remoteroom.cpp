@@ -3,6 +3,7 @@
 #include "input/inputrouter.h"
 #include "pdf/pdfservice.h"
 #include "pdf/renderchannels.h"
+#include "pointer/slidepointer.h"
 #include "presentation/pagecanvas.h"
 #include "presentation/presentation.h"
 #include "presentation/show.h"
@@ -10,6 +11,7 @@
 #include "remote/remoteserver.h"
 #include "settings/preferences.h"
 #include "timer/countdown.h"
+#include "timer/pace.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -26,12 +28,15 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-RemoteRoom::RemoteRoom(Show *show, const PageCanvas *live, Countdown *countdown, PdfService *service,
-                       InputRouter *router, QSettings *settings, QMainWindow *window)
+RemoteRoom::RemoteRoom(Show *show, const PageCanvas *live, Countdown *countdown, const Pace *pace,
+                       SlidePointer *pointer, PdfService *service, InputRouter *router, QSettings *settings,
+                       QMainWindow *window)
     : QObject(window)
     , m_show(show)
     , m_live(live)
     , m_countdown(countdown)
+    , m_pace(pace)
+    , m_pointer(pointer)
     , m_service(service)
     , m_router(router)
     , m_settings(settings)
@@ -55,6 +60,9 @@ RemoteRoom::RemoteRoom(Show *show, const PageCanvas *live, Countdown *countdown,
     // What the devices see follows the show only while the server runs.
     connect(m_show, &Show::stateChanged, this, &RemoteRoom::sendStatus);
     connect(m_countdown, &Countdown::changed, this, &RemoteRoom::sendStatus);
+    connect(m_pace, &Pace::changed, this, &RemoteRoom::sendStatus);
+    connect(m_pointer, &SlidePointer::toolChanged, this, &RemoteRoom::sendStatus);
+    connect(m_server, &RemoteServer::pointed, m_pointer, &SlidePointer::pointAt);
     connect(m_show, &Show::frameShown, this, [this](const QImage &image) {
         if (m_server->isRunning())
             m_server->setLiveImage(image);
@@ -277,6 +285,20 @@ void RemoteRoom::sendStatus() {
     status.warning = display.warning;
     status.overtime = display.overtime;
     status.running = m_countdown->running();
+    const Pace::Reading pace = m_pace->reading();
+    if (pace.slideBudgetMs >= 0 || pace.hasPace)
+        status.slideTime = Pace::formatSlide(pace);
+    status.slideOver = pace.slideOver;
+    status.pace = pace.paceText;
+    if (pace.paused)
+        status.paceState = QStringLiteral("paused");
+    else if (pace.state == PaceState::Ahead)
+        status.paceState = QStringLiteral("ahead");
+    else if (pace.state == PaceState::OnTime)
+        status.paceState = QStringLiteral("onTime");
+    else if (pace.state == PaceState::Behind)
+        status.paceState = QStringLiteral("behind");
+    status.laser = m_pointer->tool() == SlidePointer::Tool::Laser;
     m_server->setStatus(status);
     requestNextPicture(hasNext ? base + 1 : -1);
 }

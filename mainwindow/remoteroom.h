@@ -7,6 +7,8 @@
 class Countdown;
 class InputRouter;
 class PageCanvas;
+class Pace;
+class Pace;
 class PdfService;
 class QComboBox;
 class QDialog;
@@ -18,6 +20,8 @@ class QSettings;
 class QSpinBox;
 class RemoteServer;
 class Show;
+class SlidePointer;
+class SlidePointer;
 
 // A phone or a browser as the remote: the "Phone remote" dialog that starts and stops the server on
 // the network and port the operator picks, shows its address as a QR code with the pairing code and
@@ -29,9 +33,11 @@ class RemoteRoom final : public QObject {
     Q_DISABLE_COPY_MOVE(RemoteRoom)
 public:
     // Everything given must outlive the room; the dialog and the indicator belong to window.
-    // live is the control window's LIVE canvas, whose frame the devices get when the server starts.
-    RemoteRoom(Show *show, const PageCanvas *live, Countdown *countdown, PdfService *service,
-               InputRouter *router, QSettings *settings, QMainWindow *window);
+    // live is the control window's LIVE canvas, whose frame the devices get when the server starts;
+    // a drag on a device's LIVE moves pointer.
+    RemoteRoom(Show *show, const PageCanvas *live, Countdown *countdown, const Pace *pace,
+               SlidePointer *pointer, PdfService *service, InputRouter *router, QSettings *settings,
+               QMainWindow *window);
     ~RemoteRoom() override;
 
     void showDialog();
@@ -51,6 +57,8 @@ private:
     Show *m_show;
     const PageCanvas *m_live;
     Countdown *m_countdown;
+    const Pace *m_pace;
+    SlidePointer *m_pointer;
     PdfService *m_service;
     InputRouter *m_router;
     QSettings *m_settings;

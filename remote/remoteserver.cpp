@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageWriter>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -15,6 +16,8 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcRemote, "korlami.remote")
@@ -36,6 +39,7 @@ bool commandAction(const QString &command, Action *action) {
         {QStringLiteral("previous"), Action::PreviousSlide},
         {QStringLiteral("blackout"), Action::ToggleBlackout},
         {QStringLiteral("timer"), Action::ToggleTimer},
+        {QStringLiteral("laser"), Action::LaserPointer},
     };
     const auto found = table.constFind(command);
     if (found == table.cend())
@@ -89,6 +93,10 @@ QByteArray themed(QByteArray text) {
         {"@next", theme::next},
         {"@text", theme::text},
         {"@bar", theme::bar},
+        {"@paceOnTime", theme::paceOnTime},
+        {"@paceBehind", theme::paceBehind},
+        {"@pacePaused", theme::pacePaused},
+        {"@paceAhead", theme::paceAhead},
     };
     for (const auto &[name, rgb] : colours)
         text.replace(name, theme::css(rgb).toLatin1());
@@ -119,6 +127,11 @@ QByteArray statusJson(const RemoteStatus &status) {
         {QLatin1String("warning"), status.warning},
         {QLatin1String("overtime"), status.overtime},
         {QLatin1String("running"), status.running},
+        {QLatin1String("slideTime"), status.slideTime},
+        {QLatin1String("slideOver"), status.slideOver},
+        {QLatin1String("pace"), status.pace},
+        {QLatin1String("paceState"), status.paceState},
+        {QLatin1String("laser"), status.laser},
     });
 }
 
@@ -156,6 +169,8 @@ struct RemoteServer::Client {
     QTimer hello;
     QElapsedTimer window;
     int messagesInWindow = 0;
+    int commandsInWindow = 0;
+    int pointsInWindow = 0;
     QElapsedTimer heard;
 };
 
@@ -404,6 +419,8 @@ QByteArray RemoteServer::pageHtml() const {
         {"{{startButton}}", tr("Start")},
         {"{{pauseButton}}", tr("Pause")},
         {"{{blackoutBanner}}", tr("BLACKOUT")},
+        {"{{laserButton}}", tr("Laser")},
+        {"{{laserHint}}", tr("With the laser on, drag a finger over LIVE to point on the slide.")},
     };
     for (const auto &[key, text] : texts)
         page.replace(key, htmlEscaped(text));
@@ -446,10 +463,11 @@ void RemoteServer::onMessage(Client *client, const QString &message) {
     if (client->window.elapsed() >= 1000) {
         client->window.restart();
         client->messagesInWindow = 0;
+        client->commandsInWindow = 0;
+        client->pointsInWindow = 0;
     }
-    if (++client->messagesInWindow > messagesPerSecond) {
-        if (client->messagesInWindow > closeAtMessagesPerSecond)
-            client->socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+    if (++client->messagesInWindow > closeAtMessagesPerSecond) {
+        client->socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
         return;
     }
     QJsonParseError error;
@@ -457,6 +475,14 @@ void RemoteServer::onMessage(Client *client, const QString &message) {
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return;
     const QJsonObject object = document.object();
+    // A finger on LIVE sends its position many times a second; commands and pairing come seldom.
+    if (object.contains(QLatin1String("point"))) {
+        if (client->device != 0 && ++client->pointsInWindow <= pointsPerSecond)
+            onPoint(object.value(QLatin1String("point")));
+        return;
+    }
+    if (++client->commandsInWindow > messagesPerSecond)
+        return;
     if (client->device == 0) {
         if (object.value(QLatin1String("pair")).isString())
             onPair(client, object.value(QLatin1String("pair")).toString(),
@@ -529,6 +555,23 @@ void RemoteServer::onCommand(Client *client, const QString &command) {
     Action action = Action::NextSlide;
     if (client->device != 0 && commandAction(command, &action))
         Q_EMIT actionRequested(action);
+}
+
+// A position on LIVE, (0, 0) top-left to (1, 1) bottom-right; null when the finger is lifted,
+// which is a position off the slide.
+void RemoteServer::onPoint(const QJsonValue &point) {
+    const QJsonArray pair = point.toArray();
+    if (point.isNull()) {
+        Q_EMIT pointed(QPointF(-1, -1));
+        return;
+    }
+    if (pair.size() != 2 || !pair.at(0).isDouble() || !pair.at(1).isDouble())
+        return;
+    const double x = pair.at(0).toDouble();
+    const double y = pair.at(1).toDouble();
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return;
+    Q_EMIT pointed(QPointF(std::clamp(x, -1.0, 2.0), std::clamp(y, -1.0, 2.0)));
 }
 
 void RemoteServer::dropDevice(int id) {

@@ -9,6 +9,7 @@
 #include <QHostAddress>
 #include <QImage>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QThreadPool>
@@ -17,6 +18,7 @@
 
 #include <memory>
 
+class QJsonValue;
 class QTcpServer;
 class QTcpSocket;
 class QWebSocket;
@@ -43,10 +45,11 @@ public:
     static constexpr int requestTimeoutMs = 10000;
     // A socket that has neither paired nor shown a token by then is closed.
     static constexpr int helloTimeoutMs = 15000;
-    // Messages of one socket within a second beyond which they are ignored, and beyond which the
-    // socket is closed.
+    // Commands and pointer positions of one socket within a second beyond which they are ignored,
+    // and messages beyond which the socket is closed.
     static constexpr int messagesPerSecond = 20;
-    static constexpr int closeAtMessagesPerSecond = 100;
+    static constexpr int pointsPerSecond = 60;
+    static constexpr int closeAtMessagesPerSecond = 200;
     // Paired devices hear from the server this often, and a device silent for twice as long (a
     // phone that went to sleep, a network that went away) is let go.
     static constexpr int keepAliveMs = 15000;
@@ -93,6 +96,9 @@ public:
 
 Q_SIGNALS:
     void actionRequested(Action action);
+    // A paired device points at LIVE: (0, 0) top-left to (1, 1) bottom-right, off the slide when
+    // its finger is lifted.
+    void pointed(const QPointF &position);
     void runningChanged(bool running);
     // A device paired, came, went or was dropped; or a wrong code was given.
     void devicesChanged();
@@ -117,6 +123,7 @@ private:
     void onPair(Client *client, const QString &code, const QString &name);
     void onHello(Client *client, const QByteArray &token);
     void onCommand(Client *client, const QString &command);
+    void onPoint(const QJsonValue &point);
     void admit(Client *client, const Pairing::Device &device);
     void sendJson(QWebSocket *socket, const QByteArray &json);
     void sendStatus(QWebSocket *socket);

@@ -1786,6 +1786,14 @@ Die Präsentation bleibt bei der aktuellen Datei.</translation>
         <source>BLACKOUT</source>
         <translation>ABGEDUNKELT</translation>
     </message>
+    <message>
+        <source>Laser</source>
+        <translation>Laser</translation>
+    </message>
+    <message>
+        <source>With the laser on, drag a finger over LIVE to point on the slide.</source>
+        <translation>Mit eingeschaltetem Laser ziehen Sie einen Finger über LIVE, um auf die Folie zu zeigen.</translation>
+    </message>
 </context>
 <context>
     <name>SearchDialog</name>

@@ -62,6 +62,12 @@
     clock.dataset.warning = status.warning;
     $('clockBar').classList.toggle('overtime', status.overtime);
     $('timer').textContent = status.running ? texts.pause : texts.start;
+    const slideTime = $('slideTime');
+    slideTime.textContent = status.slideTime;
+    slideTime.classList.toggle('over', status.slideOver);
+    $('paceText').textContent = status.pace;
+    $('pace').dataset.state = status.paceState;
+    $('laser').classList.toggle('on', status.laser);
     const blackout = $('blackout');
     blackout.textContent = status.blackout ? texts.resume : texts.blackout;
     blackout.classList.toggle('on', status.blackout);
@@ -171,5 +177,51 @@
   command('previous', 'previous');
   command('blackout', 'blackout');
   command('timer', 'timer');
+  command('laser', 'laser');
+
+  // A finger on LIVE points on the slide: its place on the picture as drawn, (0, 0) top-left to
+  // (1, 1) bottom-right, at most once a frame; lifting it takes the pointer away.
+  const frame = document.querySelector('#liveFigure .frame');
+  let pending = null;
+  let pointing = false;
+  function slidePosition(event) {
+    const image = pictures.L;
+    const box = image.getBoundingClientRect();
+    if (!image.naturalWidth || !box.width || !box.height)
+      return null;
+    const scale = Math.min(box.width / image.naturalWidth, box.height / image.naturalHeight);
+    const width = image.naturalWidth * scale;
+    const height = image.naturalHeight * scale;
+    const left = box.left + (box.width - width) / 2;
+    const top = box.top + (box.height - height) / 2;
+    return [(event.clientX - left) / width, (event.clientY - top) / height];
+  }
+  function point(event) {
+    if (!pointing || !paired)
+      return;
+    const first = pending === null;
+    pending = slidePosition(event);
+    if (first)
+      requestAnimationFrame(() => {
+        if (pending)
+          send({ point: pending });
+        pending = null;
+      });
+  }
+  frame.addEventListener('pointerdown', (event) => {
+    pointing = true;
+    frame.setPointerCapture(event.pointerId);
+    point(event);
+  });
+  frame.addEventListener('pointermove', point);
+  const lift = () => {
+    if (!pointing)
+      return;
+    pointing = false;
+    pending = null;
+    send({ point: null });
+  };
+  frame.addEventListener('pointerup', lift);
+  frame.addEventListener('pointercancel', lift);
   connect();
 })();

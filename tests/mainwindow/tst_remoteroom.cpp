@@ -1,9 +1,12 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/remoteroom.h"
+#include "pointer/slidepointer.h"
 #include "presentation/outputwindow.h"
 #include "presentation/presentation.h"
 #include "remote/remoteserver.h"
 #include "settings/preferences.h"
+#include "timer/pace.h"
+#include "timer/talkplan.h"
 
 #include "remotedevice.h"
 #include "testpdf.h"
@@ -13,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QJsonArray>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -155,14 +159,32 @@ private Q_SLOTS:
         const auto nexts = count('N');
         phone.send({{QStringLiteral("do"), QStringLiteral("next")}});
         QTRY_COMPARE(window->presentation()->shownPage(), 1);
-        QVERIFY(phone.waitUntil(QStringLiteral("status"), QStringLiteral("live"), 1));
+        QVERIFY(!phone.waitUntil(QStringLiteral("status"), QStringLiteral("live"), 1).isEmpty());
         // Both pictures follow the step.
         QTRY_VERIFY(count('L') > lives && count('N') > nexts);
+
+        // With the laser in hand, a finger on LIVE points on the output.
+        phone.send({{QStringLiteral("do"), QStringLiteral("laser")}});
+        QVERIFY(!phone.waitUntil(QStringLiteral("status"), QStringLiteral("laser"), true).isEmpty());
+        phone.send({{QStringLiteral("point"), QJsonArray{0.25, 0.5}}});
+        QTRY_COMPARE(window->slidePointer()->position(), QPointF(0.25, 0.5));
+        QVERIFY(window->slidePointer()->pointerShown());
+        phone.send({{QStringLiteral("point"), QJsonValue::Null}});
+        QTRY_VERIFY(!window->slidePointer()->pointerShown());
 
         phone.send({{QStringLiteral("do"), QStringLiteral("blackout")}});
         QTRY_VERIFY(window->presentation()->blackout());
         phone.send({{QStringLiteral("do"), QStringLiteral("timer")}});
-        QVERIFY(phone.waitUntil(QStringLiteral("status"), QStringLiteral("running"), true));
+        QVERIFY(!phone.waitUntil(QStringLiteral("status"), QStringLiteral("running"), true).isEmpty());
+        // With budgets, the devices show this slide's time against its budget and the pace.
+        TalkBudgets budgets;
+        budgets.pages = {{0, 60}, {1, 90}, {2, 60}, {3, 60}};
+        window->pace()->setBudgets(budgets);
+        // The first page went by within its minute: the talk is ahead.
+        const QJsonObject paced =
+            phone.waitUntil(QStringLiteral("status"), QStringLiteral("paceState"), QStringLiteral("ahead"));
+        QVERIFY(paced.value(QLatin1String("slideTime")).toString().endsWith(QLatin1String(" / 1:30")));
+        QVERIFY(!paced.value(QLatin1String("pace")).toString().isEmpty());
 
         // The operator drops the phone: it must pair again, and its commands no longer count.
         auto *devices = inDialog<QListWidget>("remoteDevices");

@@ -3,6 +3,7 @@
 #include "testpdf.h"
 
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void pairsOnceThenKnowsTheDevice();
     void onlyPairedDevicesHearTheShow();
     void commandsBecomeActions();
+    void fingerOnLivePoints();
     void fiveWrongCodesLockPairing();
     void foreignPagesCannotOpenTheSocket_data();
     void foreignPagesCannotOpenTheSocket();
@@ -196,16 +198,45 @@ void RemoteServerTest::commandsBecomeActions() {
     stranger.send({{QStringLiteral("do"), QStringLiteral("next")}});
     std::unique_ptr<Device> paired = pairedDevice();
     QVERIFY(paired);
-    for (const char *command : {"next", "previous", "blackout", "timer", "quit", "exit"})
+    for (const char *command : {"next", "previous", "blackout", "timer", "laser", "quit", "exit"})
         paired->send({{QStringLiteral("do"), QLatin1String(command)}});
     paired->send({{QStringLiteral("do"), 7}});
     paired->send({{QStringLiteral("do"), QStringLiteral("next")}});
-    QTRY_COMPARE(actions.size(), 5);
+    QTRY_COMPARE(actions.size(), 6);
     QList<Action> received;
     for (const QList<QVariant> &arguments : actions)
         received.append(arguments.at(0).value<Action>());
     QCOMPARE(received, (QList<Action>{Action::NextSlide, Action::PreviousSlide, Action::ToggleBlackout,
-                                      Action::ToggleTimer, Action::NextSlide}));
+                                      Action::ToggleTimer, Action::LaserPointer, Action::NextSlide}));
+}
+
+void RemoteServerTest::fingerOnLivePoints() {
+    QSignalSpy pointed(m_server.get(), &RemoteServer::pointed);
+    Device stranger(origin());
+    QVERIFY(stranger.open(m_server->port()));
+    stranger.send({{QStringLiteral("point"), QJsonArray{0.5, 0.5}}});
+    std::unique_ptr<Device> paired = pairedDevice();
+    QVERIFY(paired);
+    paired->send({{QStringLiteral("point"), QJsonArray{0.25, 0.75}}});
+    paired->send({{QStringLiteral("point"), QJsonArray{QStringLiteral("x"), 1}}});
+    paired->send({{QStringLiteral("point"), QJsonArray{1}}});
+    paired->send({{QStringLiteral("point"), QJsonArray{50.0, -9.0}}});
+    paired->send({{QStringLiteral("point"), QJsonValue::Null}});
+    QTRY_COMPARE(pointed.size(), 3);
+    QCOMPARE(pointed.at(0).at(0).toPointF(), QPointF(0.25, 0.75));
+    QCOMPARE(pointed.at(1).at(0).toPointF(), QPointF(2, -1));
+    QCOMPARE(pointed.at(2).at(0).toPointF(), QPointF(-1, -1));
+    // A finger moves many times a second: more than the commands may, and still within a limit,
+    // without costing the device its socket.
+    pointed.clear();
+    for (int i = 0; i < 150; ++i)
+        paired->send({{QStringLiteral("point"), QJsonArray{i / 150.0, 0.5}}});
+    paired->send({{QStringLiteral("do"), QStringLiteral("next")}});
+    QSignalSpy actions(m_server.get(), &RemoteServer::actionRequested);
+    QVERIFY(actions.wait(5000));
+    QVERIFY(pointed.size() > RemoteServer::messagesPerSecond);
+    QVERIFY(pointed.size() <= RemoteServer::pointsPerSecond);
+    QCOMPARE(paired->socket.state(), QAbstractSocket::ConnectedState);
 }
 
 void RemoteServerTest::fiveWrongCodesLockPairing() {

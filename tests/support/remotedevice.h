@@ -54,15 +54,16 @@ public:
             next.wait(int(std::max<qint64>(1, deadline.remainingTime())));
         }
     }
-    // Takes messages of that type until one has field at value.
-    bool waitUntil(const QString &type, const QString &field, const QJsonValue &value) {
+    // Takes messages of that type until one has field at value, and gives that one; an empty
+    // object when none came.
+    QJsonObject waitUntil(const QString &type, const QString &field, const QJsonValue &value) {
         QDeadlineTimer deadline(10000);
         while (!deadline.hasExpired()) {
             const QJsonObject message = waitFor(type);
             if (!message.isEmpty() && message.value(field) == value)
-                return true;
+                return message;
         }
-        return false;
+        return {};
     }
 
     QWebSocket socket;
