@@ -179,7 +179,6 @@ void MainWindow::connectSignals() {
     connect(m_reader->blackoutButton(), &QPushButton::clicked, this, &MainWindow::toggleBlackout);
     connect(m_reader, &ReaderPage::stepRequested, this,
             [this](int delta) { delta > 0 ? presenterNext() : presenterPrevious(); });
-    connect(m_reader, &ReaderPage::presenterPageChosen, m_show.get(), &Show::goToPage);
     connect(m_reader, &ReaderPage::stripClicked, this, &MainWindow::onStripClicked);
     connect(m_reader, &ReaderPage::layoutChanged, m_layoutTimer, qOverload<>(&QTimer::start));
     connect(m_reader, &ReaderPage::viewChanged, m_show.get(), &Show::restate);

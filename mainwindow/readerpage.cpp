@@ -233,7 +233,7 @@ void ReaderPage::addToolBarControls(QMainWindow *window, QToolBar *documentBar) 
         if (m_active)
             goToPage(value - 1);
         else
-            Q_EMIT presenterPageChosen(value - 1);
+            m_show->goToPage(value - 1);
     });
     connect(m_zoomOut, &QAction::triggered, this, [this] { setZoom(qMax(m_zoom / 1.25, 0.1)); });
     connect(m_zoomIn, &QAction::triggered, this, [this] { setZoom(qMin(m_zoom * 1.25, 8.0)); });

@@ -31,9 +31,10 @@ struct ShowState;
 // The reader: its page in the central stack (whole pages, or all pages in one scrolling surface),
 // the PAGES list beside it, its tool bar controls and the text search, with the page being read,
 // its zoom and rotation and the remembered reading position of each document. With the output
-// shown the presentation leads and the reader follows it; a step the reader is asked for then goes
-// to the presentation (stepRequested), so both never disagree about the page. In scroll mode the
-// output instead mirrors the part of the document the reader is scrolled to.
+// shown the presentation leads and the reader follows it: a page the reader is taken to goes to the
+// show, and a step the reader is asked for is the presenter's Next or Previous (stepRequested),
+// which at a file's first or last slide the playlist decides on; so both never disagree about the
+// page. In scroll mode the output instead mirrors the part of the document the reader is scrolled to.
 class ReaderPage final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ReaderPage)
@@ -90,10 +91,8 @@ public:
     ScrollView *outputMirror() const;
 
 Q_SIGNALS:
-    // With the output shown, a reader step moves the presentation instead.
+    // With the output shown, a reader step is the presenter's step instead.
     void stepRequested(int delta);
-    // The page spin box was used in presenter mode.
-    void presenterPageChosen(int page);
     void stripClicked(int page);
     // The viewport changed size: the window's layout refresh should run.
     void layoutChanged();

@@ -365,6 +365,20 @@ private Q_SLOTS:
             QCOMPARE(results->item(row)->text(), QStringLiteral("Page 1: ") + contexts.at(row).second);
     }
 
+    // The page number box moves the reader in reader mode; without the output shown the audience's
+    // page stays. In presenter mode, where it shows the live page, it moves the show.
+    void pageNumberMovesTheReaderOrTheShow() {
+        QVERIFY(openInReader(m_doc));
+        Presentation *presentation = m_window->presentation();
+        QTRY_COMPARE(presentation->shownPage(), 0);
+        pageSpin()->setValue(3);
+        QCOMPARE(presentation->currentPage(), 0);
+        child<QPushButton>(m_window.get(), "modePresenter")->click();
+        pageSpin()->setValue(6);
+        QCOMPARE(presentation->currentPage(), 5);
+        QTRY_COMPARE(presentation->shownPage(), 5);
+    }
+
     void readingPositionIsRememberedPerDocument() {
         QVERIFY(openInReader(m_doc));
         pageSpin()->setValue(6);
