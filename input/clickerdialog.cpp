@@ -151,6 +151,13 @@ ClickerDialog::ClickerDialog(InputRouter *router, QSettings *settings, QWidget *
         QCoreApplication::translate("MainWindow", "Ignore clicker shortcuts while typing"), this);
     m_ignoreText->setChecked(router->ignoreText());
     layout->addWidget(m_ignoreText);
+    // For remotes whose laser button is a key held down while pointing.
+    m_pointerWhileHeld = new QCheckBox(
+        QCoreApplication::translate("MainWindow", "Laser pointer and spotlight only while their key is held"),
+        this);
+    m_pointerWhileHeld->setObjectName(QStringLiteral("pointerWhileHeld"));
+    m_pointerWhileHeld->setChecked(prefs::pointerWhileHeld.read(*settings));
+    layout->addWidget(m_pointerWhileHeld);
 
     auto *debounceRow = new QHBoxLayout;
     debounceRow->addWidget(new QLabel(
@@ -229,6 +236,7 @@ void ClickerDialog::restoreDefaults() {
     fillFields();
     m_ignoreText->setChecked(prefs::inputIgnoreText.fallback());
     m_debounce->setValue(prefs::inputDebounceMs.fallback());
+    m_pointerWhileHeld->setChecked(prefs::pointerWhileHeld.fallback());
 }
 
 void ClickerDialog::save() {
@@ -240,6 +248,7 @@ void ClickerDialog::save() {
     m_router->setIgnoreText(m_ignoreText->isChecked());
     m_router->setDebounceMs(m_debounce->value());
     m_router->saveBindings(*m_settings);
+    prefs::pointerWhileHeld.write(*m_settings, m_pointerWhileHeld->isChecked());
     accept();
 }
 

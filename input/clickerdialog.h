@@ -36,6 +36,7 @@ public:
     QCheckBox *ignoreTextBox() const { return m_ignoreText; }
     QSpinBox *debounceBox() const { return m_debounce; }
     QCheckBox *testModeBox() const { return m_testMode; }
+    QCheckBox *pointerWhileHeldBox() const { return m_pointerWhileHeld; }
     QLabel *lastInputLabel() const { return m_lastInput; }
 
     void done(int result) override;
@@ -54,5 +55,6 @@ private:
     QCheckBox *m_ignoreText = nullptr;
     QSpinBox *m_debounce = nullptr;
     QCheckBox *m_testMode = nullptr;
+    QCheckBox *m_pointerWhileHeld = nullptr;
     QLabel *m_lastInput = nullptr;
 };

@@ -897,6 +897,10 @@ Eingaben außerhalb dieses Programms werden nicht erfasst. Trennen Sie Alternati
         <source>Phone remote...</source>
         <translation>Handy als Fernbedienung...</translation>
     </message>
+    <message>
+        <source>Laser pointer and spotlight only while their key is held</source>
+        <translation>Laserpointer und Spotlight nur, solange ihre Taste gehalten wird</translation>
+    </message>
 </context>
 <context>
     <name>OutputWindow</name>

@@ -210,6 +210,8 @@ void ClickerDialogTest::saveStoresEverything() {
     m_dialog->bindingsField(Action::FirstSlide)->clear();
     m_dialog->ignoreTextBox()->setChecked(false);
     m_dialog->debounceBox()->setValue(300);
+    QVERIFY(!m_dialog->pointerWhileHeldBox()->isChecked());
+    m_dialog->pointerWhileHeldBox()->setChecked(true);
     button(*m_dialog, QDialogButtonBox::Save)->click();
     QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
     QVERIFY(!m_dialog->isVisible());
@@ -224,6 +226,10 @@ void ClickerDialogTest::saveStoresEverything() {
     QCOMPARE(storedKeys(*m_settings, Action::FirstSlide), QStringList());
     QCOMPARE(m_settings->value(QStringLiteral("input/ignoreText")).toBool(), false);
     QCOMPARE(m_settings->value(QStringLiteral("input/debounceMs")).toInt(), 300);
+    QCOMPARE(m_settings->value(QStringLiteral("pointer/whileHeld")).toBool(), true);
+    // The next dialog shows what was saved.
+    ClickerDialog again(m_router.get(), m_settings.get());
+    QVERIFY(again.pointerWhileHeldBox()->isChecked());
 }
 
 void ClickerDialogTest::saveRefusesABadTable() {
