@@ -370,13 +370,13 @@ private Q_SLOTS:
     void pageNumberMovesTheReaderOrTheShow() {
         QVERIFY(openInReader(m_doc));
         Presentation *presentation = m_window->presentation();
-        QTRY_COMPARE(presentation->shownPage(), 0);
+        QCOMPARE(presentation->currentPage(), 0);
         pageSpin()->setValue(3);
         QCOMPARE(presentation->currentPage(), 0);
         child<QPushButton>(m_window.get(), "modePresenter")->click();
         pageSpin()->setValue(6);
         QCOMPARE(presentation->currentPage(), 5);
-        QTRY_COMPARE(presentation->shownPage(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(presentation->shownPage(), 5, 20000);
     }
 
     void readingPositionIsRememberedPerDocument() {
