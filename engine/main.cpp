@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 
 #include <csignal>
+#include <cstring>
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -31,6 +32,9 @@ int main(int argc, char **argv) {
     const rlimit memory{enginelimits::AddressSpaceBytes, enginelimits::AddressSpaceBytes};
     ::setrlimit(RLIMIT_AS, &memory);
 #endif
+    // The engine for thumbnails and search yields to the one for the audience's pages.
+    if (argc > 1 && std::strcmp(argv[1], enginelimits::BackgroundArgument) == 0)
+        ::setpriority(PRIO_PROCESS, 0, enginelimits::BackgroundNice);
     QCoreApplication app(argc, argv);
     EngineHost host(3);
     host.forwardMessages();

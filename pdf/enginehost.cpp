@@ -76,6 +76,15 @@ EngineHost::EngineHost(int socket)
                 bytes[5] = fd >= 0 ? 1 : 0;
                 send(bytes, fd);
             });
+    connect(m_worker.get(), &PdfWorker::renderedAhead, this,
+            [this, imageFile](const QString &path, int page, const QString &key, const QList<QSizeF> &sizes,
+                              const FileStamp &stamp, const QImage &image) {
+                ImageHeader header;
+                const int fd = imageFile(image, header);
+                QByteArray bytes = frame(Kind::RenderedAhead, path, qint32(page), key, sizes, stamp, header);
+                bytes[5] = fd >= 0 ? 1 : 0;
+                send(bytes, fd);
+            });
     connect(m_worker.get(), &PdfWorker::openedAheadPageTaken, this,
             [this, imageFile](qint64 generation, const QString &key, const QImage &image) {
                 ImageHeader header;
@@ -160,6 +169,14 @@ void EngineHost::readLoop() {
                 QSize box;
                 in >> path >> page >> box;
                 post([worker, path, page, box] { worker->openAhead(path, page, box); });
+                break;
+            }
+            case Kind::RenderAhead: {
+                QString path;
+                qint32 page = 0;
+                QSize box;
+                in >> path >> page >> box;
+                post([worker, path, page, box] { worker->renderAhead(path, page, box); });
                 break;
             }
             case Kind::Close:

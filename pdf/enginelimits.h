@@ -16,6 +16,15 @@ constexpr int WorkMs = 15000;
 // over, the engine's decoded page images, with room to spare. A page that inflates beyond it ends
 // the engine instead of the machine's memory.
 constexpr unsigned long long AddressSpaceBytes = 2ull << 30;
+// The scheduling priority (nice value) of the engine for thumbnails and search: on two cores it takes
+// what the engine for the audience's pages leaves.
+constexpr int BackgroundNice = 5;
+// A background engine silent past its budget while it had less than half of that in processor
+// time was starved by busier processes, not stuck; it is given the budget again, this many times
+// at most.
+constexpr int StarvedRounds = 4;
+// The argument that starts an engine at that priority.
+constexpr const char *BackgroundArgument = "--background";
 // Engines ending in a row before they were heard of at all: the engine cannot run here, and the
 // service stops starting it.
 constexpr int FailedStarts = 3;

@@ -1,8 +1,10 @@
 #include "pdf/engineprocess.h"
 
+#include "pdf/enginelimits.h"
 #include "pdf/pdflog.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QPointer>
@@ -10,6 +12,7 @@
 #include <QSocketNotifier>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 
@@ -50,11 +53,26 @@ QImage EngineProcess::takeImage(const ImageHeader &header, int fd) {
                                                });
 }
 
+qint64 EngineProcess::cpuMs() const {
+    if (!m_process || m_process->processId() <= 0)
+        return -1;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process->processId()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // "pid (name) state ..." with user and system time as the 12th and 13th fields after the name.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    static const long ticks = ::sysconf(_SC_CLK_TCK);
+    return (fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000 / std::max(1L, ticks);
+}
+
 void EngineProcess::release(qint64 buffer) {
     send(Kind::Release, payload([&](QDataStream &s) { s << buffer; }));
 }
 
-EngineProcess::EngineProcess(QObject *parent)
+EngineProcess::EngineProcess(Priority priority, QObject *parent)
     : QObject(parent) {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
@@ -81,7 +99,9 @@ EngineProcess::EngineProcess(QObject *parent)
             lost("cannot be started");
     });
     connect(m_process, &QProcess::finished, this, [this] { lost("ended"); });
-    m_process->start(programPath(), {});
+    m_process->start(programPath(), priority == Background
+                                        ? QStringList{QLatin1String(enginelimits::BackgroundArgument)}
+                                        : QStringList{});
     ::close(engineEnd);
 
     m_readNotifier = new QSocketNotifier(m_socket, QSocketNotifier::Read, this);
@@ -149,6 +169,10 @@ void EngineProcess::openAhead(const QString &path, int page, const QSize &box) {
     send(Kind::OpenAhead, payload([&](QDataStream &s) { s << path << qint32(page) << box; }));
 }
 
+void EngineProcess::renderAhead(const QString &path, int page, const QSize &box) {
+    send(Kind::RenderAhead, payload([&](QDataStream &s) { s << path << qint32(page) << box; }));
+}
+
 void EngineProcess::closeDocument() {
     send(Kind::Close);
 }
@@ -199,7 +223,8 @@ void EngineProcess::onReadable() {
 // Every message is read whole and checked before anything is emitted: a broken engine must not
 // reach the service with half a reply.
 bool EngineProcess::handle(const Frame &frame) {
-    if (frame.fd >= 0 && frame.kind != Kind::OpenedAheadPageTaken && frame.kind != Kind::RenderFinished) {
+    if (frame.fd >= 0 && frame.kind != Kind::OpenedAheadPageTaken && frame.kind != Kind::RenderFinished &&
+        frame.kind != Kind::RenderedAhead) {
         ::close(frame.fd);
         return false;
     }
@@ -244,6 +269,19 @@ bool EngineProcess::handle(const Frame &frame) {
         if (!ok() || (header.width != 0 && image.isNull()))
             return false;
         Q_EMIT renderFinished(request, image, changed);
+        return true;
+    }
+    case Kind::RenderedAhead: {
+        QString path, key;
+        qint32 page = 0;
+        QList<QSizeF> sizes;
+        FileStamp stamp;
+        ImageHeader header;
+        in >> path >> page >> key >> sizes >> stamp >> header;
+        const QImage image = takeImage(header, frame.fd);
+        if (!ok() || (header.width != 0 && image.isNull()))
+            return false;
+        Q_EMIT renderedAhead(path, page, key, sizes, stamp, image);
         return true;
     }
     case Kind::FileChecked: {

@@ -27,7 +27,10 @@ class EngineProcess final : public QObject {
     Q_DISABLE_COPY_MOVE(EngineProcess)
 
 public:
-    explicit EngineProcess(QObject *parent = nullptr);
+    // A background engine runs at a lower priority: where cores are few, the engine that renders
+    // what the audience sees goes first.
+    enum Priority { Foreground, Background };
+    explicit EngineProcess(Priority priority = Foreground, QObject *parent = nullptr);
     // Ends the engine process at once, whatever it is doing.
     ~EngineProcess() override;
 
@@ -37,11 +40,14 @@ public:
     // Takes in at once whatever the engine has sent, so that a program that was busy itself does
     // not take a waiting answer for silence.
     void drain() { onReadable(); }
+    // The processor time the engine process has used so far, in ms; -1 when it cannot be read.
+    qint64 cpuMs() const;
 
     // Work still queued in the engine with older generations is skipped; tell the engine at once.
     void setGenerations(qint64 document, qint64 search);
     void load(qint64 generation, const QString &path, const QString &password);
     void openAhead(const QString &path, int page, const QSize &box);
+    void renderAhead(const QString &path, int page, const QSize &box);
     void closeDocument();
     void render(const RenderRequest &request);
     void checkFile(qint64 generation);
@@ -54,6 +60,8 @@ Q_SIGNALS:
     void openedAheadPageTaken(qint64 generation, const QString &key, const QImage &image);
     void renderFinished(const RenderRequest &request, const QImage &image, bool fileChanged);
     void fileChecked(qint64 generation, bool changed);
+    void renderedAhead(const QString &path, int page, const QString &key, const QList<QSizeF> &sizes,
+                       const FileStamp &stamp, const QImage &image);
     void reopenFinished(qint64 generation, const QList<QSizeF> &sizes, int code, bool tried);
     void searchFinished(qint64 searchGeneration, qint64 documentGeneration, const QList<SearchHit> &hits,
                         bool truncated);

@@ -25,8 +25,8 @@ constexpr int ImageSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
 constexpr size_t FreeBuffers = 3;
 
 bool knownKind(quint8 kind) {
-    return (kind >= quint8(Kind::Generations) && kind <= quint8(Kind::Release)) ||
-           (kind >= quint8(Kind::LoadFinished) && kind <= quint8(Kind::OutlineRead));
+    return (kind >= quint8(Kind::Generations) && kind <= quint8(Kind::RenderAhead)) ||
+           (kind >= quint8(Kind::LoadFinished) && kind <= quint8(Kind::RenderedAhead));
 }
 
 struct Mapping {
@@ -376,4 +376,12 @@ QDataStream &operator<<(QDataStream &stream, const engineprotocol::ImageHeader &
 
 QDataStream &operator>>(QDataStream &stream, engineprotocol::ImageHeader &header) {
     return stream >> header.width >> header.height >> header.bytesPerLine >> header.buffer;
+}
+
+QDataStream &operator<<(QDataStream &stream, const FileStamp &stamp) {
+    return stream << stamp.size << stamp.modified << stamp.device << stamp.inode;
+}
+
+QDataStream &operator>>(QDataStream &stream, FileStamp &stamp) {
+    return stream >> stamp.size >> stamp.modified >> stamp.device >> stamp.inode;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pdf/documentfile.h"
 #include "pdf/renderrequest.h"
 #include "pdf/searchhit.h"
 
@@ -33,6 +34,7 @@ enum class Kind : quint8 {
     AdoptReopened,
     Search,
     Release,
+    RenderAhead,
     // From the engine.
     LoadFinished = 64,
     OpenedAheadPageTaken,
@@ -43,6 +45,7 @@ enum class Kind : quint8 {
     Log,
     Alive,
     OutlineRead,
+    RenderedAhead,
 };
 
 // A frame larger than this is taken as a broken peer: the largest honest one is a search result
@@ -157,5 +160,7 @@ QDataStream &operator<<(QDataStream &stream, const RenderRequest &request);
 QDataStream &operator>>(QDataStream &stream, RenderRequest &request);
 QDataStream &operator<<(QDataStream &stream, const SearchHit &hit);
 QDataStream &operator>>(QDataStream &stream, SearchHit &hit);
+QDataStream &operator<<(QDataStream &stream, const FileStamp &stamp);
+QDataStream &operator>>(QDataStream &stream, FileStamp &stamp);
 QDataStream &operator<<(QDataStream &stream, const engineprotocol::ImageHeader &header);
 QDataStream &operator>>(QDataStream &stream, engineprotocol::ImageHeader &header);

@@ -19,9 +19,42 @@ enum LoadCode { LoadNone = 0, LoadFileNotFound = 3, LoadIncorrectPassword = 5, L
 
 } // namespace
 
+struct PdfService::Side {
+    std::unique_ptr<EngineProcess> engine;
+    QTimer watchdog;
+    // It has the current document open, or a load of it is out (work sent meanwhile waits for it
+    // in the engine).
+    bool ready = false;
+    bool loading = false;
+    bool busy = false;
+    std::optional<RenderRequest> inFlight;
+    bool heard = false;
+    // The engine's processor time when the watchdog was last armed, and how often since it was
+    // found to have had too little of it to count as stuck.
+    qint64 cpuAtArm = 0;
+    int starvedRounds = 0;
+    // Engines that ended on this document: past the limit, none is started for it again.
+    int failures = 0;
+    struct Ahead {
+        QString path;
+        int page = -1;
+        QSize box;
+        QString key;
+        QList<QSizeF> sizes;
+        FileStamp stamp;
+        QImage image;
+    };
+    // What renderAhead asked for while it is out, and what came back.
+    std::optional<Ahead> aheadOut;
+    std::optional<Ahead> ahead;
+
+    bool usable() const { return engine && (ready || loading); }
+};
+
 PdfService::PdfService(QObject *parent)
     : QObject(parent)
-    , m_cache(CacheLimit) {
+    , m_cache(CacheLimit)
+    , m_side(std::make_unique<Side>()) {
     qRegisterMetaType<SearchHit>("SearchHit");
     qRegisterMetaType<QList<SearchHit>>("QList<SearchHit>");
     qRegisterMetaType<RenderRequest>("RenderRequest");
@@ -35,14 +68,218 @@ PdfService::PdfService(QObject *parent)
     connect(&m_retry, &QTimer::timeout, this, &PdfService::reopen);
     m_watchdog.setSingleShot(true);
     connect(&m_watchdog, &QTimer::timeout, this, &PdfService::onWatchdog);
+    m_side->watchdog.setSingleShot(true);
+    connect(&m_side->watchdog, &QTimer::timeout, this, [this] {
+        m_side->engine->drain();
+        if (m_side->watchdog.isActive())
+            return;
+        // At its lower priority a busy machine may leave it little time: only an engine that kept
+        // a core busy for much of the while without a word is stuck.
+        const qint64 cpu = m_side->engine->cpuMs();
+        if (cpu >= 0 && cpu - m_side->cpuAtArm < m_side->watchdog.interval() / 2 &&
+            ++m_side->starvedRounds < enginelimits::StarvedRounds) {
+            m_side->cpuAtArm = cpu;
+            m_side->watchdog.start();
+            return;
+        }
+        replaceSide("stopped answering");
+    });
     startEngine();
 }
 
 // The engine process is ended at once, also when a document keeps it busy for minutes.
 PdfService::~PdfService() = default;
 
+bool PdfService::isSideWork(const QString &channel) {
+    return channels::thumbnail.pageOf(channel) >= 0;
+}
+
+void PdfService::startSide() {
+    if (m_side->engine || m_side->failures >= enginelimits::FailedStarts)
+        return;
+    m_side->engine = std::make_unique<EngineProcess>(EngineProcess::Background);
+    m_side->heard = false;
+    EngineProcess *engine = m_side->engine.get();
+    connect(engine, &EngineProcess::loadFinished, this, &PdfService::onSideLoadFinished);
+    connect(engine, &EngineProcess::renderFinished, this,
+            [this](const RenderRequest &request, const QImage &image, bool fileChanged) {
+                m_side->busy = false;
+                m_side->inFlight.reset();
+                armSideWatchdog();
+                finishRender(request, image, fileChanged);
+            });
+    connect(engine, &EngineProcess::renderedAhead, this, &PdfService::onRenderedAhead);
+    connect(engine, &EngineProcess::openedAheadPageTaken, this,
+            [this](qint64 generation, const QString &key, const QImage &image) {
+                if (generation == m_documentGeneration)
+                    cacheImage(key, image);
+            });
+    connect(engine, &EngineProcess::searchFinished, this,
+            [this](qint64 searchGeneration, qint64 documentGeneration, const QList<SearchHit> &hits,
+                   bool truncated) {
+                if (searchGeneration != m_searchGeneration || documentGeneration != m_documentGeneration)
+                    return;
+                m_searching = false;
+                Q_EMIT searchFinished(hits, truncated);
+            });
+    connect(engine, &EngineProcess::heard, this, [this] {
+        m_side->heard = true;
+        armSideWatchdog();
+    });
+    connect(
+        engine, &EngineProcess::ended, this,
+        [this, engine] {
+            if (engine == m_side->engine.get())
+                replaceSide("ended");
+        },
+        Qt::QueuedConnection);
+    engine->setGenerations(m_documentGeneration, m_searchGeneration);
+    armSideWatchdog();
+}
+
+// After every load of the document: the side engine opens it too.
+void PdfService::openInSide() {
+    if (!m_side->engine || m_pageSizes.isEmpty() || m_side->ready || m_side->loading)
+        return;
+    m_side->ready = false;
+    m_side->loading = true;
+    m_side->engine->load(m_documentGeneration, m_filePath, m_password);
+    armSideWatchdog();
+}
+
+void PdfService::onSideLoadFinished(qint64 generation, const QList<QSizeF> &sizes, int code) {
+    if (generation != m_documentGeneration || !m_side->loading)
+        return;
+    m_side->loading = false;
+    if (code == LoadNone && sizes == m_pageSizes) {
+        m_side->ready = true;
+        armSideWatchdog();
+        dispatch();
+        return;
+    }
+    // The file changed under it, say: the first engine notices that too. Until then it does the
+    // side engine's work itself.
+    replaceSide("could not open the document");
+}
+
+void PdfService::armSideWatchdog() {
+    if (!m_side->engine)
+        return;
+    m_side->watchdog.start(m_side->loading || m_side->aheadOut ? enginelimits::LoadMs : enginelimits::WorkMs);
+    m_side->cpuAtArm = m_side->engine->cpuMs();
+    m_side->starvedRounds = 0;
+}
+
+// The side engine is ended; what was out with it is answered as for the first engine. A fresh one
+// is started when its work comes again, and until then the first engine does that work.
+void PdfService::replaceSide(const char *why) {
+    m_side->watchdog.stop();
+    qCWarning(lcPdf, "PDF engine for thumbnails and search %s", why);
+    if (qstrcmp(why, "could not open the document") != 0)
+        ++m_side->failures;
+    m_side->engine.reset();
+    m_side->ready = false;
+    m_side->loading = false;
+    m_side->busy = false;
+    const std::optional<RenderRequest> inFlight = std::exchange(m_side->inFlight, std::nullopt);
+    if (m_side->aheadOut) {
+        const Side::Ahead lost = *std::exchange(m_side->aheadOut, std::nullopt);
+        Q_EMIT renderedAhead(lost.path, lost.page, QImage());
+    }
+    if (m_searching && std::exchange(m_searchOnSide, false)) {
+        m_searching = false;
+        Q_EMIT searchFinished({}, false);
+    }
+    if (inFlight && isCurrent(*inFlight)) {
+        // Not given to an engine again if it ended one; otherwise the first engine renders it.
+        if (qstrcmp(why, "could not open the document") == 0) {
+            m_pending.insert(inFlight->channel, *inFlight);
+        } else {
+            m_deadlyPages.insert(inFlight->page);
+            qCWarning(lcPdf, "PDF render failed on page %d", inFlight->page + 1);
+            Q_EMIT renderFailed(inFlight->channel, inFlight->page, renderFailure(inFlight->page));
+        }
+    }
+    scheduleDispatch();
+}
+
+void PdfService::renderAhead(const QString &path, int page, const QSize &box) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const auto same = [&](const std::optional<Side::Ahead> &ahead) {
+        return ahead && ahead->path == absolute && ahead->page == page && ahead->box == box;
+    };
+    if (same(m_side->aheadOut))
+        return;
+    if (same(m_side->ahead) && FileStamp::of(absolute) == m_side->ahead->stamp) {
+        const QImage image = m_side->ahead->image;
+        QMetaObject::invokeMethod(
+            this, [this, absolute, page, image] { Q_EMIT renderedAhead(absolute, page, image); },
+            Qt::QueuedConnection);
+        return;
+    }
+    startSide();
+    if (!m_side->engine) {
+        QMetaObject::invokeMethod(
+            this, [this, absolute, page] { Q_EMIT renderedAhead(absolute, page, QImage()); },
+            Qt::QueuedConnection);
+        return;
+    }
+    Side::Ahead ahead;
+    ahead.path = absolute;
+    ahead.page = page;
+    ahead.box = box;
+    m_side->aheadOut = ahead;
+    m_side->engine->renderAhead(absolute, page, box);
+    armSideWatchdog();
+}
+
+void PdfService::onRenderedAhead(const QString &path, int page, const QString &key,
+                                 const QList<QSizeF> &sizes, const FileStamp &stamp, const QImage &image) {
+    if (!m_side->aheadOut || m_side->aheadOut->path != path || m_side->aheadOut->page != page)
+        return;
+    Side::Ahead ahead = *std::exchange(m_side->aheadOut, std::nullopt);
+    armSideWatchdog();
+    ahead.key = key;
+    ahead.sizes = sizes;
+    ahead.stamp = stamp;
+    ahead.image = image;
+    if (!image.isNull() && !sizes.isEmpty() && !key.isEmpty())
+        m_side->ahead = ahead;
+    Q_EMIT renderedAhead(path, page, image);
+}
+
+// A load of the file whose page was rendered ahead, unchanged since: consumers hear of the load
+// at once and find the page in the cache, while the first engine opens the file; its answer only
+// confirms what they were told, or ends in a reload or a failure like a document opened again.
+bool PdfService::startsFromAhead(const QString &path, const QString &password) {
+    const std::optional<Side::Ahead> ahead = std::exchange(m_side->ahead, std::nullopt);
+    if (!ahead || ahead->path != path || !password.isEmpty() || FileStamp::of(path) != ahead->stamp)
+        return false;
+    const qint64 generation = m_documentGeneration;
+    m_restoring = true;
+    m_adoptPending = true;
+    m_engine->load(generation, path, password);
+    armWatchdog();
+    cacheImage(ahead->key, ahead->image);
+    const QList<QSizeF> sizes = ahead->sizes;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, sizes] {
+            if (!m_adoptPending || generation != m_documentGeneration)
+                return;
+            m_adoptPending = false;
+            m_pageSizes = sizes;
+            watch(m_filePath);
+            Q_EMIT loaded(int(sizes.size()));
+            dispatch();
+            openInSide();
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
 void PdfService::startEngine() {
-    m_engine = std::make_unique<EngineProcess>();
+    m_engine = std::make_unique<EngineProcess>(EngineProcess::Foreground);
     m_engineHeard = false;
     EngineProcess *engine = m_engine.get();
     connect(engine, &EngineProcess::loadFinished, this, &PdfService::onLoadFinished);
@@ -86,7 +323,10 @@ void PdfService::startEngine() {
 // The engine skips work of older generations that is still queued; it must hear of a new one
 // before the next work item.
 void PdfService::tellGenerations() {
-    m_engine->setGenerations(m_documentGeneration, m_searchGeneration);
+    if (m_engine)
+        m_engine->setGenerations(m_documentGeneration, m_searchGeneration);
+    if (m_side->engine)
+        m_side->engine->setGenerations(m_documentGeneration, m_searchGeneration);
 }
 
 // Runs from every sign of the engine: it must be heard of again within the budget of what it may
@@ -132,8 +372,10 @@ void PdfService::replaceEngine(const char *why) {
     const bool loading = std::exchange(m_loading, false);
     const bool restoring = std::exchange(m_restoring, false);
     m_reopening = false;
-    if (std::exchange(m_searching, false))
+    if (m_searching && !m_searchOnSide) {
+        m_searching = false;
         Q_EMIT searchFinished({}, false);
+    }
 
     if (!m_engine || restoring) {
         // The document that loaded before does not load again, or there is no engine for it.
@@ -178,6 +420,8 @@ void PdfService::load(const QString &path, const QString &password) {
     }
     m_password = password;
     m_loading = true;
+    if (startsFromAhead(m_filePath, password))
+        return;
     m_engine->load(generation, m_filePath, password);
     armWatchdog();
 }
@@ -191,6 +435,8 @@ void PdfService::close() {
     forgetDocument();
     if (m_engine)
         m_engine->closeDocument();
+    if (m_side->engine)
+        m_side->engine->closeDocument();
     Q_EMIT closed();
 }
 
@@ -199,11 +445,15 @@ void PdfService::forgetDocument() {
     m_outline.clear();
     ++m_documentGeneration;
     ++m_searchGeneration;
-    if (m_engine)
-        tellGenerations();
+    tellGenerations();
     m_loading = false;
     m_restoring = false;
+    m_adoptPending = false;
     m_searching = false;
+    m_searchOnSide = false;
+    m_side->ready = false;
+    m_side->loading = false;
+    m_side->failures = 0;
     m_password.clear();
     m_deadlyPages.clear();
     m_pageSizes.clear();
@@ -297,6 +547,7 @@ void PdfService::reload(const QList<QSizeF> &sizes, bool adopt) {
     Q_EMIT loaded(int(sizes.size()));
     m_reloading = false;
     dispatch();
+    openInSide();
 }
 
 void PdfService::search(const QString &text) {
@@ -308,7 +559,18 @@ void PdfService::search(const QString &text) {
         return;
     }
     m_searching = true;
-    m_engine->search(text, searchGeneration, m_documentGeneration);
+    // On the side engine, so that renders for the audience never wait for a page of a search.
+    if (!m_side->engine) {
+        startSide();
+        openInSide();
+    }
+    m_searchOnSide = m_side->usable();
+    if (m_searchOnSide) {
+        m_side->engine->search(text, searchGeneration, m_documentGeneration);
+        armSideWatchdog();
+    } else {
+        m_engine->search(text, searchGeneration, m_documentGeneration);
+    }
 }
 
 void PdfService::render(const QString &channel, int page, const QSize &size, int quarterTurns, int priority,
@@ -377,17 +639,33 @@ bool PdfService::isCurrent(const RenderRequest &request) const {
 // Pages in the cache go out right here, highest priority first, without another trip through the
 // event loop: a preloaded live page then reaches the output before the control window repaints.
 // Only the requests waiting on entry are served this way, so a consumer that asks again for what it
-// has just received cannot keep this loop going; what is left waits for the next pass.
+// has just received cannot keep this loop going; what is left waits for the next pass. Each engine
+// takes one request at a time: thumbnails go to the side engine once it is there, everything else
+// to the first one, so a thumbnail never holds up the audience's page.
 void PdfService::dispatch() {
+    if (!m_side->engine && !m_pageSizes.isEmpty() &&
+        std::any_of(m_pending.cbegin(), m_pending.cend(),
+                    [](const RenderRequest &request) { return isSideWork(request.channel); })) {
+        startSide();
+        openInSide();
+    }
+    const auto onSide = [this](const RenderRequest &request) {
+        return isSideWork(request.channel) && m_side->usable();
+    };
+    const auto servable = [this, &onSide](const RenderRequest &request) {
+        return onSide(request) ? !m_side->busy : m_engine && !m_busy;
+    };
     for (qsizetype waiting = m_pending.size(); waiting > 0; --waiting) {
-        if (m_busy || m_pending.isEmpty() || m_pageSizes.isEmpty())
+        if (m_pending.isEmpty() || m_pageSizes.isEmpty())
             return;
-        auto best = m_pending.cbegin();
-        for (auto it = std::next(best); it != m_pending.cend(); ++it) {
-            if (it->priority > best->priority ||
-                (it->priority == best->priority && it->sequence < best->sequence))
+        auto best = m_pending.end();
+        for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+            if (servable(*it) && (best == m_pending.end() || it->priority > best->priority ||
+                                  (it->priority == best->priority && it->sequence < best->sequence)))
                 best = it;
         }
+        if (best == m_pending.end())
+            return;
         const RenderRequest request = *best;
         m_pending.erase(best);
 
@@ -397,18 +675,28 @@ void PdfService::dispatch() {
                 Q_EMIT rendered(request.channel, request.page, image);
             continue;
         }
-        m_busy = true;
-        m_inFlight = request;
-        m_engine->render(request);
-        return;
+        if (onSide(request)) {
+            m_side->busy = true;
+            m_side->inFlight = request;
+            m_side->engine->render(request);
+            armSideWatchdog();
+        } else {
+            m_busy = true;
+            m_inFlight = request;
+            m_engine->render(request);
+        }
     }
-    if (!m_busy && !m_pending.isEmpty())
+    if (!m_pageSizes.isEmpty() && std::any_of(m_pending.cbegin(), m_pending.cend(), servable))
         scheduleDispatch();
 }
 
 void PdfService::onRenderFinished(const RenderRequest &request, const QImage &image, bool fileChanged) {
     m_busy = false;
     m_inFlight.reset();
+    finishRender(request, image, fileChanged);
+}
+
+void PdfService::finishRender(const RenderRequest &request, const QImage &image, bool fileChanged) {
     // Nothing is delivered: the consumer keeps what it shows and asks again after the reload.
     if (fileChanged && request.generation == m_documentGeneration) {
         markChanged();
@@ -436,6 +724,9 @@ void PdfService::onLoadFinished(qint64 generation, const QList<QSizeF> &sizes, i
         return;
     m_loading = false;
     armWatchdog();
+    // The engine answers before the load from a page rendered ahead was told: an ordinary load.
+    if (std::exchange(m_adoptPending, false))
+        m_restoring = false;
     if (std::exchange(m_restoring, false)) {
         if (code == LoadNone && !sizes.isEmpty()) {
             // The file changed since it was first opened: consumers must ask for its pages anew.
@@ -456,6 +747,7 @@ void PdfService::onLoadFinished(qint64 generation, const QList<QSizeF> &sizes, i
         watch(m_filePath);
         Q_EMIT loaded(int(sizes.size()));
         dispatch();
+        openInSide();
         return;
     }
     qCWarning(lcPdf, "PDF load failed (engine code %d)", code);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pdf/documentfile.h"
 #include "pdf/outlineentry.h"
 #include "pdf/renderrequest.h"
 #include "pdf/searchhit.h"
@@ -51,6 +52,12 @@ public:
     // takes the open document over and finds the page in the cache, unless the file changed since;
     // any other load drops them.
     void openAhead(const QString &path, int page, const QSize &box);
+    // Renders page of the file at path into box (no turns) beside the open document, on the engine
+    // that serves thumbnails and search, so that what the audience sees never waits for it. The
+    // image arrives as renderedAhead. A load of path that follows while the file is unchanged
+    // starts with it: loaded comes without waiting for the engine, and the page is in the cache,
+    // so the first frame of the next file of a playlist is there at once.
+    void renderAhead(const QString &path, int page, const QSize &box);
     void close();
     // Renders page into the pixel box size. With clip (fractions of the unturned page from its top
     // left corner, see pageClip) only that part of the page is drawn, at the full resolution of
@@ -84,6 +91,8 @@ Q_SIGNALS:
     void rendered(const QString &channel, int page, const QImage &image);
     void renderFailed(const QString &channel, int page, const QString &message);
     void searchFinished(const QList<SearchHit> &hits, bool truncated);
+    // What renderAhead asked for; a null image when the file or the page cannot be drawn.
+    void renderedAhead(const QString &path, int page, const QImage &image);
     // The open document's file changed on disk. Until it has been read again, which ends in closed
     // and loaded with reloading() set, or in reloadFailed, only pages in the cache are delivered.
     void documentChanged(const QString &path);
@@ -109,6 +118,21 @@ private:
     void dispatch();
     void scheduleDispatch();
     bool isCurrent(const RenderRequest &request) const;
+
+    // The second engine: thumbnails and search, and pages of the next file rendered ahead. It is
+    // started when first needed and opens the document after the first; until it has, its work
+    // goes to the first engine, as it does when it cannot run.
+    struct Side;
+    static bool isSideWork(const QString &channel);
+    void startSide();
+    void openInSide();
+    void armSideWatchdog();
+    void replaceSide(const char *why);
+    void onSideLoadFinished(qint64 generation, const QList<QSizeF> &sizes, int code);
+    void onRenderedAhead(const QString &path, int page, const QString &key, const QList<QSizeF> &sizes,
+                         const FileStamp &stamp, const QImage &image);
+    bool startsFromAhead(const QString &path, const QString &password);
+    void finishRender(const RenderRequest &request, const QImage &image, bool fileChanged);
 
     void startEngine();
     void tellGenerations();
@@ -143,6 +167,11 @@ private:
     // The render the engine is on.
     std::optional<RenderRequest> m_inFlight;
     bool m_searching = false;
+    std::unique_ptr<Side> m_side;
+    // The document was loaded from a page rendered ahead: loaded is still to be emitted.
+    bool m_adoptPending = false;
+    // The search that is out runs on the side engine.
+    bool m_searchOnSide = false;
     // Pages of the open document that ended an engine: they are not given to the next one.
     QSet<int> m_deadlyPages;
     int m_failedStarts = 0;

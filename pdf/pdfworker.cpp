@@ -420,6 +420,21 @@ void PdfWorker::openAhead(const QString &path, int page, const QSize &box) {
     m_openedAhead = std::move(ahead);
 }
 
+void PdfWorker::renderAhead(const QString &path, int page, const QSize &box) {
+    openAhead(path, page, box);
+    QList<QSizeF> sizes;
+    if (!m_openedAhead) {
+        Q_EMIT renderedAhead(path, page, {}, sizes, {}, {});
+        return;
+    }
+    const int count = m_openedAhead->document->pageCount();
+    sizes.reserve(count);
+    for (int i = 0; i < count; ++i)
+        sizes.append(m_openedAhead->document->pagePointSize(i));
+    Q_EMIT renderedAhead(path, page, m_openedAhead->key, sizes, m_openedAhead->file->stamp(),
+                         m_openedAhead->image);
+}
+
 void PdfWorker::closeDocument() {
     assertWorkerThread();
     endSearch();

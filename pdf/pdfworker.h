@@ -36,6 +36,10 @@ public:
     // the rest of the program is busy. Nothing is reported: the next load takes the open document
     // and the page over when it names the same file, unchanged since; any other load drops them.
     void openAhead(const QString &path, int page, const QSize &box);
+    // The same, and the page, the document's page sizes and the file as it was opened are reported
+    // (renderedAhead): the program shows the page before it loads the file, and starts the load
+    // with them.
+    void renderAhead(const QString &path, int page, const QSize &box);
     void closeDocument();
     // The image is null when the request was stale, the engine could not render the page or the
     // file changed on disk (then fileChanged is set): a file rewritten under the engine is read
@@ -78,6 +82,10 @@ Q_SIGNALS:
     // image is null when the request was stale or the engine could not render the page; fileChanged
     // says that the file changed on disk, so the page was not rendered from it.
     void renderFinished(const RenderRequest &request, const QImage &image, bool fileChanged);
+    // image is null when path cannot be opened or page not drawn; sizes is empty when the file
+    // does not load.
+    void renderedAhead(const QString &path, int page, const QString &key, const QList<QSizeF> &sizes,
+                       const FileStamp &stamp, const QImage &image);
     void fileChecked(qint64 generation, bool changed);
     // code is the engine's load error code; sizes is empty unless the file loaded.
     void reopenFinished(qint64 generation, const QList<QSizeF> &sizes, int code, bool tried);

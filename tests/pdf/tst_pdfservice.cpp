@@ -861,22 +861,22 @@ private Q_SLOTS:
         QCOMPARE(deliveries.list.first().page, 2);
     }
 
-    // The worker gets one request at a time, chosen by priority, then age. Requests made together
-    // compete even while the worker is idle, so the first one asked for does not jump the queue.
+    // The engine gets one request at a time, chosen by priority, then age. Requests made together
+    // compete even while the engine is idle, so the first one asked for does not jump the queue.
     void highestPriorityFirstOldestAmongEquals() {
         PdfService service;
         QVERIFY(loadAndWait(service, m_fivePages));
         Deliveries deliveries(&service);
         const QSize box(200, 200);
         service.render(QStringLiteral("first"), 0, box, 0, -50);
-        service.render(QStringLiteral("thumb:1"), 1, box, 0, -20);
+        service.render(QStringLiteral("late"), 1, box, 0, -20);
         service.render(QStringLiteral("reader"), 2, box, 0, 30);
         service.render(QStringLiteral("scroll:3"), 3, box, 0, 30);
         service.render(QStringLiteral("output"), 4, box, 0, 100);
         service.render(QStringLiteral("scroll:2"), 2, box, 0, 30); // same image as "reader": a cache hit
         QTRY_COMPARE(deliveries.list.size(), 6);
         QCOMPARE(deliveries.channels(),
-                 QStringList({"output", "reader", "scroll:3", "scroll:2", "thumb:1", "first"}));
+                 QStringList({"output", "reader", "scroll:3", "scroll:2", "late", "first"}));
     }
 
     void closeMakesRunningRenderStale() {
