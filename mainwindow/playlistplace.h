@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // Where the open document stands in the playlist, as the presenter page shows it.
 struct PlaylistPlace {
     // The open document's place in the playlist (1-based) and the playlist's length, 0 when the
@@ -7,11 +9,12 @@ struct PlaylistPlace {
     int position = 0;
     int count = 0;
     int nextFile = 0;
+    QString nextFilePath;
     // A playlist switch is loading the next file: the document is closed only for a moment.
     bool switching = false;
 
     bool operator==(const PlaylistPlace &other) const {
         return position == other.position && count == other.count && nextFile == other.nextFile &&
-               switching == other.switching;
+               nextFilePath == other.nextFilePath && switching == other.switching;
     }
 };

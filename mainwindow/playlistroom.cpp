@@ -493,6 +493,8 @@ PlaylistPlace PlaylistRoom::place() const {
     place.position = loaded && index >= 0 ? index + 1 : 0;
     place.count = m_document->count();
     place.nextFile = loaded ? m_navigator->nextFileNumber() : 0;
+    if (place.nextFile > 0 && place.nextFile <= m_document->count())
+        place.nextFilePath = m_document->files().at(place.nextFile - 1);
     place.switching = m_navigator->switching();
     return place;
 }

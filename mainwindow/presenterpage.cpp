@@ -76,10 +76,16 @@ PresenterPage::PresenterPage(PdfService *service, const Show *show, ThumbnailMod
     , m_service(service)
     , m_thumbnails(thumbnails)
     , m_settings(settings)
-    , m_logo(logo) {
+    , m_logo(logo)
+    , m_show(show) {
     build(countdown);
     m_service->subscribe(channels::prepared, this,
                          [this](int, const QImage &image) { m_preparedCanvas->setImage(image, false, 1); });
+    connect(m_service, &PdfService::renderedAhead, this,
+            [this](const QString &path, int, const QImage &image) {
+                if (!m_aheadPath.isEmpty() && QFileInfo(path) == QFileInfo(m_aheadPath) && !image.isNull())
+                    m_preparedCanvas->setImage(image, false, 1);
+            });
     m_state = show->state();
     connect(show, &Show::stateChanged, this, &PresenterPage::follow);
 }
@@ -291,10 +297,18 @@ void PresenterPage::refreshNextAndFile() {
     QString nextText;
     if (base + 1 >= status.pages || base + 1 < 0) {
         m_service->cancel(channels::prepared.name);
-        m_preparedCanvas->setImage(QImage(), false, 1);
-        m_preparedCanvas->setPlaceholderText(loaded ? tr("END") : QString());
         nextText = !loaded ? tr("-") : m_place.nextFile > 0 ? tr("FILE %1").arg(m_place.nextFile) : tr("END");
+        // The playlist goes on with the next file's first slide: NEXT shows it, rendered beside
+        // this file, and the switch then starts from it.
+        const QString ahead = loaded ? m_place.nextFilePath : QString();
+        if (ahead != m_aheadPath || ahead.isEmpty())
+            m_preparedCanvas->setImage(QImage(), false, 1);
+        m_aheadPath = ahead;
+        m_preparedCanvas->setPlaceholderText(!loaded ? QString() : ahead.isEmpty() ? tr("END") : nextText);
+        if (!ahead.isEmpty())
+            m_show->renderFileAhead(ahead);
     } else {
+        m_aheadPath.clear();
         nextText = QString::number(base + 2);
         m_preparedCanvas->setPlaceholderText(QString());
         const qreal dpr = m_presenterSplitter->window()->devicePixelRatioF();

@@ -98,8 +98,11 @@ private:
     ThumbnailView *m_thumbnailStrip = nullptr;
     QPropertyAnimation *m_pagesAnimation = nullptr;
 
+    const Show *m_show;
     ShowState m_state;
     PlaylistPlace m_place;
+    // On the last slide: the next file, whose first slide NEXT shows once it is rendered.
+    QString m_aheadPath;
     bool m_active = true;
     // The page numbers LIVE shows after its caption.
     QString m_livePosition;

@@ -61,6 +61,11 @@ void Presentation::renderFirstFrameAhead(const QString &path) {
     m_service->openAhead(path, firstPage, targetSize());
 }
 
+void Presentation::renderFileAhead(const QString &path) const {
+    if (!m_dualPage)
+        m_service->renderAhead(path, firstPage, targetSize());
+}
+
 void Presentation::goToPage(int page) {
     const int count = m_service->pageCount();
     if (count > 0) {

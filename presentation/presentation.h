@@ -20,6 +20,9 @@ public:
     // Has the service open path and render the page of its first frame at the size that frame
     // will ask for, ahead of the load of path that is about to follow.
     void renderFirstFrameAhead(const QString &path);
+    // Has the service render the first frame of path, the file a playlist goes on with, beside the
+    // open document (it arrives as PdfService::renderedAhead); a load of path starts from it.
+    void renderFileAhead(const QString &path) const;
     void goToPage(int page);
     void next();
     void previous();

@@ -110,6 +110,10 @@ void Show::renderFirstFrameAhead(const QString &path) {
     m_presentation->renderFirstFrameAhead(path);
 }
 
+void Show::renderFileAhead(const QString &path) const {
+    m_presentation->renderFileAhead(path);
+}
+
 void Show::clearOutputFrame() {
     m_output->setImage(QImage());
 }

@@ -52,6 +52,8 @@ public:
     void keepFrameThroughNextClose();
     // The first frame of path, about to be opened, is rendered meanwhile.
     void renderFirstFrameAhead(const QString &path);
+    // The first frame of path, the file after this one, is rendered beside it.
+    void renderFileAhead(const QString &path) const;
     // The next frame comes in from this side (-1 back, +1 on) whatever its page: a switch of files.
     void setSwitchDirection(int direction) { m_switchDirection = direction; }
     // The output shows black until the next frame, which then comes in without a transition.

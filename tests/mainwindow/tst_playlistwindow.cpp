@@ -5,6 +5,7 @@
 #include "playlist/playlistdocument.h"
 #include "playlist/playlistfile.h"
 #include "presentation/outputwindow.h"
+#include "presentation/pagecanvas.h"
 #include "presentation/presentation.h"
 #include "settings/preferences.h"
 #include "testpdf.h"
@@ -125,6 +126,32 @@ private Q_SLOTS:
         for (const QImage &frame : std::as_const(m_frames))
             QVERIFY(!frame.isNull());
         QVERIFY(document()->undoStack().size() >= 1);
+    }
+
+    // On a file's last slide NEXT shows the next file's first slide, rendered beside the open file,
+    // and the switch puts that very image on the output at once, not a second render of it.
+    void nextShowsTheNextFilesFirstSlide() {
+        MainWindow *window = freshWindow();
+        QSignalSpy ahead(window->pdfService(), &PdfService::renderedAhead);
+        QVERIFY(frameAfter([&] {
+            window->openFile(writePlaylist("ahead.kplaylist", {{m_a, 0, 0}, {m_b, 0, 0}}));
+        }));
+        auto *next = child<PageCanvas>(window, "preparedCanvas");
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+        QTRY_COMPARE(ahead.size(), 1);
+        QCOMPARE(ahead.first().at(0).toString(), QFileInfo(m_b).absoluteFilePath());
+        QCOMPARE(ahead.first().at(1).toInt(), 0);
+        const QImage first = ahead.first().at(2).value<QImage>();
+        QVERIFY(!first.isNull());
+        QTRY_COMPARE(next->image().cacheKey(), first.cacheKey());
+        QCOMPARE(plain(child<QLabel>(window, "preparedLabel")->text()), QString("NEXTFILE 2"));
+
+        QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
+        QCOMPARE(openPath(), m_b);
+        QCOMPARE(window->presentation()->shownPage(), 0);
+        QCOMPARE(m_frames.last().cacheKey(), first.cacheKey());
+        // And on from there as usual: NEXT shows the new file's second slide.
+        QTRY_VERIFY(!next->image().isNull() && next->image().cacheKey() != first.cacheKey());
     }
 
     // While the next file loads the operator still reads about the slide the audience sees, and what
