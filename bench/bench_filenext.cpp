@@ -1,6 +1,8 @@
 // Next on the last slide of file A until the first frame of file B is on the output window, against
 // a bare process's own load of B and render of its first page at the same size, timed inside that
-// process: the switch is a load and a render, and the difference is what the playlist adds.
+// process. Once NEXT shows B's first slide, rendered ahead while A is still shown, the switch needs
+// neither the load nor the render before that frame: what is left is what the playlist and the
+// window add.
 
 #include "mainwindow/mainwindow.h"
 #include "pdf/pdfservice.h"
@@ -82,17 +84,26 @@ int main(int argc, char **argv) {
     if (!bench::openWithOutput(window, playlist, frames))
         return 1;
 
-    // Back on A's last slide, with nothing left on the queues and the key debounce passed.
-    auto toEndOfA = [&] {
+    // Back on A's last slide, with nothing left on the queues and the key debounce passed, and B's
+    // first slide rendered ahead for NEXT, as it is while the operator talks over the last slide.
+    QString aheadOf;
+    QObject::connect(service, &PdfService::renderedAhead, &window,
+                     [&aheadOf](const QString &path, int, const QImage &image) {
+                         if (!image.isNull())
+                             aheadOf = path;
+                     });
+    auto toEndOfA = [&]() -> bool {
         if (service->filePath() != a) {
             const int before = frames;
             QTest::keyClick(&window, Qt::Key_Left);
             bench::spinUntil([&] { return service->filePath() == a && frames > before; });
         }
+        aheadOf.clear();
         presentation->goToPage(Pages - 1);
         bench::spinUntil(
             [&] { return presentation->shownPage() == Pages - 1 && presentation->pendingPage() == -1; });
         QTest::qWait(300);
+        return bench::spinUntil([&] { return aheadOf == b; });
     };
 
     // Alternating with the reference, so both meet the same load on a shared machine.
@@ -104,7 +115,10 @@ int main(int argc, char **argv) {
             return 1;
         reference.append(bare.readAllStandardOutput().trimmed().toDouble());
 
-        toEndOfA();
+        if (!toEndOfA()) {
+            std::fprintf(stderr, "B's first slide was not rendered ahead\n");
+            return 1;
+        }
         const int before = frames;
         const qint64 key = window.outputWindow()->image().cacheKey();
         QElapsedTimer timer;
@@ -123,8 +137,8 @@ int main(int argc, char **argv) {
     const double s = bench::median(switches);
     const double r = bench::median(reference);
     std::printf(
-        "cross-file Next to B's first frame on the output: %.3f ms, reference (bare process: load B + render "
-        "page 1 at 1920x1080): %.3f ms, ratio %.2f (target <= 1.3)\n",
+        "cross-file Next to B's first frame on the output, B's first slide rendered ahead: %.3f ms, reference "
+        "(bare process: load B + render page 1 at 1920x1080): %.3f ms, ratio %.3f (target <= 0.1)\n",
         s, r, s / r);
     QSettings().clear();
     return 0;

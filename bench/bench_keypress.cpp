@@ -250,7 +250,7 @@ int main(int argc, char **argv) {
     }
     std::printf("uncached jump right after opening a 60-page deck (strip and NEXT still rendering) until the "
                 "output painted it: %.3f ms, reference (raw render of the same page on a freshly opened "
-                "document): %.3f ms, median ratio per page %.2f (target <= 1.5)\n",
+                "document): %.3f ms, median ratio per page %.2f (target <= 1.2)\n",
                 bench::median(jumpMedians), bench::median(rawMedians), bench::median(jumpRatios));
     QSettings().clear();
     return 0;

@@ -197,12 +197,12 @@ bool searchBenchmarks(const QString &path) {
         "whole-document search for \"%s\" (on every page) in %d pages: median %.1f ms over %d runs, %d hits\n"
         "  reference: bare loop of QPdfSearchModel::resultsOnPage over the same pages: median %.1f ms, %d "
         "hits\n"
-        "  ratio %.3f (target <= 1.2)\n",
+        "  ratio %.3f (target <= 1.0)\n",
         qPrintable(Word), SearchPages, s, SearchRounds, serviceHits, sRef, bareHits, s / sRef);
     const double w = bench::median(waits), wRef = bench::median(raws);
     std::printf("output render posted during that search, until delivered: median %.2f ms over %d runs\n"
                 "  reference: one raw QPdfDocument::render of the same page at %d x %d: median %.2f ms\n"
-                "  ratio %.3f (target <= 2.0)\n",
+                "  ratio %.3f (target <= 1.2)\n",
                 w, SearchRounds, OutputSize.width(), OutputSize.height(), wRef, w / wRef);
     return true;
 }
