@@ -448,6 +448,8 @@ void RemoteServer::onNewWebSocket() {
                 [socket] { socket->close(QWebSocketProtocol::CloseCodeDatatypeNotSupported); });
         connect(socket, &QWebSocket::pong, this, [client] { client->heard.restart(); });
         connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+            // Nothing the socket still says may reach its client once it is gone.
+            socket->disconnect(this);
             Client *gone = m_clients.take(socket);
             const bool paired = gone && gone->device != 0;
             delete gone;
