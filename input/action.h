@@ -39,6 +39,9 @@ enum class Action : int {
     ClearInk = 30,
     RehearseTalk = 31,
     PauseForQuestions = 32,
+    // Scroll the speaker notes on the desk by most of their height.
+    NotesDown = 33,
+    NotesUp = 34,
 };
 Q_DECLARE_METATYPE(Action)
 

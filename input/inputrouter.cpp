@@ -56,6 +56,12 @@ bool keepsPageKeys(const QWidget *focus) {
     return !qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QComboBox *>(focus->parentWidget());
 }
 
+// A text field on the desk that the operator writes in during the show (the speaker notes) leaves
+// the page keys to the show, so that a clicker never stops moving the slides while it has focus.
+bool passesPageKeys(const QWidget *focus) {
+    return focus && focus->property("pageKeysToShow").toBool();
+}
+
 bool isPageKey(int key) {
     return key == Qt::Key_PageUp || key == Qt::Key_PageDown;
 }
@@ -128,6 +134,8 @@ const QList<Action> &InputRouter::allActions() {
         Action::ClearInk,
         Action::RehearseTalk,
         Action::PauseForQuestions,
+        Action::NotesDown,
+        Action::NotesUp,
     };
     return actions;
 }
@@ -196,6 +204,10 @@ QString InputRouter::actionLabel(Action action) {
         return tr("Rehearse talk");
     case Action::PauseForQuestions:
         return tr("Pause for questions");
+    case Action::NotesDown:
+        return tr("Notes down");
+    case Action::NotesUp:
+        return tr("Notes up");
     }
     return QString();
 }
@@ -243,6 +255,9 @@ KeyBindings InputRouter::defaultBindings() {
     // the table reads back from the preferences as it was written.
     table.insert(Action::RehearseTalk, {});
     table.insert(Action::PauseForQuestions, keys({Qt::Key_Q}));
+    // No key of a keyboard suggests itself for the notes; a clicker's spare buttons are bound to them.
+    table.insert(Action::NotesDown, {});
+    table.insert(Action::NotesUp, {});
     return table;
 }
 
@@ -469,8 +484,8 @@ bool InputRouter::eventFilter(QObject *watched, QEvent *event) {
     const bool inDialog = QApplication::activeModalWidget() ||
                           qobject_cast<const QDialog *>(static_cast<QWidget *>(watched)->window());
     if (!m_testMode) {
-        const bool pageKeyToTheShow =
-            inDialog && showRunning && isPageKey(key->key()) && !keepsPageKeys(focus);
+        const bool pageKeyToTheShow = showRunning && isPageKey(key->key()) &&
+                                      (inDialog ? !keepsPageKeys(focus) : passesPageKeys(focus));
         if ((m_ignoreText || inDialog) && isTextEntry(focus, showRunning) && !pageKeyToTheShow)
             return false;
         if (QApplication::activePopupWidget())

@@ -5,6 +5,7 @@
 #include "mainwindow/presenterpage.h"
 #include "mainwindow/readerpage.h"
 #include "mainwindow/timingroom.h"
+#include "notesdesk/notespanel.h"
 
 #include "overview/overviewgrid.h"
 #include "overview/pagejumps.h"
@@ -138,6 +139,10 @@ void MainWindow::dispatchAction(Action action) {
     case Action::UndoInk:
     case Action::ClearInk:
         m_pointer->actionPressed(action);
+        break;
+    case Action::NotesDown:
+    case Action::NotesUp:
+        m_notesPanel->scrollNotes(action == Action::NotesDown ? +1 : -1);
         break;
     case Action::RehearseTalk:
         m_timing->toggleRehearsal();

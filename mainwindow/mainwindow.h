@@ -13,6 +13,8 @@ class DisplayManager;
 class InputRouter;
 class KeyHints;
 class Menus;
+class NotesPanel;
+class NotesRoom;
 class OutputController;
 class OutputWindow;
 class OverviewGrid;
@@ -73,6 +75,8 @@ public:
     // The talk's pace: this slide against its budget, ahead or behind, paused for questions.
     Pace *pace() const;
     RemoteRoom *remote() const { return m_remote; }
+    // The live slide's speaker notes, for whatever shows them beside the desk.
+    NotesRoom *notesRoom() const { return m_notesRoom; }
 
 Q_SIGNALS:
     void documentReady();
@@ -130,6 +134,7 @@ private:
     void presenterPrevious();
     void presentFromScrollEdge(int delta);
     void buildPlaylist();
+    void buildNotes();
 
     // Services, in the order they must be torn down in reverse: the presentation and the
     // thumbnail model hold references into the service.
@@ -158,6 +163,8 @@ private:
     Menus *m_menus = nullptr;
     UpdateController *m_updates = nullptr;
     RemoteRoom *m_remote = nullptr;
+    NotesRoom *m_notesRoom = nullptr;
+    NotesPanel *m_notesPanel = nullptr;
 
     // The window's own frame: tool bar, status bar and the central stack of the two pages.
     QPixmap m_logo;

@@ -115,6 +115,7 @@ void MainWindow::buildUi() {
 
     buildMenus();
     buildDialogs();
+    buildNotes();
 }
 
 void MainWindow::buildToolBar() {

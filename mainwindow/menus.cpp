@@ -96,6 +96,7 @@ void Menus::buildEdit() {
 
 void Menus::buildView(const ReaderControls &reader) {
     QMenu *view = m_window->menuBar()->addMenu(tr("&View"));
+    m_view = view;
     auto *modes = new QActionGroup(view);
     modes->setExclusive(true);
     m_readerMode = addClick(view, tr("PDF Reader"), "modeReader");
@@ -108,7 +109,7 @@ void Menus::buildView(const ReaderControls &reader) {
     view->addSeparator();
     addItem(view, tr("Show / hide playlist"), m_operations.togglePlaylist)
         ->setObjectName(QStringLiteral("playlistAction"));
-    addClick(view, tr("Show / hide PAGES"), "pagesToggle");
+    m_pagesItem = addClick(view, tr("Show / hide PAGES"), "pagesToggle");
     view->addSeparator();
 
     const auto trigger = [](QAction *action) -> std::function<void()> {
@@ -142,6 +143,12 @@ void Menus::buildView(const ReaderControls &reader) {
     for (QAction *item : {zoomIn, zoomOut, fitPage, fitWidth, rotate, twoPages, scroll})
         if (item->isEnabled())
             m_readerItems.append(item);
+}
+
+void Menus::addToView(QMenu *menu) {
+    const QList<QAction *> items = m_view->actions();
+    const qsizetype after = items.indexOf(m_pagesItem) + 1;
+    m_view->insertMenu(after < items.size() ? items.at(after) : nullptr, menu);
 }
 
 void Menus::buildPlaylist() {

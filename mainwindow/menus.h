@@ -67,6 +67,8 @@ public:
 
     // Filled by the window from the remembered documents.
     QMenu *recentMenu() const { return m_recent; }
+    // Puts a room's own submenu into the View menu, beside the panels it shows and hides.
+    void addToView(QMenu *menu);
 
 private:
     void buildFile();
@@ -86,6 +88,8 @@ private:
     QMainWindow *m_window;
     Operations m_operations;
     QMenu *m_recent = nullptr;
+    QMenu *m_view = nullptr;
+    QAction *m_pagesItem = nullptr;
     QAction *m_readerMode = nullptr;
     QAction *m_presenterMode = nullptr;
     QList<QAction *> m_readerItems;

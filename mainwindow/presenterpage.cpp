@@ -218,16 +218,51 @@ void PresenterPage::keepLiveClearOf(const QRect &rect, const QWidget *coordinate
         column->layout()->setContentsMargins(inset, 0, 0, 0);
 }
 
+void PresenterPage::placeNotes(QWidget *notes, bool underLive) {
+    // At the first call LIVE and NEXT each move into a splitter of their own, which holds the
+    // notes while they stand there.
+    if (!m_liveNotesSplitter) {
+        const auto wrap = [](QSplitter *host, Qt::Orientation orientation, const char *name) {
+            auto *splitter = new QSplitter(orientation);
+            splitter->setObjectName(QLatin1String(name));
+            splitter->setChildrenCollapsible(false);
+            QWidget *column = host->replaceWidget(0, splitter);
+            // The column's stretch in its splitter is its size policy's, which the new one takes.
+            splitter->setSizePolicy(column->sizePolicy());
+            splitter->addWidget(column);
+            column->show();
+            return splitter;
+        };
+        m_liveNotesSplitter = wrap(m_liveNextSplitter, Qt::Vertical, "liveNotesSplitter");
+        m_nextNotesSplitter = wrap(m_nextTimerSplitter, Qt::Horizontal, "nextNotesSplitter");
+    }
+    QSplitter *host = underLive ? m_liveNotesSplitter : m_nextNotesSplitter;
+    host->addWidget(notes);
+    // NEXT keeps most of its column, so that it stays readable beside LIVE.
+    host->setStretchFactor(0, 2);
+    host->setStretchFactor(1, 1);
+    notes->show();
+}
+
 void PresenterPage::restoreLayout() {
     m_liveNextSplitter->restoreState(prefs::presenterHorizontalSplit.read(*m_settings));
     m_presenterSplitter->restoreState(prefs::presenterVerticalSplit.read(*m_settings));
     m_nextTimerSplitter->restoreState(prefs::presenterRightSplit.read(*m_settings));
+    if (m_liveNotesSplitter) {
+        m_liveNotesSplitter->restoreState(prefs::notesUnderLiveSplit.read(*m_settings));
+        m_nextNotesSplitter->restoreState(prefs::notesBesideNextSplit.read(*m_settings));
+    }
     if (prefs::pagesCollapsed.read(*m_settings))
         setPagesCollapsed(true, false);
 }
 
 void PresenterPage::saveLayout() {
     prefs::presenterHorizontalSplit.write(*m_settings, m_liveNextSplitter->saveState());
+    // Only the splitter that holds the notes has sizes worth keeping.
+    if (m_liveNotesSplitter && m_liveNotesSplitter->count() > 1)
+        prefs::notesUnderLiveSplit.write(*m_settings, m_liveNotesSplitter->saveState());
+    if (m_nextNotesSplitter && m_nextNotesSplitter->count() > 1)
+        prefs::notesBesideNextSplit.write(*m_settings, m_nextNotesSplitter->saveState());
     // A collapsed strip would store the collapsed split; the expanded one is what comes back.
     if (!m_pagesCollapsed)
         prefs::presenterVerticalSplit.write(*m_settings, m_presenterSplitter->saveState());

@@ -48,6 +48,9 @@ public:
     // that nothing of the slide the audience sees is hidden under it. An empty rect frees it.
     void keepLiveClearOf(const QRect &rect, const QWidget *coordinates);
 
+    // Puts the speaker notes under LIVE or beside NEXT, moving them from where they were.
+    void placeNotes(QWidget *notes, bool underLive);
+
     void stripClicked(int page);
     void setPagesCollapsed(bool collapsed, bool animate);
 
@@ -82,6 +85,8 @@ private:
     QSplitter *m_presenterSplitter = nullptr;
     QSplitter *m_liveNextSplitter = nullptr;
     QSplitter *m_nextTimerSplitter = nullptr;
+    QSplitter *m_liveNotesSplitter = nullptr;
+    QSplitter *m_nextNotesSplitter = nullptr;
     PageCanvas *m_liveCanvas = nullptr;
     PageCanvas *m_preparedCanvas = nullptr;
     QLabel *m_fileLabel = nullptr;

@@ -1,11 +1,13 @@
 #include "pdf/enginehost.h"
 
+#include "pdf/annotationreader.h"
 #include "pdf/enginelimits.h"
 #include "pdf/engineprotocol.h"
 #include "pdf/pdfworker.h"
 
 #include <QCoreApplication>
 #include <QIODevice>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -35,9 +37,14 @@ EngineHost::EngineHost(int socket)
     : m_socket(socket)
     , m_documentGeneration(std::make_shared<std::atomic<qint64>>(0))
     , m_searchGeneration(std::make_shared<std::atomic<qint64>>(0))
-    , m_worker(std::make_unique<PdfWorker>(m_documentGeneration, m_searchGeneration)) {
+    , m_worker(std::make_unique<PdfWorker>(m_documentGeneration, m_searchGeneration))
+    , m_notesThread(std::make_unique<QThread>()) {
     // Pages are drawn straight into the memory the program maps.
     m_worker->setImageAllocator([this](const QSize &size) { return m_buffers.image(size); });
+    m_notesContext = new QObject;
+    m_notesContext->moveToThread(m_notesThread.get());
+    connect(m_notesThread.get(), &QThread::finished, m_notesContext, &QObject::deleteLater);
+    m_notesThread->start();
     // The worker's signals are emitted on the main thread, one work item at a time.
     connect(m_worker.get(), &PdfWorker::loadFinished, this,
             [this](qint64 generation, const QList<QSizeF> &sizes, int code) {
@@ -101,6 +108,37 @@ EngineHost::~EngineHost() {
     // The reader thread ends the process itself; a host destroyed before it is never the case.
     if (m_reader.joinable())
         m_reader.detach();
+    // A document may keep the notes reader busy; the process ends with it either way.
+    m_notesThread->quit();
+    if (!m_notesThread->wait(1000))
+        (void)m_notesThread.release();
+}
+
+// Runs on the worker's thread: the worker opens the document's file anew for the reader and gives
+// the page labels, then the reader reads on its own thread.
+void EngineHost::readNotes(qint64 generation) {
+    PdfWorker::NotesInput input = m_worker->notesInput(generation);
+    if (input.pages <= 0)
+        return;
+    QMetaObject::invokeMethod(
+        m_notesContext,
+        [this, generation, input] {
+            if (generation != m_documentGeneration->load()) {
+                if (input.fd >= 0)
+                    ::close(input.fd);
+                return;
+            }
+            DocumentNotes notes;
+            if (input.fd >= 0) {
+                notes = annotationreader::read(input.fd, input.password, input.pages);
+            } else {
+                notes.annotations.resize(input.pages);
+                notes.failure = QStringLiteral("the file cannot be opened again");
+            }
+            notes.labels = input.labels;
+            send(frame(Kind::NotesRead, generation, notes));
+        },
+        Qt::QueuedConnection);
 }
 
 void EngineHost::forwardMessages() {
@@ -207,6 +245,12 @@ void EngineHost::readLoop() {
                 qint64 buffer = 0;
                 in >> buffer;
                 m_buffers.release(buffer);
+                break;
+            }
+            case Kind::ReadNotes: {
+                qint64 generation = 0;
+                in >> generation;
+                post([this, generation] { readNotes(generation); });
                 break;
             }
             case Kind::AdoptReopened:

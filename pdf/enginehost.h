@@ -10,6 +10,7 @@
 #include <thread>
 
 class PdfWorker;
+class QThread;
 
 // The engine process's side of the socket to the PDF service. A reader thread takes the service's
 // messages off the socket as they come, so that newer generations are known at once even while the
@@ -30,6 +31,7 @@ public:
 
 private:
     void readLoop();
+    void readNotes(qint64 generation);
     // fd, if any, is passed along and stays open here.
     void send(const QByteArray &frame, int fd = -1);
     void sendLog(QtMsgType type, const char *category, const QString &message);
@@ -43,4 +45,8 @@ private:
     std::unique_ptr<PdfWorker> m_worker;
     std::mutex m_sendMutex;
     std::thread m_reader;
+    // Reads the documents' annotations beside the worker's renders; its work items carry the
+    // document generation, so one for a document since closed is skipped.
+    std::unique_ptr<QThread> m_notesThread;
+    QObject *m_notesContext = nullptr;
 };

@@ -197,6 +197,10 @@ void EngineProcess::search(const QString &text, qint64 searchGeneration, qint64 
     send(Kind::Search, payload([&](QDataStream &s) { s << text << searchGeneration << documentGeneration; }));
 }
 
+void EngineProcess::readNotes(qint64 generation) {
+    send(Kind::ReadNotes, payload([&](QDataStream &s) { s << generation; }));
+}
+
 void EngineProcess::onReadable() {
     while (!m_lost) {
         const auto result = m_reader.readSome(m_socket);
@@ -310,6 +314,15 @@ bool EngineProcess::handle(const Frame &frame) {
         if (!ok() || entries.size() > OutlineEntry::Limit)
             return false;
         Q_EMIT outlineRead(generation, entries);
+        return true;
+    }
+    case Kind::NotesRead: {
+        qint64 generation = 0;
+        DocumentNotes notes;
+        in >> generation >> notes;
+        if (!ok())
+            return false;
+        Q_EMIT notesRead(generation, notes);
         return true;
     }
     case Kind::Alive:

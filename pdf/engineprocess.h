@@ -54,6 +54,8 @@ public:
     void reopen(qint64 generation);
     void adoptReopened();
     void search(const QString &text, qint64 searchGeneration, qint64 documentGeneration);
+    // Reads the open document's hash, page labels and annotation texts beside its pages.
+    void readNotes(qint64 generation);
 
 Q_SIGNALS:
     void loadFinished(qint64 generation, const QList<QSizeF> &sizes, int code);
@@ -66,6 +68,7 @@ Q_SIGNALS:
     void searchFinished(qint64 searchGeneration, qint64 documentGeneration, const QList<SearchHit> &hits,
                         bool truncated);
     void outlineRead(qint64 generation, const QList<OutlineEntry> &entries);
+    void notesRead(qint64 generation, const DocumentNotes &notes);
     // Something came from the engine: an answer, or the sign that it is between two work items.
     void heard();
     // The engine process is gone or broke the protocol; nothing more comes from it. Emitted once.

@@ -25,8 +25,8 @@ constexpr int ImageSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
 constexpr size_t FreeBuffers = 3;
 
 bool knownKind(quint8 kind) {
-    return (kind >= quint8(Kind::Generations) && kind <= quint8(Kind::RenderAhead)) ||
-           (kind >= quint8(Kind::LoadFinished) && kind <= quint8(Kind::RenderedAhead));
+    return (kind >= quint8(Kind::Generations) && kind <= quint8(Kind::ReadNotes)) ||
+           (kind >= quint8(Kind::LoadFinished) && kind <= quint8(Kind::NotesRead));
 }
 
 struct Mapping {
@@ -367,6 +367,19 @@ QDataStream &operator>>(QDataStream &stream, SearchHit &hit) {
     qint32 page = 0;
     stream >> page >> hit.rectangles >> hit.context;
     hit.page = page;
+    return stream;
+}
+
+QDataStream &operator<<(QDataStream &stream, const DocumentNotes &notes) {
+    return stream << notes.contentHash << notes.labels << notes.annotations << notes.failure
+                  << qint32(notes.malformed) << notes.truncated;
+}
+
+QDataStream &operator>>(QDataStream &stream, DocumentNotes &notes) {
+    qint32 malformed = 0;
+    stream >> notes.contentHash >> notes.labels >> notes.annotations >> notes.failure >> malformed >>
+        notes.truncated;
+    notes.malformed = malformed;
     return stream;
 }
 

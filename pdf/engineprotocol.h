@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pdf/documentfile.h"
+#include "pdf/documentnotes.h"
 #include "pdf/renderrequest.h"
 #include "pdf/searchhit.h"
 
@@ -35,6 +36,7 @@ enum class Kind : quint8 {
     Search,
     Release,
     RenderAhead,
+    ReadNotes,
     // From the engine.
     LoadFinished = 64,
     OpenedAheadPageTaken,
@@ -46,6 +48,7 @@ enum class Kind : quint8 {
     Alive,
     OutlineRead,
     RenderedAhead,
+    NotesRead,
 };
 
 // A frame larger than this is taken as a broken peer: the largest honest one is a search result
@@ -162,5 +165,7 @@ QDataStream &operator<<(QDataStream &stream, const SearchHit &hit);
 QDataStream &operator>>(QDataStream &stream, SearchHit &hit);
 QDataStream &operator<<(QDataStream &stream, const FileStamp &stamp);
 QDataStream &operator>>(QDataStream &stream, FileStamp &stamp);
+QDataStream &operator<<(QDataStream &stream, const DocumentNotes &notes);
+QDataStream &operator>>(QDataStream &stream, DocumentNotes &notes);
 QDataStream &operator<<(QDataStream &stream, const engineprotocol::ImageHeader &header);
 QDataStream &operator>>(QDataStream &stream, engineprotocol::ImageHeader &header);

@@ -309,6 +309,14 @@ void PdfService::startEngine() {
                 m_outline = entries;
                 Q_EMIT outlineReady();
             });
+    connect(engine, &EngineProcess::notesRead, this, [this](qint64 generation, const DocumentNotes &notes) {
+        // Per page of the document as the engine opened it, which need not be the pages shown.
+        if (generation != m_documentGeneration || m_pageSizes.isEmpty() ||
+            notes.annotations.size() != notes.labels.size())
+            return;
+        m_notes = notes;
+        Q_EMIT notesRead();
+    });
     connect(engine, &EngineProcess::heard, this, [this] {
         m_engineHeard = true;
         m_failedStarts = 0;
@@ -454,6 +462,7 @@ void PdfService::forgetDocument() {
     m_side->ready = false;
     m_side->loading = false;
     m_side->failures = 0;
+    m_notes.reset();
     m_password.clear();
     m_deadlyPages.clear();
     m_pageSizes.clear();
@@ -467,6 +476,12 @@ void PdfService::forgetDocument() {
     m_reopening = false;
     m_settle.stop();
     m_retry.stop();
+}
+
+// Asked after the first pages: the engine reads them beside its renders.
+void PdfService::askForNotes() {
+    if (m_engine && !m_pageSizes.isEmpty())
+        m_engine->readNotes(m_documentGeneration);
 }
 
 void PdfService::watch(const QString &path) {
@@ -548,6 +563,7 @@ void PdfService::reload(const QList<QSizeF> &sizes, bool adopt) {
     m_reloading = false;
     dispatch();
     openInSide();
+    askForNotes();
 }
 
 void PdfService::search(const QString &text) {
@@ -730,10 +746,14 @@ void PdfService::onLoadFinished(qint64 generation, const QList<QSizeF> &sizes, i
     if (std::exchange(m_restoring, false)) {
         if (code == LoadNone && !sizes.isEmpty()) {
             // The file changed since it was first opened: consumers must ask for its pages anew.
-            if (m_changed || sizes != m_pageSizes)
+            if (m_changed || sizes != m_pageSizes) {
                 reload(sizes, false);
-            else
+            } else {
                 dispatch();
+                // The engine that ended may have been reading them.
+                if (!m_notes)
+                    askForNotes();
+            }
             return;
         }
         qCWarning(lcPdf, "PDF load failed (engine code %d)", code);
@@ -748,6 +768,7 @@ void PdfService::onLoadFinished(qint64 generation, const QList<QSizeF> &sizes, i
         Q_EMIT loaded(int(sizes.size()));
         dispatch();
         openInSide();
+        askForNotes();
         return;
     }
     qCWarning(lcPdf, "PDF load failed (engine code %d)", code);

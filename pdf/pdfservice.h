@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pdf/documentfile.h"
+#include "pdf/documentnotes.h"
 #include "pdf/outlineentry.h"
 #include "pdf/renderrequest.h"
 #include "pdf/searchhit.h"
@@ -83,6 +84,9 @@ public:
     // True while closed and loaded are emitted for the open document read again after its file
     // changed on disk: what was shown of it may stay up until the new pages arrive.
     bool reloading() const { return m_reloading; }
+    // What the engine read of the open document for its speaker notes, once notesRead was emitted
+    // for it; null before and without a document.
+    const DocumentNotes *documentNotes() const { return m_notes ? &*m_notes : nullptr; }
 
 Q_SIGNALS:
     void loaded(int pages);
@@ -101,12 +105,15 @@ Q_SIGNALS:
     void reloadFailed(const QString &path, const QString &message);
     // outline() holds the open document's outline now.
     void outlineReady();
+    // documentNotes() holds what the engine read of the open document, after each load.
+    void notesRead();
 
 private:
     void onLoadFinished(qint64 generation, const QList<QSizeF> &sizes, int code);
     void onRenderFinished(const RenderRequest &request, const QImage &image, bool fileChanged);
     void onReopenFinished(qint64 generation, const QList<QSizeF> &sizes, int code, bool tried);
     void onFileChanged(const QString &path);
+    void askForNotes();
     void markChanged();
     void reopen();
     void reload(const QList<QSizeF> &sizes, bool adopt);
@@ -172,6 +179,7 @@ private:
     bool m_adoptPending = false;
     // The search that is out runs on the side engine.
     bool m_searchOnSide = false;
+    std::optional<DocumentNotes> m_notes;
     // Pages of the open document that ended an engine: they are not given to the next one.
     QSet<int> m_deadlyPages;
     int m_failedStarts = 0;

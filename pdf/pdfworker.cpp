@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <fcntl.h>
+
 namespace {
 
 // The engine leaves what the page does not paint transparent; consumers expect paper there. Most
@@ -444,6 +446,23 @@ void PdfWorker::closeDocument() {
     m_undrawable.clear();
     m_reopened.reset();
     m_failedReopen.reset();
+}
+
+PdfWorker::NotesInput PdfWorker::notesInput(qint64 generation) {
+    assertWorkerThread();
+    NotesInput input;
+    if (!m_document || !m_file || !isCurrent(generation) || fileChanged())
+        return input;
+    // The same file opened once more, not a duplicate of its descriptor: a duplicate shares the
+    // read position with the renderer, which reads on meanwhile.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_file->handle());
+    input.fd = ::open(self.constData(), O_RDONLY | O_CLOEXEC);
+    input.password = m_password;
+    input.pages = m_document->pageCount();
+    input.labels.reserve(input.pages);
+    for (int page = 0; page < input.pages; ++page)
+        input.labels.append(m_document->pageLabel(page));
+    return input;
 }
 
 bool PdfWorker::fileChanged() const {

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSize>
 #include <QSizeF>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -69,6 +70,16 @@ public:
     // Drops the engine's warning about each hit spelled in another case than the search text; call
     // on the GUI thread before the first search. The other messages pass to the handler before.
     static void quietEngineSearchWarnings();
+
+    // What the notes reader needs of the open document: its file opened anew (-1
+    // without a current document), its password, its page count and its page labels.
+    struct NotesInput {
+        int fd = -1;
+        QString password;
+        int pages = 0;
+        QStringList labels;
+    };
+    NotesInput notesInput(qint64 generation);
 
     // Hits one search collects at most.
     static constexpr int HitLimit = 10000;

@@ -77,6 +77,30 @@ inline const Preference<QString> playlistDir{"playlist/dir", {}};
 inline const Preference<QString> remoteAddress{"remote/address", {}};
 inline const Preference<int> remotePort{"remote/port", 8765, 1024, 65535};
 
+// Speaker notes
+// Where the notes panel stands on the desk: 0 beside NEXT, 1 under LIVE. Beside NEXT by default:
+// LIVE keeps all of its size.
+inline const Preference<int> notesPlacement{"notes/placement", 0, 0, 1};
+inline const Preference<QByteArray> notesBesideNextSplit{"notes/nextSplit", {}};
+inline const Preference<QByteArray> notesUnderLiveSplit{"notes/liveSplit", {}};
+// Per document, under these prefixes and the SHA-256 of the document's absolute path in lower-case
+// hexadecimal (as the reading position): the notes source chosen, the size of the notes text, and
+// the hash of the document's bytes when it was last opened, whose notes a new version takes over.
+inline constexpr char notesSourcePrefix[] = "notes/source/";
+inline constexpr char notesTextSizePrefix[] = "notes/textSize/";
+inline constexpr char notesVersionPrefix[] = "notes/version/";
+// The notes text size in points under notesTextSizePrefix: never below what still reads from the
+// lectern.
+inline Preference<int> notesTextSize(const QString &key) {
+    return {key.toLatin1().constData(), 18, 12, 72};
+}
+inline Preference<int> notesSource(const QString &key) {
+    return {key.toLatin1().constData(), -1, -1, 4};
+}
+inline Preference<QString> notesVersion(const QString &key) {
+    return {key.toLatin1().constData(), {}};
+}
+
 // Updates
 // The version whose update failed last; the automatic check does not offer it again.
 inline const Preference<QString> updateFailedVersion{"update/failedVersion", {}};

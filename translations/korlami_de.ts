@@ -177,6 +177,38 @@
         <translation>Hervorhebungsrahmen</translation>
     </message>
     <message>
+        <source>Overview of the slides</source>
+        <translation>Übersicht der Folien</translation>
+    </message>
+    <message>
+        <source>Back to where I was</source>
+        <translation>Zurück, wo ich war</translation>
+    </message>
+    <message>
+        <source>Set bookmark 1</source>
+        <translation>Lesezeichen 1 setzen</translation>
+    </message>
+    <message>
+        <source>Go to bookmark 1</source>
+        <translation>Zu Lesezeichen 1</translation>
+    </message>
+    <message>
+        <source>Set bookmark 2</source>
+        <translation>Lesezeichen 2 setzen</translation>
+    </message>
+    <message>
+        <source>Go to bookmark 2</source>
+        <translation>Zu Lesezeichen 2</translation>
+    </message>
+    <message>
+        <source>Notes down</source>
+        <translation>Notizen abwärts</translation>
+    </message>
+    <message>
+        <source>Notes up</source>
+        <translation>Notizen aufwärts</translation>
+    </message>
+    <message>
         <source>Rehearse talk</source>
         <translation>Vortrag proben</translation>
     </message>
@@ -2164,6 +2196,173 @@ Ihre aktuelle Version wurde nicht verändert.</translation>
     <message>
         <source>The PDF could not be read or written (%1).</source>
         <translation>Das PDF konnte nicht gelesen oder geschrieben werden (%1).</translation>
+    </message>
+</context>
+<context>
+    <name>Notes</name>
+    <message>
+        <source>it is not a notes file</source>
+        <translation>sie ist keine Notizdatei</translation>
+    </message>
+    <message>
+        <source>it is larger than a notes file can be</source>
+        <translation>sie ist größer, als eine Notizdatei sein kann</translation>
+    </message>
+    <message>
+        <source>No notes</source>
+        <translation>Keine Notizen</translation>
+    </message>
+    <message>
+        <source>My notes file</source>
+        <translation>Meine Notizdatei</translation>
+    </message>
+    <message>
+        <source>PDF annotations</source>
+        <translation>PDF-Anmerkungen</translation>
+    </message>
+    <message>
+        <source>Notes beside the slides</source>
+        <translation>Notizen neben den Folien</translation>
+    </message>
+    <message>
+        <source>Notes pages</source>
+        <translation>Notizseiten</translation>
+    </message>
+</context>
+<context>
+    <name>NotesPanel</name>
+    <message>
+        <source>NOTES</source>
+        <translation>NOTIZEN</translation>
+    </message>
+    <message>
+        <source>A-</source>
+        <translation>A-</translation>
+    </message>
+    <message>
+        <source>Smaller notes text</source>
+        <translation>Kleinere Notizschrift</translation>
+    </message>
+    <message>
+        <source>A+</source>
+        <translation>A+</translation>
+    </message>
+    <message>
+        <source>Bigger notes text</source>
+        <translation>Größere Notizschrift</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Write your own notes for this slide</source>
+        <translation>Eigene Notizen zu dieser Folie schreiben</translation>
+    </message>
+    <message>
+        <source>No notes for this slide.</source>
+        <translation>Keine Notizen zu dieser Folie.</translation>
+    </message>
+    <message>
+        <source>Notes for this slide: plain text, *emphasis*, **bold**, - lists</source>
+        <translation>Notizen zu dieser Folie: Text, *betont*, **fett**, - Listen</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notizen</translation>
+    </message>
+    <message>
+        <source>Notes source</source>
+        <translation>Notizquelle</translation>
+    </message>
+    <message>
+        <source>Notes beside NEXT</source>
+        <translation>Notizen neben NÄCHSTE</translation>
+    </message>
+    <message>
+        <source>Notes under LIVE</source>
+        <translation>Notizen unter LIVE</translation>
+    </message>
+</context>
+<context>
+    <name>NotesRoom</name>
+    <message>
+        <source>The notes of the earlier version of this PDF were carried over.</source>
+        <translation>Die Notizen der früheren Fassung dieses PDFs wurden übernommen.</translation>
+    </message>
+    <message>
+        <source>Notes cannot be written for this PDF: its file cannot be read.</source>
+        <translation>Zu diesem PDF können keine Notizen geschrieben werden: seine Datei kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The PDF's annotations cannot be read (%1); the notes go on without them.</source>
+        <translation>Die Anmerkungen des PDFs können nicht gelesen werden (%1); die Notizen gehen ohne sie weiter.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n annotation(s) of this PDF are damaged and left out.</source>
+        <translation>
+            <numerusform>%n Anmerkung dieses PDFs ist beschädigt und wird ausgelassen.</numerusform>
+            <numerusform>%n Anmerkungen dieses PDFs sind beschädigt und werden ausgelassen.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Some annotations of this PDF are too long or too many; the notes show their first part.</source>
+        <translation>Einige Anmerkungen dieses PDFs sind zu lang oder zu viele; die Notizen zeigen ihren ersten Teil.</translation>
+    </message>
+    <message>
+        <source>No notes found in this PDF: write your own with Edit.</source>
+        <translation>Keine Notizen in diesem PDF gefunden: schreiben Sie eigene mit Bearbeiten.</translation>
+    </message>
+    <message>
+        <source>Notes: %1</source>
+        <translation>Notizen: %1</translation>
+    </message>
+    <message>
+        <source> (also found: %1; choose in View &gt; Notes)</source>
+        <translation> (auch gefunden: %1; Auswahl unter Ansicht &gt; Notizen)</translation>
+    </message>
+</context>
+<context>
+    <name>NotesStore</name>
+    <message>
+        <source>it is larger than a notes file can be</source>
+        <translation>sie ist größer, als eine Notizdatei sein kann</translation>
+    </message>
+    <message>
+        <source>it belongs to another document</source>
+        <translation>sie gehört zu einem anderen Dokument</translation>
+    </message>
+    <message>
+        <source>The notes of the earlier version of this PDF (%1) cannot be used: %2.</source>
+        <translation>Die Notizen der früheren Fassung dieses PDFs (%1) können nicht verwendet werden: %2.</translation>
+    </message>
+    <message>
+        <source>The notes file %1 cannot be used: %2. It is left as it is, and notes written now are not saved.</source>
+        <translation>Die Notizdatei %1 kann nicht verwendet werden: %2. Sie bleibt, wie sie ist, und jetzt geschriebene Notizen werden nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>The notes file %1 cannot be used: %2. It is kept as %3, and notes written now go to a new file.</source>
+        <translation>Die Notizdatei %1 kann nicht verwendet werden: %2. Sie wird als %3 aufbewahrt, und jetzt geschriebene Notizen kommen in eine neue Datei.</translation>
+    </message>
+    <message>
+        <source>The notes could not be saved: the document is not known.</source>
+        <translation>Die Notizen konnten nicht gespeichert werden: das Dokument ist nicht bekannt.</translation>
+    </message>
+    <message>
+        <source>The notes could not be saved: the folder %1 cannot be made.</source>
+        <translation>Die Notizen konnten nicht gespeichert werden: der Ordner %1 kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>The notes could not be saved: %1</source>
+        <translation>Die Notizen konnten nicht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>they belong to another document</source>
+        <translation>sie gehören zu einem anderen Dokument</translation>
+    </message>
+    <message>
+        <source>The notes in the package were not taken: %1.</source>
+        <translation>Die Notizen im Paket wurden nicht übernommen: %1.</translation>
     </message>
 </context>
 </TS>

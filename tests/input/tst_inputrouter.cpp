@@ -51,6 +51,8 @@ private Q_SLOTS:
     void textFields_data();
     void textFields();
     void typingCanBeBound();
+    void notesFieldLeavesPageKeysToTheShow_data();
+    void notesFieldLeavesPageKeysToTheShow();
     void keyCaptureFieldsKeepTheirKeys();
     void modalDialogsAndMenusKeepTheirKeys();
     void dialogsPassOnlySlideStepsToTheShow_data();
@@ -324,6 +326,34 @@ void InputRouterTest::textFields() {
     click(focus, Qt::Key_B);
     click(focus, Qt::Key_Home);
     QCOMPARE(m_triggered->size(), ignored ? 0 : 2);
+}
+
+void InputRouterTest::notesFieldLeavesPageKeysToTheShow_data() {
+    QTest::addColumn<bool>("showRunning");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QList<Action>>("triggered");
+    QTest::newRow("page down, show running")
+        << true << int(Qt::Key_PageDown) << QList<Action>{Action::NextSlide};
+    QTest::newRow("page up, show running")
+        << true << int(Qt::Key_PageUp) << QList<Action>{Action::PreviousSlide};
+    QTest::newRow("a letter, show running") << true << int(Qt::Key_B) << QList<Action>();
+    QTest::newRow("arrows stay for writing") << true << int(Qt::Key_Right) << QList<Action>();
+    QTest::newRow("page down, no show") << false << int(Qt::Key_PageDown) << QList<Action>();
+}
+
+// The speaker notes are written on the desk during the show; a clicker's page buttons must still
+// move the slides while the notes field has focus.
+void InputRouterTest::notesFieldLeavesPageKeysToTheShow() {
+    QFETCH(bool, showRunning);
+    QFETCH(int, key);
+    QFETCH(QList<Action>, triggered);
+    m_router->setShowPredicate([showRunning] { return showRunning; });
+    m_plain->setProperty("pageKeysToShow", true);
+    m_plain->setFocus();
+    QTRY_VERIFY(m_plain->hasFocus());
+    click(m_plain, Qt::Key(key));
+    m_plain->setProperty("pageKeysToShow", QVariant());
+    QCOMPARE(actionsOf(*m_triggered), triggered);
 }
 
 void InputRouterTest::typingCanBeBound() {

@@ -86,6 +86,14 @@ void KeyBindingsTest::loading_data() {
         << 2 << QStringList{QStringLiteral("Ctrl+X, Ctrl+C")} << true << QStringList();
     QTest::newRow("an unknown key name")
         << 3 << QStringList{QStringLiteral("NoSuchKey")} << true << QStringList();
+    // The notes actions came later: a clicker's spare buttons bind to them, next to the bindings
+    // stored before they existed.
+    QTest::newRow("a clicker button for Notes down")
+        << 33 << QStringList{QStringLiteral("F9")} << false << QStringList{QStringLiteral("F9")};
+    QTest::newRow("a clicker button for Notes up")
+        << 34 << QStringList{QStringLiteral("F10")} << false << QStringList{QStringLiteral("F10")};
+    QTest::newRow("Notes up on a key Next slide holds")
+        << 34 << QStringList{QStringLiteral("PgDown")} << true << QStringList();
 }
 
 void KeyBindingsTest::loading() {
@@ -154,7 +162,7 @@ void KeyBindingsTest::saveWritesEveryAction() {
     router.saveBindings(store);
     QStringList expected{QStringLiteral("input/debounceMs"), QStringLiteral("input/ignoreText")};
     for (int number : {0,  1,  2,  3,  4,  5,  7,  9,  10, 11, 12, 13, 14, 15, 16, 17,
-                       18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32})
+                       18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34})
         expected.append(QStringLiteral("input/keys/%1").arg(number));
     QStringList written = store.allKeys();
     written.sort();
@@ -260,9 +268,11 @@ void KeyBindingsTest::labels() {
         QVERIFY(!InputRouter::actionLabel(action).isEmpty());
     }
     QCOMPARE(numbers, (QList<int>{0,  1,  2,  3,  4,  5,  7,  9,  10, 11, 12, 13, 14, 15, 16, 17,
-                                  18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32}));
+                                  18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34}));
     QCOMPARE(InputRouter::actionLabel(Action::ToggleBlackout), QStringLiteral("Blackout / resume output"));
     QCOMPARE(InputRouter::actionLabel(Action::TimerMinusTenSeconds), QStringLiteral("Timer -10 seconds"));
+    QCOMPARE(InputRouter::actionLabel(Action::NotesDown), QStringLiteral("Notes down"));
+    QCOMPARE(InputRouter::actionLabel(Action::NotesUp), QStringLiteral("Notes up"));
     QCOMPARE(InputRouter::actionLabel(Action(6)), QString());
     QCOMPARE(InputRouter::actionLabel(Action(8)), QString());
 }

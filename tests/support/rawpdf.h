@@ -88,6 +88,35 @@ inline bool writeContents(const QString &path, const QList<QByteArray> &contents
     return write(path, objects);
 }
 
+// Pages of 200 x 100 points that fill themselves blue, one for each list of annotations given; each
+// annotation is the body of its dictionary (written inline in the page's /Annots array), and
+// labels, when not empty, become the document's page labels as /PageLabels number tree entries
+// ("0 << /P (A-) /S /D >>").
+inline bool writeAnnotated(const QString &path, const QList<QList<QByteArray>> &annotations,
+                           const QByteArray &labels = {}) {
+    QByteArray catalog = "<< /Type /Catalog /Pages 2 0 R";
+    if (!labels.isEmpty())
+        catalog += " /PageLabels << /Nums [" + labels + "] >>";
+    QList<QByteArray> objects{catalog + " >>", {}, bluePage()};
+    QByteArray kids;
+    for (const QList<QByteArray> &page : annotations) {
+        kids += QByteArray::number(objects.size() + 1) + " 0 R ";
+        QByteArray annots;
+        for (const QByteArray &annotation : page)
+            annots += "<< " + annotation + " >> ";
+        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 3 0 R /Annots [" +
+                       annots + "] >>");
+    }
+    objects[1] =
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(annotations.size()) + " >>";
+    return write(path, objects);
+}
+
+// A text note at the page's top left corner saying text (a PDF string, with its brackets).
+inline QByteArray textNote(const QByteArray &text) {
+    return "/Type /Annot /Subtype /Text /Rect [10 70 30 90] /Contents " + text;
+}
+
 // A document without pages.
 inline bool writeEmpty(const QString &path) {
     return write(path, {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"});
