@@ -1,6 +1,9 @@
 #include "playlist/playlistfile.h"
 
+#include "notes/notesstore.h"
+
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -178,9 +181,10 @@ struct ProgressCounter {
     }
 };
 
-// Copies exactly size bytes through buffer, in chunks small enough to keep memory flat.
+// Copies exactly size bytes through buffer, in chunks small enough to keep memory flat; hash, when
+// given, takes them in too.
 CopyResult copyBytes(QIODevice *from, QIODevice *to, qint64 size, QByteArray *buffer,
-                     ProgressCounter *progress) {
+                     ProgressCounter *progress, QCryptographicHash *hash = nullptr) {
     qint64 remaining = size;
     while (remaining > 0) {
         const qint64 wanted = std::min(remaining, kChunkBytes);
@@ -191,6 +195,8 @@ CopyResult copyBytes(QIODevice *from, QIODevice *to, qint64 size, QByteArray *bu
             return CopyResult::SourceEnded;
         if (!writeAll(to, buffer->constData(), got))
             return CopyResult::TargetFailed;
+        if (hash)
+            hash->addData(QByteArrayView(buffer->constData(), got));
         remaining -= got;
         if (!progress->add(got))
             return CopyResult::Cancelled;
@@ -202,7 +208,34 @@ struct PackageItem {
     QString name;
     qint64 size = 0;
     QJsonObject object;
+    // The byte size of the item's speaker notes after the last PDF, 0 without.
+    qint64 notes = 0;
 };
+
+// The speaker notes of the PDF at path as they travel in a package: the operator's notes file for
+// exactly these bytes, empty when there is none. Only an operator who ever wrote notes pays for
+// the reading of the PDF this takes.
+QByteArray packagedNotes(const NotesStore &store, const QString &path, ProgressCounter *progress,
+                         bool *cancelled) {
+    if (QDir(store.folder()).isEmpty(QDir::Files))
+        return {};
+    QFile file;
+    if (!openRegularFile(&file, path).isEmpty())
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray buffer;
+    for (;;) {
+        const QByteArray part = file.read(kChunkBytes);
+        if (part.isEmpty())
+            break;
+        hash.addData(part);
+        if (!progress->add(part.size())) {
+            *cancelled = true;
+            return {};
+        }
+    }
+    return store.packageBlob(QString::fromLatin1(hash.result().toHex()));
+}
 
 // A name for the import folder that stays inside "imports": no separators, and never a name made
 // of dots only, which would mean this folder or its parent (Windows also drops trailing dots).
@@ -366,6 +399,14 @@ QString writeToPackage(const QString &path, const QList<PlaylistEntry> &entries,
     };
     QList<Kept> kept;
     QJsonArray items;
+    QList<QByteArray> notes;
+    const NotesStore store;
+    const bool anyNotes = !QDir(store.folder()).isEmpty(QDir::Files);
+    ProgressCounter counter{progress};
+    if (anyNotes) {
+        for (const PlaylistEntry &entry : entries)
+            counter.total += QFileInfo(entry.path).isFile() ? QFileInfo(entry.path).size() : 0;
+    }
     for (const PlaylistEntry &entry : entries) {
         const QFileInfo info(entry.path);
         if (entry.path.isEmpty() || !info.isFile()) {
@@ -377,6 +418,16 @@ QString writeToPackage(const QString &path, const QList<PlaylistEntry> &entries,
         item.insert(QLatin1String("name"), info.fileName());
         item.insert(QLatin1String("size"), info.size());
         putCountdown(&item, entry);
+        // The notes follow all the PDFs, so a reader that knows nothing of them still finds every
+        // PDF where it was and ignores the rest.
+        bool cancelled = false;
+        const QByteArray itemNotes =
+            anyNotes ? packagedNotes(store, info.absoluteFilePath(), &counter, &cancelled) : QByteArray();
+        if (cancelled)
+            return packageCancelledText();
+        if (!itemNotes.isEmpty())
+            item.insert(QLatin1String("notes"), qint64(itemNotes.size()));
+        notes.append(itemNotes);
         items.append(item);
     }
     if (kept.isEmpty())
@@ -387,7 +438,6 @@ QString writeToPackage(const QString &path, const QList<PlaylistEntry> &entries,
     root.insert(QLatin1String("version"), 1);
     root.insert(QLatin1String("items"), items);
     const QByteArray header = QJsonDocument(root).toJson(QJsonDocument::Compact);
-    ProgressCounter counter{progress};
     for (const Kept &pdf : std::as_const(kept))
         counter.total += pdf.size;
 
@@ -427,6 +477,9 @@ QString writeToPackage(const QString &path, const QList<PlaylistEntry> &entries,
             return packageCancelledText();
         }
     }
+    for (const QByteArray &itemNotes : std::as_const(notes))
+        if (!writeAll(&package, itemNotes))
+            return writeError(package);
     if (!package.commit())
         return writeError(package);
     return {};
@@ -469,7 +522,10 @@ QString unpackPackage(const QString &path, const QString &folder, QList<Playlist
         const qint64 size = itemSize(item.value(QLatin1String("size")));
         if (size < 0)
             return notPackage;
-        parsed.append({item.value(QLatin1String("name")).toString(), size, item});
+        // Notes that cannot be taken cost the notes only, never the PDFs.
+        const qint64 notes = itemSize(item.value(QLatin1String("notes")));
+        parsed.append({item.value(QLatin1String("name")).toString(), size, item,
+                       notes > 0 && notes <= notesbook::MaxFileBytes ? notes : 0});
         counter.total = size > std::numeric_limits<qint64>::max() - counter.total
                             ? std::numeric_limits<qint64>::max()
                             : counter.total + size;
@@ -504,6 +560,7 @@ QString unpackPackage(const QString &path, const QString &folder, QList<Playlist
     const QDir unpacking(staging.path());
     QByteArray buffer;
     QStringList names;
+    QStringList hashes;
     for (qsizetype i = 0; i < parsed.size(); ++i) {
         const PackageItem &item = parsed.at(i);
         const QString fileName = QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')) + QLatin1Char('_') +
@@ -512,7 +569,8 @@ QString unpackPackage(const QString &path, const QString &folder, QList<Playlist
         if (!pdf.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return QCoreApplication::translate("PlaylistFile", "A PDF could not be unpacked: %1")
                 .arg(pdf.errorString());
-        switch (copyBytes(&package, &pdf, item.size, &buffer, &counter)) {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        switch (copyBytes(&package, &pdf, item.size, &buffer, &counter, &hash)) {
         case CopyResult::Done:
             break;
         case CopyResult::SourceEnded:
@@ -527,7 +585,11 @@ QString unpackPackage(const QString &path, const QString &folder, QList<Playlist
             return QCoreApplication::translate("PlaylistFile", "A PDF could not be unpacked: %1")
                 .arg(pdf.errorString());
         names.append(fileName);
+        hashes.append(QString::fromLatin1(hash.result().toHex()));
     }
+    QList<QByteArray> notes;
+    for (const PackageItem &item : std::as_const(parsed))
+        notes.append(item.notes > 0 ? package.read(item.notes) : QByteArray());
 
     QSet<QString> used;
     for (const QString &file : inUse)
@@ -540,5 +602,18 @@ QString unpackPackage(const QString &path, const QString &folder, QList<Playlist
     for (qsizetype i = 0; i < parsed.size(); ++i)
         unpacked.append(makeEntry(placedDir.absoluteFilePath(names.at(i)), parsed.at(i).object));
     *entries = unpacked;
+    // Only once the PDFs are in place: a failed import changes nothing, the notes included.
+    const NotesStore store;
+    for (qsizetype i = 0; i < parsed.size(); ++i) {
+        if (parsed.at(i).notes <= 0)
+            continue;
+        const QString problem =
+            notes.at(i).size() == parsed.at(i).notes
+                ? store.adoptPackageBlob(notes.at(i), hashes.at(i))
+                : QCoreApplication::translate("PlaylistFile", "the package ends inside them");
+        if (!problem.isEmpty())
+            qWarning("Speaker notes of %s in the package not taken: %s", qPrintable(names.at(i)),
+                     qPrintable(problem));
+    }
     return {};
 }

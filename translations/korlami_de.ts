@@ -1138,6 +1138,10 @@ Eingaben außerhalb dieses Programms werden nicht erfasst. Trennen Sie Alternati
 <context>
     <name>PlaylistFile</name>
     <message>
+        <source>the package ends inside them</source>
+        <translation>das Paket endet mitten in ihnen</translation>
+    </message>
+    <message>
         <source>This is not an Korlami playlist file.</source>
         <translation>Dies ist keine Korlami-Wiedergabeliste.</translation>
     </message>
