@@ -16,4 +16,10 @@ bool writeSampleDeck(const QString &path, int pages = SampleSlides);
 // "harbour" on every page. The long-document benchmarks read it.
 bool writeReport(const QString &path, int pages);
 
+// Writes the sample deck with the speaker notes of each slide in a text annotation on it (see
+// speakerNote). Returns false when the file cannot be written.
+bool writeAnnotatedDeck(const QString &path, int pages = SampleSlides);
+// The speaker notes writeAnnotatedDeck puts on a slide (0-based); the fourth slide's are long.
+QString speakerNote(int slide);
+
 } // namespace deck

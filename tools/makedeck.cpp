@@ -1,5 +1,6 @@
-// makedeck [--report] OUT.pdf [PAGES]: writes the sample presentation (12 slides unless PAGES says
-// otherwise), or with --report a long A4 report of PAGES pages (234 by default).
+// makedeck [--report | --annotated] OUT.pdf [PAGES]: writes the sample presentation (12 slides unless
+// PAGES says otherwise), with --annotated the same with each slide's speaker notes in a text
+// annotation, or with --report a long A4 report of PAGES pages (234 by default).
 // Run it with QT_QPA_PLATFORM=offscreen where there is no display; the fonts need a GUI application.
 
 #include "tools/deck.h"
@@ -13,7 +14,8 @@ namespace {
 
 void printUsage(std::FILE *to) {
     std::fprintf(to,
-                 "usage: makedeck [--report] [--] OUT.pdf [PAGES]   (PAGES from 1 to 100000, default %d, or "
+                 "usage: makedeck [--report | --annotated] [--] OUT.pdf [PAGES]   (PAGES from 1 to 100000, "
+                 "default %d, or "
                  "234 for the report)\n",
                  deck::SampleSlides);
 }
@@ -24,6 +26,7 @@ int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
     const QStringList all = QCoreApplication::arguments().mid(1);
     bool report = false;
+    bool annotated = false;
     QStringList args;
     // Anything that looks like an option is read as one, so a mistyped option never becomes the
     // name of the PDF written; "--" lets a file name start with a dash.
@@ -37,8 +40,10 @@ int main(int argc, char **argv) {
             printUsage(stdout);
             return 0;
         }
-        if (arg == QLatin1String("--report") && args.isEmpty()) {
+        if (arg == QLatin1String("--report") && args.isEmpty() && !annotated) {
             report = true;
+        } else if (arg == QLatin1String("--annotated") && args.isEmpty() && !report) {
+            annotated = true;
         } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
             std::fprintf(stderr, "makedeck: unknown option %s\n", qPrintable(arg));
             printUsage(stderr);
@@ -57,7 +62,10 @@ int main(int argc, char **argv) {
         printUsage(stderr);
         return 1;
     }
-    if (!(report ? deck::writeReport(args[0], pages) : deck::writeSampleDeck(args[0], pages))) {
+    const bool written = report      ? deck::writeReport(args[0], pages)
+                         : annotated ? deck::writeAnnotatedDeck(args[0], pages)
+                                     : deck::writeSampleDeck(args[0], pages);
+    if (!written) {
         std::fprintf(stderr, "makedeck: cannot write %s\n", qPrintable(args[0]));
         return 1;
     }

@@ -4,6 +4,8 @@
 #include "pdf/pdfservice.h"
 #include "pdf/renderchannels.h"
 
+#include "tools/deck.h"
+
 #include "rawpdf.h"
 #include "testpdf.h"
 
@@ -128,6 +130,19 @@ private Q_SLOTS:
         QVERIFY(!rendered.first().at(2).value<QImage>().isNull());
     }
 
+    // The sample deck with speaker notes that makedeck writes carries each slide's notes.
+    void annotatedSampleDeck() {
+        const QString path = m_dir.filePath(QStringLiteral("annotated-deck.pdf"));
+        QVERIFY(deck::writeAnnotatedDeck(path, 5));
+        PdfService service;
+        const DocumentNotes notes = readNotes(service, path);
+        QCOMPARE(notes.failure, QString());
+        QCOMPARE(notes.annotations.size(), 5);
+        for (int slide = 0; slide < 5; ++slide)
+            QCOMPARE(notes.annotations[slide], QStringList{deck::speakerNote(slide)});
+        QVERIFY(notes.annotations[3].first().count(QLatin1Char('\n')) > 30);
+    }
+
     // An encrypted document's annotations are read with the password it was opened with.
     void encryptedDocument() {
         PdfService service;
@@ -155,5 +170,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAnnotationNotes)
+QTEST_MAIN(TestAnnotationNotes)
 #include "tst_annotationnotes.moc"
