@@ -37,7 +37,6 @@ TimerPanel::TimerPanel(Countdown *countdown, QWidget *parent)
     paceLayout->setContentsMargins(0, 0, 0, 0);
     m_slide = new QLabel(m_paceRow);
     m_slide->setObjectName(QStringLiteral("timerSlide"));
-    m_slide->setToolTip(tr("Time on this slide against its budget"));
     m_paceLabel = new QLabel(m_paceRow);
     m_paceLabel->setObjectName(QStringLiteral("timerPace"));
     m_paceLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -123,6 +122,17 @@ void TimerPanel::refreshPace() {
     const Pace::Reading reading = m_pace->reading();
     m_paceRow->setVisible(reading.page >= 0);
     m_slide->setText(reading.page >= 0 ? Pace::formatSlide(reading) : QString());
+    // The section's own count, where the outline names one, is a look away in the tool tip.
+    QString tip = tr("Time on this slide against its budget");
+    if (!reading.section.isEmpty())
+        tip += QLatin1Char('\n') +
+               (reading.sectionBudgetMs >= 0
+                    ? tr("Section \"%1\": %2 of %3")
+                          .arg(reading.section, Pace::formatDuration(reading.sectionMs),
+                               Pace::formatDuration(reading.sectionBudgetMs))
+                    : tr("Section \"%1\": %2").arg(reading.section, Pace::formatDuration(reading.sectionMs)));
+    if (m_slide->toolTip() != tip)
+        m_slide->setToolTip(tip);
     QString state;
     if (reading.paused)
         state = QStringLiteral("paused");

@@ -1922,6 +1922,14 @@ Die Präsentation bleibt bei der aktuellen Datei.</translation>
         <source>Paused for questions</source>
         <translation>Pause für Fragen</translation>
     </message>
+    <message>
+        <source>Section &quot;%1&quot;: %2 of %3</source>
+        <translation>Abschnitt „%1“: %2 von %3</translation>
+    </message>
+    <message>
+        <source>Section &quot;%1&quot;: %2</source>
+        <translation>Abschnitt „%1“: %2</translation>
+    </message>
 </context>
 <context>
     <name>TimingRoom</name>

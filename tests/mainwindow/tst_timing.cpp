@@ -166,6 +166,7 @@ private Q_SLOTS:
         m_now += 40000;
         QTRY_COMPARE(slide->text(), QStringLiteral("0:40 / 0:30"));
         QCOMPARE(slide->property("over").toString(), QStringLiteral("true"));
+        QVERIFY(slide->toolTip().endsWith(QStringLiteral("\nSection \"Intro\": 0:40 of 0:30")));
         QTRY_COMPARE(paceLabel->text(), QStringLiteral("+0:10 behind"));
         QCOMPARE(paceLabel->property("pace").toString(), QStringLiteral("behind"));
         window->dispatchAction(Action::NextSlide);
