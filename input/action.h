@@ -42,6 +42,7 @@ enum class Action : int {
     // Scroll the speaker notes on the desk by most of their height.
     NotesDown = 33,
     NotesUp = 34,
+    ToggleOutputCountdown = 35,
 };
 Q_DECLARE_METATYPE(Action)
 

@@ -136,6 +136,7 @@ const QList<Action> &InputRouter::allActions() {
         Action::PauseForQuestions,
         Action::NotesDown,
         Action::NotesUp,
+        Action::ToggleOutputCountdown,
     };
     return actions;
 }
@@ -208,6 +209,8 @@ QString InputRouter::actionLabel(Action action) {
         return tr("Notes down");
     case Action::NotesUp:
         return tr("Notes up");
+    case Action::ToggleOutputCountdown:
+        return tr("Countdown on the output on / off");
     }
     return QString();
 }
@@ -258,6 +261,9 @@ KeyBindings InputRouter::defaultBindings() {
     // No key of a keyboard suggests itself for the notes; a clicker's spare buttons are bound to them.
     table.insert(Action::NotesDown, {});
     table.insert(Action::NotesUp, {});
+    // The countdown on the output has no key until one is given: every letter a clicker types is
+    // spoken for, and the audience would see a stray press at once.
+    table.insert(Action::ToggleOutputCountdown, {});
     return table;
 }
 

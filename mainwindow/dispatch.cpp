@@ -14,6 +14,7 @@
 #include "presentation/outputwindow.h"
 #include "presentation/presentation.h"
 #include "presentation/show.h"
+#include "stage/outputcountdown.h"
 #include "timer/countdown.h"
 #include "timer/timerlabel.h"
 #include "timer/timerpanel.h"
@@ -164,6 +165,9 @@ void MainWindow::dispatchAction(Action action) {
     case Action::GoToBookmarkOne:
     case Action::GoToBookmarkTwo:
         m_jumps->goToBookmark(action == Action::GoToBookmarkOne ? 1 : 2);
+        break;
+    case Action::ToggleOutputCountdown:
+        m_outputCountdown->toggle();
         break;
     }
 }

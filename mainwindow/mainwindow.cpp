@@ -21,6 +21,8 @@
 #include "reader/thumbnailmodel.h"
 #include "settings/preferences.h"
 #include "settings/preferencesstore.h"
+#include "stage/outputcountdown.h"
+#include "stage/stagedisplay.h"
 #include "timer/countdown.h"
 #include "timer/timerpanel.h"
 #include "widgets/controlbuttons.h"
@@ -65,6 +67,10 @@ MainWindow::MainWindow(QWidget *parent, const QString &firstDocument)
     m_countdown = new Countdown(m_settings, this);
     m_timing = new TimingRoom(m_service.get(), m_show.get(), m_countdown, m_settings, this);
     m_outputControl = new OutputController(m_output.get(), m_displays, this, m_settings, this);
+    m_stage =
+        new StageDisplay(m_show.get(), m_output.get(), m_service.get(), m_countdown, this, m_settings, this);
+    m_stage->setOutputChoice([this] { return m_outputControl->chooseOutputScreen(); });
+    m_outputCountdown = new OutputCountdown(m_show.get(), m_countdown, m_settings);
     // Before the rest of the window, which takes a while to build: the first frame is rendered
     // meanwhile, at the size the stored preferences give it.
     m_show->setFitWidth(prefs::outputFitWidth.read(*m_settings));
@@ -171,6 +177,8 @@ void MainWindow::connectSignals() {
     // Also after the output window's dismissed(), queued by the controller so that the refresh sees
     // the window closed.
     connect(m_outputControl, &OutputController::refreshRequested, m_show.get(), &Show::restate);
+    connect(m_outputControl, &OutputController::refreshRequested, m_stage, &StageDisplay::keepClearOfOutput);
+    connect(m_stage, &StageDisplay::statusMessage, statusBar(), &QStatusBar::showMessage);
 
     connect(m_modePresenter, &QPushButton::toggled, this, &MainWindow::setPresenterMode);
 
@@ -252,6 +260,7 @@ void MainWindow::followShow(const ShowState &state) {
     m_router->setReaderArrowStep(m_reader->scrollMode() && !presenter);
     m_thumbnails->setLivePage(presenter || state.outputVisible || !state.loaded() ? state.shown
                                                                                   : m_reader->currentPage());
+    m_stage->setNextFile(m_playlist->place().nextFile);
     m_outputControl->refreshDisplayInfo();
 }
 
@@ -342,5 +351,6 @@ void MainWindow::closeEvent(QCloseEvent *event) {
         QMessageBox::warning(this, tr("Settings"),
                              tr("Preferences could not be saved. Check filesystem permissions."));
     m_output->close();
+    m_stage->stop();
     event->accept();
 }

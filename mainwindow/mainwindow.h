@@ -16,6 +16,7 @@ class Menus;
 class NotesPanel;
 class NotesRoom;
 class OutputController;
+class OutputCountdown;
 class OutputWindow;
 class OverviewGrid;
 class PageJumps;
@@ -36,6 +37,7 @@ class RemoteRoom;
 class SetupDialog;
 class Show;
 class SlidePointer;
+class StageDisplay;
 class ThumbnailModel;
 class TimingRoom;
 class Pace;
@@ -153,6 +155,9 @@ private:
     ReaderPage *m_reader = nullptr;
     PresenterPage *m_presenter = nullptr;
     OutputController *m_outputControl = nullptr;
+    StageDisplay *m_stage = nullptr;
+    // An overlay of the output, owned by the output window.
+    OutputCountdown *m_outputCountdown = nullptr;
     PlaylistRoom *m_playlist = nullptr;
     SlidePointer *m_pointer = nullptr;
     TimingRoom *m_timing = nullptr;

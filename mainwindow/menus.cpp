@@ -171,6 +171,8 @@ void Menus::buildPresentation() {
     external->setCheckable(true);
     QAction *fullscreen = addItem(show, tr("Full screen output"), m_operations.toggleFullscreen);
     fullscreen->setCheckable(true);
+    QAction *stage = addClick(show, tr("Stage display"), "stageToggle");
+    stage->setCheckable(true);
     show->addSeparator();
     addDispatch(show, tr("Previous"), Action::PreviousSlide);
     addDispatch(show, tr("Next"), Action::NextSlide);
@@ -190,6 +192,14 @@ void Menus::buildPresentation() {
     addDispatch(timer, tr("-1 minute"), Action::TimerMinusMinute);
     addDispatch(timer, tr("+10 seconds"), Action::TimerPlusTenSeconds);
     addDispatch(timer, tr("-10 seconds"), Action::TimerMinusTenSeconds);
+    timer->addSeparator();
+    QAction *outputCountdown =
+        addDispatch(timer, tr("Countdown on the output"), Action::ToggleOutputCountdown);
+    outputCountdown->setCheckable(true);
+    connect(timer, &QMenu::aboutToShow, this, [this, outputCountdown] {
+        const QAbstractButton *option = button(m_window, "outputCountdownOption");
+        outputCountdown->setChecked(option && option->isChecked());
+    });
 
     QMenu *pointer = show->addMenu(tr("Pointing and ink"));
     pointer->menuAction()->setMenuRole(QAction::NoRole);
@@ -206,13 +216,16 @@ void Menus::buildPresentation() {
     addItem(show, tr("Budgets..."), m_operations.showBudgets)->setObjectName(QStringLiteral("budgetsAction"));
 
     connect(show, &QMenu::aboutToShow, this,
-            [this, external, fullscreen, blackout, startTimer, rehearse, questions] {
+            [this, external, fullscreen, stage, blackout, startTimer, rehearse, questions] {
                 const QAbstractButton *header = button(m_window, "outputHeaderButton");
                 const QAbstractButton *full = button(m_window, "fullscreenButton");
                 external->setChecked(header && header->isChecked());
                 // Without an external screen the button is disabled, and so is its item.
                 external->setEnabled(header && header->isEnabled());
                 fullscreen->setChecked(full && full->isChecked());
+                const QAbstractButton *stageButton = button(m_window, "stageToggle");
+                stage->setChecked(stageButton && stageButton->isChecked());
+                stage->setEnabled(stageButton && stageButton->isEnabled());
                 blackout->setText(m_operations.blackout() ? tr("Resume") : tr("Blackout"));
                 startTimer->setText(m_operations.timerRunning() ? tr("Pause timer") : tr("Start timer"));
                 rehearse->setText(m_operations.rehearsing && m_operations.rehearsing() ? tr("End rehearsal")

@@ -23,11 +23,14 @@
 #include "presentation/pagecanvas.h"
 #include "presentation/presentation.h"
 #include "presentation/show.h"
+#include "stage/outputcountdown.h"
+#include "stage/stagedisplay.h"
 #include "timer/countdown.h"
 #include "timer/timerlabel.h"
 #include "timer/timerpanel.h"
 #include "widgets/arrowbutton.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -94,6 +97,9 @@ void MainWindow::connectDialogs() {
     m_outputControl->setDisplayChoice(m_setup->displayChoice());
     m_outputControl->addOutputButton(m_setup->outputToggle());
     m_outputControl->setScreenInfoLabel(m_setup->screenInfo());
+    m_stage->setDisplayChoice(m_setup->stageDisplayChoice());
+    m_stage->addStageButton(m_setup->stageToggle());
+    m_outputCountdown->addSwitch(m_setup->outputCountdownOption());
     connect(m_setup, &SetupDialog::fitWidthChanged, m_show.get(), &Show::setFitWidth);
     connect(m_setup, &SetupDialog::transitionChanged, m_show.get(), &Show::setTransition);
     connect(m_setup, &SetupDialog::manualAdvanceChanged, m_show.get(), &Show::restate);

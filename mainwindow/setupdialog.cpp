@@ -66,6 +66,17 @@ SetupDialog::SetupDialog(QSettings *settings, QWidget *parent)
     screenForm->addRow(QCoreApplication::translate("MainWindow", "Scaling"), m_scaling);
     layout->addLayout(screenForm);
 
+    layout->addWidget(heading(QCoreApplication::translate("MainWindow", "Stage display"), this));
+    auto *stageForm = new QFormLayout;
+    m_stageChoice = new QComboBox(this);
+    m_stageChoice->setObjectName(QStringLiteral("stageDisplayChoice"));
+    stageForm->addRow(QCoreApplication::translate("MainWindow", "Display"), m_stageChoice);
+    m_stageToggle = new QPushButton(QCoreApplication::translate("MainWindow", "Stage display OFF"), this);
+    m_stageToggle->setObjectName(QStringLiteral("stageToggle"));
+    m_stageToggle->setCheckable(true);
+    stageForm->addRow(QCoreApplication::translate("MainWindow", "Stage"), m_stageToggle);
+    layout->addLayout(stageForm);
+
     layout->addWidget(heading(QCoreApplication::translate("MainWindow", "Page transition"), this));
     auto *transitionForm = new QFormLayout;
     m_effect = new QComboBox(this);
@@ -85,6 +96,13 @@ SetupDialog::SetupDialog(QSettings *settings, QWidget *parent)
         new QCheckBox(QCoreApplication::translate("MainWindow", "Start timer when output opens"), this);
     m_autoStart->setChecked(prefs::timerAutoStart.read(*settings));
     layout->addWidget(m_autoStart);
+    m_outputCountdown = option(
+        "outputCountdownOption",
+        QCoreApplication::translate("MainWindow", "Show a small countdown on the output"),
+        QCoreApplication::translate("MainWindow", "The audience sees the countdown in the bottom right "
+                                                  "corner of the slide, never during blackout."),
+        prefs::outputCountdown.read(*settings), this);
+    layout->addWidget(m_outputCountdown);
 
     auto *playlist = new QGroupBox(QCoreApplication::translate("MainWindow", "Playlist"), this);
     playlist->setObjectName(QStringLiteral("playlistSettings"));
@@ -118,9 +136,9 @@ SetupDialog::SetupDialog(QSettings *settings, QWidget *parent)
     layout->addWidget(playlist);
     layout->addStretch(1);
 
-    // The two forms line up their fields, as if they were one.
+    // The forms line up their fields, as if they were one.
     QList<QWidget *> labels;
-    for (QFormLayout *form : {screenForm, transitionForm})
+    for (QFormLayout *form : {screenForm, stageForm, transitionForm})
         for (int row = 0; row < form->rowCount(); ++row)
             labels.append(form->itemAt(row, QFormLayout::LabelRole)->widget());
     int labelWidth = 0;

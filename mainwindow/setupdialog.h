@@ -12,9 +12,9 @@ class QSettings;
 class QSpinBox;
 
 // The settings an operator adjusts before or during an event: the output display, the scaling on
-// it, the page transition, the countdown start and the playlist options. There is no OK step:
-// every control stores its preference the moment it changes, and the changes that a visible
-// output must follow at once are announced. Built once and only shown and hidden afterwards.
+// it, the stage display, the page transition, the countdown start and the playlist options. There is no OK
+// step: every control stores its preference the moment it changes, and the changes that a visible output must
+// follow at once are announced. Built once and only shown and hidden afterwards.
 class SetupDialog final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SetupDialog)
@@ -28,6 +28,11 @@ public:
     QComboBox *displayChoice() const { return m_displayChoice; }
     QPushButton *outputToggle() const { return m_outputToggle; }
     QLabel *screenInfo() const { return m_screenInfo; }
+    // The same for the stage display, run by the stage display's controls, and the switch of the
+    // countdown on the output, which keeps its own preference.
+    QComboBox *stageDisplayChoice() const { return m_stageChoice; }
+    QPushButton *stageToggle() const { return m_stageToggle; }
+    QCheckBox *outputCountdownOption() const { return m_outputCountdown; }
 
     PageCanvas::Transition transitionEffect() const;
     int transitionMs() const;
@@ -49,6 +54,9 @@ private:
     QComboBox *m_displayChoice = nullptr;
     QPushButton *m_outputToggle = nullptr;
     QComboBox *m_scaling = nullptr;
+    QComboBox *m_stageChoice = nullptr;
+    QPushButton *m_stageToggle = nullptr;
+    QCheckBox *m_outputCountdown = nullptr;
     QComboBox *m_effect = nullptr;
     QSpinBox *m_duration = nullptr;
     QCheckBox *m_autoStart = nullptr;

@@ -42,6 +42,8 @@ inline constexpr RenderChannel remote{QLatin1String("remote"), 35};
 // The part of the live page the pointer zooms into, at the output's resolution: right after the
 // live page itself, which the zoom lies over.
 inline constexpr RenderChannel zoom{QLatin1String("zoom"), 95};
+// The next slide on the stage display.
+inline constexpr RenderChannel stageNext{QLatin1String("stage"), 35};
 inline constexpr RenderChannel reader{QLatin1String("reader"), 30};
 inline constexpr RenderChannel secondReader{QLatin1String("reader2"), 20};
 // Only fills the cache, so the next "output" request for that page is served from it.

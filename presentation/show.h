@@ -23,8 +23,9 @@ class Show final : public QObject {
 
 public:
     // What lies above the frame on the output, from the lowest up. The reader's mirror covers the
-    // pointer's marks: they belong to the slide, which the mirror hides.
-    enum class Layer { Pointer, ReaderMirror };
+    // pointer's marks: they belong to the slide, which the mirror hides. The corner countdown stays
+    // the last: nothing drawn on the slide may cover the speaker's clock.
+    enum class Layer { Pointer, ReaderMirror, OutputCountdown };
 
     // Both must outlive the show.
     Show(Presentation *presentation, OutputWindow *output, QObject *parent = nullptr);

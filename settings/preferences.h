@@ -32,6 +32,11 @@ inline const Preference<QString> outputDisplay{"output/display", {}};
 inline const Preference<bool> outputFitWidth{"output/fitWidth", false};
 inline const Preference<int> transitionEffect{"transition/effect", 1, 0, 5};
 inline const Preference<int> transitionMs{"transition/ms", 400, 100, 3000};
+// A small countdown in a corner of the output.
+inline const Preference<bool> outputCountdown{"output/countdown", false};
+
+// Stage display: the speaker's full-screen countdown, slides and notes on a display of its own
+inline const Preference<QString> stageDisplay{"stage/display", {}};
 
 // Countdown
 inline const Preference<qint64> timerSeconds{"timer/seconds", 600, 0, 36000};

@@ -268,6 +268,10 @@
         <source>Remote</source>
         <translation>Fernbedienung</translation>
     </message>
+    <message>
+        <source>Countdown on the output on / off</source>
+        <translation>Countdown auf der Ausgabe ein / aus</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -932,6 +936,74 @@ Eingaben außerhalb dieses Programms werden nicht erfasst. Trennen Sie Alternati
     <message>
         <source>Laser pointer and spotlight only while their key is held</source>
         <translation>Laserpointer und Spotlight nur, solange ihre Taste gehalten wird</translation>
+    </message>
+    <message>
+        <source>No display is free for the stage display: it never covers this window or the output.</source>
+        <translation>Kein Bildschirm ist für die Bühnenanzeige frei: Sie verdeckt nie dieses Fenster oder die Ausgabe.</translation>
+    </message>
+    <message>
+        <source>The output opened on the stage display&apos;s screen; the stage display moved to %1.</source>
+        <translation>Die Ausgabe wurde auf dem Bildschirm der Bühnenanzeige geöffnet; die Bühnenanzeige ist auf %1 umgezogen.</translation>
+    </message>
+    <message>
+        <source>The output opened on the stage display&apos;s screen; the stage display closed.</source>
+        <translation>Die Ausgabe wurde auf dem Bildschirm der Bühnenanzeige geöffnet; die Bühnenanzeige wurde geschlossen.</translation>
+    </message>
+    <message>
+        <source>Stage display disconnected. It reopens when its display returns.</source>
+        <translation>Der Bildschirm der Bühnenanzeige wurde getrennt. Sie öffnet sich wieder, sobald er zurück ist.</translation>
+    </message>
+    <message>
+        <source>Stage display reconnected.</source>
+        <translation>Bühnenanzeige wieder verbunden.</translation>
+    </message>
+    <message>
+        <source>%1 shows this window or the output; the stage display uses %2.</source>
+        <translation>%1 zeigt dieses Fenster oder die Ausgabe; die Bühnenanzeige verwendet %2.</translation>
+    </message>
+    <message>
+        <source>%1 shows this window or the output, and no other display is free for the stage display.</source>
+        <translation>%1 zeigt dieses Fenster oder die Ausgabe, und kein anderer Bildschirm ist für die Bühnenanzeige frei.</translation>
+    </message>
+    <message>
+        <source> - output</source>
+        <translation> – Ausgabe</translation>
+    </message>
+    <message>
+        <source>Stage display ON</source>
+        <translation>Bühnenanzeige EIN</translation>
+    </message>
+    <message>
+        <source>Stage display OFF</source>
+        <translation>Bühnenanzeige AUS</translation>
+    </message>
+    <message>
+        <source>Show / hide the countdown, the slides and the notes for the speaker on a display of their own</source>
+        <translation>Countdown, Folien und Notizen für die Vortragenden auf einem eigenen Bildschirm zeigen / ausblenden</translation>
+    </message>
+    <message>
+        <source>No display is free for the stage display: it never covers this window or the output</source>
+        <translation>Kein Bildschirm ist für die Bühnenanzeige frei: Sie verdeckt nie dieses Fenster oder die Ausgabe</translation>
+    </message>
+    <message>
+        <source>Stage display</source>
+        <translation>Bühnenanzeige</translation>
+    </message>
+    <message>
+        <source>Countdown on the output</source>
+        <translation>Countdown auf der Ausgabe</translation>
+    </message>
+    <message>
+        <source>Stage</source>
+        <translation>Bühne</translation>
+    </message>
+    <message>
+        <source>Show a small countdown on the output</source>
+        <translation>Kleinen Countdown auf der Ausgabe zeigen</translation>
+    </message>
+    <message>
+        <source>The audience sees the countdown in the bottom right corner of the slide, never during blackout.</source>
+        <translation>Das Publikum sieht den Countdown in der rechten unteren Ecke der Folie, nie während der Abdunkelung.</translation>
     </message>
 </context>
 <context>
@@ -1879,6 +1951,41 @@ Die Präsentation bleibt bei der aktuellen Datei.</translation>
     <message>
         <source>There is no ink on the slides of this file.</source>
         <translation>Auf den Folien dieser Datei ist keine Tinte.</translation>
+    </message>
+</context>
+<context>
+    <name>StageWindow</name>
+    <message>
+        <source>END</source>
+        <translation>ENDE</translation>
+    </message>
+    <message>
+        <source>FILE %1</source>
+        <translation>DATEI %1</translation>
+    </message>
+    <message>
+        <source>Korlami - Stage Display</source>
+        <translation>Korlami – Bühnenanzeige</translation>
+    </message>
+    <message>
+        <source>BLACKOUT</source>
+        <translation>ABGEDUNKELT</translation>
+    </message>
+    <message>
+        <source>the audience sees black</source>
+        <translation>das Publikum sieht Schwarz</translation>
+    </message>
+    <message>
+        <source>LIVE  -  BLACKOUT</source>
+        <translation>LIVE  –  ABGEDUNKELT</translation>
+    </message>
+    <message>
+        <source>LIVE</source>
+        <translation>LIVE</translation>
+    </message>
+    <message>
+        <source>NEXT</source>
+        <translation>NÄCHSTE</translation>
     </message>
 </context>
 <context>

@@ -162,7 +162,7 @@ void KeyBindingsTest::saveWritesEveryAction() {
     router.saveBindings(store);
     QStringList expected{QStringLiteral("input/debounceMs"), QStringLiteral("input/ignoreText")};
     for (int number : {0,  1,  2,  3,  4,  5,  7,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
-                       19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34})
+                       19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35})
         expected.append(QStringLiteral("input/keys/%1").arg(number));
     QStringList written = store.allKeys();
     written.sort();
@@ -268,7 +268,7 @@ void KeyBindingsTest::labels() {
         QVERIFY(!InputRouter::actionLabel(action).isEmpty());
     }
     QCOMPARE(numbers, (QList<int>{0,  1,  2,  3,  4,  5,  7,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
-                                  19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34}));
+                                  19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35}));
     QCOMPARE(InputRouter::actionLabel(Action::ToggleBlackout), QStringLiteral("Blackout / resume output"));
     QCOMPARE(InputRouter::actionLabel(Action::TimerMinusTenSeconds), QStringLiteral("Timer -10 seconds"));
     QCOMPARE(InputRouter::actionLabel(Action::NotesDown), QStringLiteral("Notes down"));

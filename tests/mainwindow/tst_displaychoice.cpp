@@ -297,7 +297,7 @@ void DisplayChoiceTest::transitionAndScalingApplyAtOnce() {
     for (QComboBox *combo : combos) {
         if (combo->findText(QStringLiteral("Wipe")) >= 0)
             effect = combo;
-        else if (combo != dialog->displayChoice())
+        else if (combo != dialog->displayChoice() && combo != dialog->stageDisplayChoice())
             scaling = combo;
     }
     QVERIFY(effect && scaling);

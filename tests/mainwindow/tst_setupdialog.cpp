@@ -88,7 +88,7 @@ void SetupDialogTest::firstStartShowsTheDefaultsAndStoresNothing() {
     QCOMPARE(duration->suffix(), QStringLiteral(" ms"));
 
     const QList<QCheckBox *> boxes = dialog.findChildren<QCheckBox *>();
-    QCOMPARE(boxes.size(), 5);
+    QCOMPARE(boxes.size(), 6);
     for (QCheckBox *checkBox : boxes)
         QVERIFY2(!checkBox->isChecked(), qPrintable(checkBox->text()));
     auto *playlist = dialog.findChild<QGroupBox *>(QStringLiteral("playlistSettings"));
@@ -96,6 +96,7 @@ void SetupDialogTest::firstStartShowsTheDefaultsAndStoresNothing() {
     QCOMPARE(playlist->title(), QStringLiteral("Playlist"));
     QCOMPARE(playlist->findChildren<QCheckBox *>().size(), 4);
     QVERIFY(box(dialog, QStringLiteral("Start timer when output opens")));
+    QVERIFY(box(dialog, QStringLiteral("Show a small countdown on the output")));
 
     QCOMPARE(settings.allKeys(), QStringList());
 }
@@ -120,6 +121,8 @@ void SetupDialogTest::storedValuesAreShown_data() {
     QTest::newRow("hold next") << "playlist/holdNext" << QVariant(true) << "holdNextOption" << QVariant(true);
     QTest::newRow("hide on start") << "playlist/hideOnStart" << QVariant(true) << "hidePlaylistOnStartOption"
                                    << QVariant(true);
+    QTest::newRow("countdown on the output")
+        << "output/countdown" << QVariant(true) << "outputCountdownOption" << QVariant(true);
 }
 
 void SetupDialogTest::storedValuesAreShown() {

@@ -1,0 +1,142 @@
+#include "mainwindow/stylesheet.h"
+#include "stage/stagewindow.h"
+#include "widgets/theme.h"
+
+#include "pixels.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+// The stage window as the speaker sees it from the stage, under the program's style sheet, which
+// gives every other widget the control window's small type.
+class StageWindowTest : public QObject {
+    Q_OBJECT
+private:
+    // The rows of the band that hold pixels close to colour.
+    static int inkHeight(const QImage &image, const QRect &band, QColor colour) {
+        return (pixels::inkBox(image.copy(band), colour, 40)).height();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { qApp->setStyleSheet(applicationStyleSheet()); }
+
+    void readableFromTheBackOfTheStage_data();
+    void readableFromTheBackOfTheStage();
+    void clockColoursFollowTheCountdown_data();
+    void clockColoursFollowTheCountdown();
+    void paceAndNotesOnlyWhenThereAreAny();
+};
+
+void StageWindowTest::readableFromTheBackOfTheStage_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("4:3 monitor") << QSize(1024, 768);
+    QTest::newRow("full HD") << QSize(1920, 1080);
+    QTest::newRow("5:4 monitor") << QSize(1280, 1024);
+}
+
+// At three metres a letter wants about 15 mm; on a 768-pixel screen some 37 cm high that is some
+// 30 pixels, and the clock is meant to be read at a glance from further away.
+void StageWindowTest::readableFromTheBackOfTheStage() {
+    QFETCH(QSize, size);
+    StageWindow window;
+    window.resize(size);
+    window.setCountdown({QStringLiteral("10:00"), QString(), false});
+    window.setPositions(QStringLiteral("3 / 12"), QStringLiteral("4"));
+    window.setNotes(QStringLiteral("Thank the survey team"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.size(), size);
+    const QImage shot = window.grab().toImage();
+    const int h = size.height();
+
+    const QRect clockBand(0, 0, size.width(), int(h * 0.34));
+    const QRect digits = pixels::inkBox(shot.copy(clockBand), QColor(theme::text), 40);
+    QVERIFY2(digits.height() >= h / 5, qPrintable(QString::number(digits.height())));
+    QVERIFY(digits.width() < size.width());
+
+    auto *caption = window.findChild<QLabel *>(QStringLiteral("stageCurrentCaption"));
+    QVERIFY(caption);
+    const QRect captionBand = caption->geometry();
+    QVERIFY2(inkHeight(shot, captionBand, QColor(theme::accent)) >= h / 30,
+             qPrintable(QString::number(inkHeight(shot, captionBand, QColor(theme::accent)))));
+    auto *notes = window.findChild<QLabel *>(QStringLiteral("stageNotes"));
+    QVERIFY(notes && notes->isVisible());
+    const QRect notesBand = notes->geometry();
+    QVERIFY2(inkHeight(shot, notesBand, QColor(theme::text)) >= h / 30,
+             qPrintable(QString::number(inkHeight(shot, notesBand, QColor(theme::text)))));
+}
+
+void StageWindowTest::clockColoursFollowTheCountdown_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<bool>("overtime");
+    QTest::addColumn<QColor>("digits");
+    QTest::addColumn<QColor>("background");
+    const QColor black(Qt::black);
+    QTest::newRow("plenty of time") << "12:00"
+                                    << "" << false << QColor(theme::text) << black;
+    QTest::newRow("90 s") << "01:30"
+                          << "90" << false << QColor(theme::warningSoon) << black;
+    QTest::newRow("60 s") << "01:00"
+                          << "60" << false << QColor(theme::accent) << black;
+    QTest::newRow("30 s") << "00:30"
+                          << "30" << false << QColor(theme::warningUrgent) << black;
+    QTest::newRow("overtime") << "-01:05"
+                              << "" << true << QColor(theme::warningText) << QColor(theme::danger);
+}
+
+void StageWindowTest::clockColoursFollowTheCountdown() {
+    QFETCH(QString, text);
+    QFETCH(QString, warning);
+    QFETCH(bool, overtime);
+    QFETCH(QColor, digits);
+    QFETCH(QColor, background);
+    StageWindow window;
+    window.resize(1024, 768);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.setCountdown({text, warning, overtime});
+    QCOMPARE(window.clockText(), text);
+    QCOMPARE(window.overtime(), overtime);
+    const QImage shot = window.grab().toImage();
+    const QRect band(0, 0, 1024, 240);
+    QVERIFY(pixels::near(shot.pixelColor(20, 20), background));
+    QVERIFY(pixels::inkCount(shot, band, digits, 20) > 2000);
+    // No digit in the colour of another step.
+    for (QRgb other : {theme::warningSoon, theme::accent, theme::warningUrgent}) {
+        if (QColor(other) != digits)
+            QVERIFY(pixels::inkCount(shot, band, QColor(other), 12) < 200);
+    }
+}
+
+void StageWindowTest::paceAndNotesOnlyWhenThereAreAny() {
+    StageWindow window;
+    window.resize(1024, 768);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *pace = window.findChild<QLabel *>(QStringLiteral("stagePace"));
+    auto *notes = window.findChild<QLabel *>(QStringLiteral("stageNotes"));
+    QVERIFY(pace && notes);
+    QVERIFY(!pace->isVisible());
+    QVERIFY(!notes->isVisible());
+
+    window.setPace(QStringLiteral("+1:10 behind"), true);
+    QTRY_VERIFY(pace->isVisible());
+    QImage shot = window.grab().toImage();
+    QVERIFY(pixels::inkCount(shot, pace->geometry(), QColor(theme::warningUrgent), 30) > 100);
+    window.setPace(QStringLiteral("0:40 ahead"), false);
+    shot = window.grab().toImage();
+    QVERIFY(pixels::inkCount(shot, pace->geometry(), QColor(theme::onBorder), 30) > 100);
+    QCOMPARE(pixels::inkCount(shot, pace->geometry(), QColor(theme::warningUrgent), 30), 0);
+    window.setPace(QString(), false);
+    QVERIFY(!pace->isVisible());
+
+    window.setNotes(QStringLiteral("  \n "));
+    QVERIFY(!notes->isVisible());
+    window.setNotes(QStringLiteral("Ask who took the ferry today"));
+    QVERIFY(notes->isVisible());
+}
+
+QTEST_MAIN(StageWindowTest)
+#include "tst_stagewindow.moc"
