@@ -1,0 +1,232 @@
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/stylesheet.h"
+#include "presentation/outputwindow.h"
+#include "presentation/presentation.h"
+
+#include "pixels.h"
+#include "testpdf.h"
+#include "windowtesting.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+using windowtesting::child;
+
+namespace {
+
+// The monitors, left to right: the control window's, the audience's and the speaker's.
+const QRect controlMonitor(0, 0, 1280, 800);
+const QRect outputMonitor(1280, 0, 1024, 768);
+const QRect stageMonitor(2304, 0, 1024, 768);
+
+QString monitorsTool() {
+    return QFile::decodeName(qgetenv("KORLAMI_SHARED_TOOLS")) + QStringLiteral("/x-two-monitors");
+}
+
+QString display() {
+    return QFile::decodeName(qgetenv("DISPLAY"));
+}
+
+void monitors(const QStringList &arguments) {
+    if (QProcess::execute(QStringLiteral("bash"), QStringList{monitorsTool()} + arguments) != 0)
+        qFatal("x-two-monitors %s failed", qPrintable(arguments.join(QLatin1Char(' '))));
+}
+
+void xdotool(const QStringList &arguments) {
+    if (QProcess::execute(QStringLiteral("xdotool"), arguments) != 0)
+        qFatal("xdotool %s failed", qPrintable(arguments.join(QLatin1Char(' '))));
+}
+
+QWidget *stageWindow() {
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *widget : windows)
+        if (widget->objectName() == QLatin1String("stageWindow"))
+            return widget;
+    return nullptr;
+}
+
+// What the X server shows in area, read back from the server as a person would see it.
+QImage onScreen(const QRect &area) {
+    QScreen *screen = QGuiApplication::screenAt(area.center());
+    if (!screen)
+        return {};
+    const QPoint at = area.topLeft() - screen->geometry().topLeft();
+    return screen->grabWindow(0, at.x(), at.y(), area.width(), area.height()).toImage();
+}
+
+// For a person to look at: KORLAMI_E2E_SHOTS names a folder that keeps the test's captures.
+void keep(const QImage &image, const QString &name) {
+    const QString folder = QFile::decodeName(qgetenv("KORLAMI_E2E_SHOTS"));
+    if (!folder.isEmpty() && QDir().mkpath(folder))
+        image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// The rows that hold white in the top third of the stage: the clock's digits.
+int clockDigitHeight(const QImage &stage) {
+    return pixels::inkBox(stage.copy(0, 0, stage.width(), stage.height() / 3), Qt::white, 40).height();
+}
+
+// White page area on the left (the live slide) and on the right (the next) below the clock.
+bool showsBothSlides(const QImage &stage) {
+    const int top = stage.height() * 2 / 5;
+    const QRect left(0, top, stage.width() * 3 / 5, stage.height() - top);
+    const QRect right(stage.width() * 3 / 5, top, stage.width() * 2 / 5, stage.height() - top);
+    return pixels::inkCount(stage, left, Qt::white, 30) > left.width() * left.height() / 4 &&
+           pixels::inkCount(stage, right, Qt::white, 30) > right.width() * right.height() / 8;
+}
+
+} // namespace
+
+// The stage display on a real X server with three monitors and no window manager: the control
+// window on the first, the output on the second, the stage display on the third, placed, painted,
+// unplugged and plugged in again as the server does it, and never in the way of the keyboard or the
+// audience.
+class TestStageOnX : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_deck;
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_deck = m_dir.filePath(QStringLiteral("deck.pdf"));
+        QVERIFY(testpdf::writePages(m_deck, 4, {800, 450}));
+        QSettings().clear();
+    }
+
+    void stageBesideTheOutput();
+};
+
+void TestStageOnX::stageBesideTheOutput() {
+    QCOMPARE(QGuiApplication::screens().size(), 3);
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    QSignalSpy ready(window.get(), &MainWindow::documentReady);
+    window->openFile(m_deck);
+    QVERIFY(ready.wait(20000));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), 10000));
+    window->startOutput(false);
+    OutputWindow *output = window->outputWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(output, 10000));
+    QTRY_COMPARE_WITH_TIMEOUT(output->geometry(), outputMonitor, 10000);
+
+    child<QPushButton>(window.get(), "stageToggle")->click();
+    QWidget *stage = stageWindow();
+    QVERIFY(stage);
+    QVERIFY(QTest::qWaitForWindowExposed(stage, 10000));
+    QTRY_COMPARE_WITH_TIMEOUT(stage->geometry(), stageMonitor, 10000);
+    QVERIFY(window->frameGeometry().intersects(controlMonitor));
+    QVERIFY(!window->frameGeometry().intersects(stageMonitor));
+    QCOMPARE(output->geometry(), outputMonitor);
+
+    // The keyboard stays with the control window: the clicker's key moves the show.
+    QCOMPARE(QApplication::activeWindow(), window.get());
+    xdotool({QStringLiteral("key"), QStringLiteral("Right")});
+    QTRY_COMPARE_WITH_TIMEOUT(window->presentation()->shownPage(), 1, 10000);
+    QCOMPARE(QApplication::activeWindow(), window.get());
+
+    // What each monitor shows: the slide on the audience's, the clock and both slides on the stage.
+    QImage shot;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (shot = onScreen(stageMonitor), clockDigitHeight(shot) >= 768 / 5 && showsBothSlides(shot)), 10000);
+    keep(shot, QStringLiteral("stage"));
+    const QImage audience = onScreen(outputMonitor);
+    keep(audience, QStringLiteral("output"));
+    // A 16:9 page on the 4:3 monitor: white between black bars (its text sits in the middle).
+    QVERIFY(pixels::near(audience.pixelColor(800, 560), Qt::white, 20));
+    QVERIFY(pixels::near(audience.pixelColor(800, 40), Qt::black, 20));
+
+    // The stage's monitor goes: the stage display closes, the output stays where it is.
+    monitors({QStringLiteral("unplug"), display(), QStringLiteral("2")});
+    QTRY_VERIFY_WITH_TIMEOUT(!stage->isVisible(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::screens().size(), 2, 10000);
+    QCOMPARE(window->statusBar()->currentMessage(),
+             QStringLiteral("Stage display disconnected. It reopens when its display returns."));
+    QVERIFY(output->isVisible());
+    QCOMPARE(output->geometry(), outputMonitor);
+    QVERIFY(pixels::near(onScreen(outputMonitor).pixelColor(800, 560), Qt::white, 20));
+    xdotool({QStringLiteral("key"), QStringLiteral("Right")});
+    QTRY_COMPARE_WITH_TIMEOUT(window->presentation()->shownPage(), 2, 10000);
+
+    // And comes back: so does the stage display, on it, with the slide the show has moved to.
+    monitors({QStringLiteral("plug"), display(), QStringLiteral("2"), QStringLiteral("1024x768"),
+              QString::number(stageMonitor.x())});
+    QTRY_VERIFY_WITH_TIMEOUT(stage->isVisible(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(stage->geometry(), stageMonitor, 10000);
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Stage display reconnected."));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (shot = onScreen(stageMonitor), clockDigitHeight(shot) >= 768 / 5 && showsBothSlides(shot)), 10000);
+    keep(shot, QStringLiteral("stage-replugged"));
+    QCOMPARE(output->geometry(), outputMonitor);
+    QCOMPARE(QApplication::activeWindow(), window.get());
+
+    // The countdown in the output's corner: white figures where the corner was black, and nothing
+    // of it under blackout.
+    const QRect corner(outputMonitor.right() - 200, outputMonitor.bottom() - 80, 200, 80);
+    QCOMPARE(pixels::inkCount(onScreen(corner), QRect(0, 0, 200, 80), Qt::white, 40), 0);
+    window->dispatchAction(Action::ToggleOutputCountdown);
+    QTRY_VERIFY_WITH_TIMEOUT(pixels::inkCount(onScreen(corner), QRect(0, 0, 200, 80), Qt::white, 40) > 50,
+                             10000);
+    keep(onScreen(outputMonitor), QStringLiteral("output-countdown"));
+    window->dispatchAction(Action::ToggleBlackout);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        pixels::inkCount(onScreen(outputMonitor), QRect(0, 0, 1024, 768), Qt::black, 0) == 1024 * 768, 10000);
+    keep(onScreen(stageMonitor), QStringLiteral("stage-blackout"));
+
+    window->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!stage->isVisible() && !output->isVisible(), 10000);
+}
+
+int main(int argc, char **argv) {
+    if (!QFile::exists(monitorsTool()) ||
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        std::puts("SKIP: needs the x-two-monitors tool and xdotool");
+        return 77;
+    }
+    int number = 100 + int(QRandomGenerator::global()->bounded(400));
+    while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
+           QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+        ++number;
+    const QByteArray tool = QFile::encodeName(monitorsTool());
+    const QByteArray start = "bash '" + tool + "' start " + QByteArray::number(number) +
+                             " 1280x800 1024x768 1024x768 >/dev/null 2>&1";
+    if (std::system(start.constData()) != 0) {
+        std::puts("SKIP: cannot start Xorg with three monitors");
+        return 77;
+    }
+    qputenv("DISPLAY", ":" + QByteArray::number(number));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    windowtesting::isolateAsTheProgram();
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        // Dressed as the program dresses itself, so the captures show what the speaker sees.
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        app.setStyleSheet(applicationStyleSheet());
+        TestStageOnX test;
+        status = QTest::qExec(&test, argc, argv);
+    }
+    const QByteArray stop = "bash '" + tool + "' stop :" + QByteArray::number(number) + " >/dev/null 2>&1";
+    if (std::system(stop.constData()) != 0)
+        std::puts("could not stop the X server");
+    return status;
+}
+
+#include "tst_stageonx.moc"
