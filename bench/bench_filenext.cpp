@@ -136,10 +136,10 @@ int main(int argc, char **argv) {
 
     const double s = bench::median(switches);
     const double r = bench::median(reference);
-    std::printf(
-        "cross-file Next to B's first frame on the output, B's first slide rendered ahead: %.3f ms, reference "
-        "(bare process: load B + render page 1 at 1920x1080): %.3f ms, ratio %.3f (target <= 0.1)\n",
-        s, r, s / r);
+    std::printf("cross-file Next to B's first frame on the output, B's first slide rendered ahead: %.3f ms, "
+                "reference "
+                "(bare process: load B + render page 1 at 1920x1080): %.3f ms, ratio %.3f (target <= 0.1)\n",
+                s, r, s / r);
     QSettings().clear();
     return 0;
 }
