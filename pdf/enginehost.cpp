@@ -50,6 +50,10 @@ EngineHost::EngineHost(int socket)
             [this](qint64 generation, const QList<QSizeF> &sizes, int code) {
                 send(frame(Kind::LoadFinished, generation, sizes, qint32(code)));
             });
+    connect(m_worker.get(), &PdfWorker::pageFactsRead, this,
+            [this](qint64 generation, const QStringList &labels, int notesHalf) {
+                send(frame(Kind::PageFacts, generation, labels, qint32(notesHalf)));
+            });
     connect(m_worker.get(), &PdfWorker::reopenFinished, this,
             [this](qint64 generation, const QList<QSizeF> &sizes, int code, bool tried) {
                 send(frame(Kind::ReopenFinished, generation, sizes, qint32(code), tried));

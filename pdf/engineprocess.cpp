@@ -253,6 +253,16 @@ bool EngineProcess::handle(const Frame &frame) {
             Q_EMIT reopenFinished(generation, sizes, code, tried);
         return true;
     }
+    case Kind::PageFacts: {
+        qint64 generation = 0;
+        QStringList labels;
+        qint32 notesHalf = 0;
+        in >> generation >> labels >> notesHalf;
+        if (!ok())
+            return false;
+        Q_EMIT pageFactsRead(generation, labels, notesHalf);
+        return true;
+    }
     case Kind::OpenedAheadPageTaken: {
         qint64 generation = 0;
         QString key;

@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -59,6 +60,7 @@ public:
 
 Q_SIGNALS:
     void loadFinished(qint64 generation, const QList<QSizeF> &sizes, int code);
+    void pageFactsRead(qint64 generation, const QStringList &labels, int notesHalf);
     void openedAheadPageTaken(qint64 generation, const QString &key, const QImage &image);
     void renderFinished(const RenderRequest &request, const QImage &image, bool fileChanged);
     void fileChecked(qint64 generation, bool changed);

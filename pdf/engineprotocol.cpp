@@ -26,7 +26,7 @@ constexpr size_t FreeBuffers = 3;
 
 bool knownKind(quint8 kind) {
     return (kind >= quint8(Kind::Generations) && kind <= quint8(Kind::ReadNotes)) ||
-           (kind >= quint8(Kind::LoadFinished) && kind <= quint8(Kind::NotesRead));
+           (kind >= quint8(Kind::LoadFinished) && kind <= quint8(Kind::PageFacts));
 }
 
 struct Mapping {
@@ -346,13 +346,14 @@ QDataStream &prepare(QDataStream &stream) {
 QDataStream &operator<<(QDataStream &stream, const RenderRequest &request) {
     return stream << request.channel << request.key << qint32(request.page) << qint32(request.quarterTurns)
                   << qint32(request.priority) << request.size << request.sequence << request.generation
-                  << request.clip;
+                  << request.clip << qint32(request.slide);
 }
 
 QDataStream &operator>>(QDataStream &stream, RenderRequest &request) {
-    qint32 page = 0, turns = 0, priority = 0;
+    qint32 page = 0, turns = 0, priority = 0, slide = 0;
     stream >> request.channel >> request.key >> page >> turns >> priority >> request.size >>
-        request.sequence >> request.generation >> request.clip;
+        request.sequence >> request.generation >> request.clip >> slide;
+    request.slide = slide;
     request.page = page;
     request.quarterTurns = turns;
     request.priority = priority;

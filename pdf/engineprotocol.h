@@ -49,6 +49,7 @@ enum class Kind : quint8 {
     OutlineRead,
     RenderedAhead,
     NotesRead,
+    PageFacts,
 };
 
 // A frame larger than this is taken as a broken peer: the largest honest one is a search result

@@ -289,6 +289,12 @@ void PdfService::startEngine() {
             markChanged();
     });
     connect(engine, &EngineProcess::reopenFinished, this, &PdfService::onReopenFinished);
+    connect(engine, &EngineProcess::pageFactsRead, this,
+            [this](qint64 generation, const QStringList &labels, int notesHalf) {
+                m_factsGeneration = generation;
+                m_factsLabels = labels;
+                m_factsNotesHalf = SlideLayout::NotesHalf(std::clamp(notesHalf, 0, 2));
+            });
     connect(engine, &EngineProcess::openedAheadPageTaken, this,
             [this](qint64 generation, const QString &key, const QImage &image) {
                 if (generation == m_documentGeneration)
@@ -300,13 +306,29 @@ void PdfService::startEngine() {
                 if (searchGeneration != m_searchGeneration || documentGeneration != m_documentGeneration)
                     return;
                 m_searching = false;
-                Q_EMIT searchFinished(hits, truncated);
+                // Hits on a slide count in its points; those in notes are not the slides' text.
+                QList<SearchHit> onSlides;
+                for (const SearchHit &hit : hits) {
+                    const int slide = m_layout.slideOf(hit.page);
+                    if (slide < 0)
+                        continue;
+                    SearchHit mapped{slide, {}, hit.context};
+                    for (const QRectF &r : hit.rectangles) {
+                        if (const std::optional<QRectF> on =
+                                m_layout.toSlide(hit.page, r, m_pageSizes.at(hit.page)))
+                            mapped.rectangles.append(*on);
+                    }
+                    if (!mapped.rectangles.isEmpty() || hit.rectangles.isEmpty())
+                        onSlides.append(mapped);
+                }
+                Q_EMIT searchFinished(onSlides, truncated);
             });
     connect(engine, &EngineProcess::outlineRead, this,
             [this](qint64 generation, const QList<OutlineEntry> &entries) {
                 if (generation != m_documentGeneration)
                     return;
-                m_outline = entries;
+                m_documentOutline = entries;
+                m_outline = slideOutline();
                 Q_EMIT outlineReady();
             });
     connect(engine, &EngineProcess::notesRead, this, [this](qint64 generation, const DocumentNotes &notes) {
@@ -410,7 +432,7 @@ void PdfService::replaceEngine(const char *why) {
         m_deadlyPages.insert(inFlight->page);
         qCWarning(lcPdf, "PDF render failed on page %d", inFlight->page + 1);
         if (isCurrent(*inFlight))
-            Q_EMIT renderFailed(inFlight->channel, inFlight->page, renderFailure(inFlight->page));
+            Q_EMIT renderFailed(inFlight->channel, inFlight->slide, renderFailure(inFlight->slide));
     }
     m_restoring = true;
     m_loading = true;
@@ -451,6 +473,7 @@ void PdfService::close() {
 // Everything this side knows of the open document; work still out for it becomes stale.
 void PdfService::forgetDocument() {
     m_outline.clear();
+    m_documentOutline.clear();
     ++m_documentGeneration;
     ++m_searchGeneration;
     tellGenerations();
@@ -466,6 +489,8 @@ void PdfService::forgetDocument() {
     m_password.clear();
     m_deadlyPages.clear();
     m_pageSizes.clear();
+    m_layout = SlideLayout();
+    m_labels.clear();
     m_filePath.clear();
     m_pending.clear();
     m_latest.clear();
@@ -548,18 +573,19 @@ void PdfService::reload(const QList<QSizeF> &sizes, bool adopt) {
     const QString path = m_filePath;
     const QString password = m_password;
     // The outline stays until the engine has read the new file's.
-    const QList<OutlineEntry> outline = m_outline;
+    const QList<OutlineEntry> outline = m_documentOutline;
     forgetDocument();
     m_password = password;
-    m_outline = outline;
+    m_documentOutline = outline;
     if (adopt)
         m_engine->adoptReopened();
     m_reloading = true;
     Q_EMIT closed();
     m_filePath = path;
     m_pageSizes = sizes;
+    layOut();
     watch(path);
-    Q_EMIT loaded(int(sizes.size()));
+    Q_EMIT loaded(pageCount());
     m_reloading = false;
     dispatch();
     openInSide();
@@ -591,37 +617,105 @@ void PdfService::search(const QString &text) {
 
 void PdfService::render(const QString &channel, int page, const QSize &size, int quarterTurns, int priority,
                         const QRectF &clip) {
+    // A clip of a slide is a clip of the part of its page the slide takes.
+    QRectF part = pageClip(clip);
+    if (const QRectF slide = m_layout.slideClip(); !slide.isNull()) {
+        part = part.isNull()
+                   ? slide
+                   : QRectF(slide.x() + part.x() * slide.width(), slide.y() + part.y() * slide.height(),
+                            part.width() * slide.width(), part.height() * slide.height());
+    }
+    queue(channel, page, m_layout.documentPage(page), size, quarterTurns, priority, part);
+}
+
+void PdfService::renderNotes(const QString &channel, int slide, const QSize &size, int priority) {
+    const std::optional<SlideLayout::NotesPart> part = m_layout.notesPart(slide);
+    if (!part) {
+        cancel(channel);
+        Q_EMIT renderFailed(channel, slide, tr("This slide has no notes in the PDF."));
+        return;
+    }
+    queue(channel, slide, part->page, size, 0, priority, part->clip);
+}
+
+void PdfService::setPageNotesUsed(bool used) {
+    if (used == m_pageNotesUsed)
+        return;
+    m_pageNotesUsed = used;
+    if (m_pageSizes.isEmpty())
+        return;
+    // Page numbers change meaning: nothing asked for under the old ones is delivered. The images
+    // stay cached, under the document's own pages.
+    m_pending.clear();
+    m_latest.clear();
+    m_reloading = true;
+    Q_EMIT closed();
+    layOut();
+    Q_EMIT loaded(pageCount());
+    m_reloading = false;
+}
+
+void PdfService::layOut() {
+    const bool facts = m_factsGeneration == m_documentGeneration;
+    m_labels = facts ? m_factsLabels : QStringList();
+    const SlideLayout::NotesHalf notesHalf = facts ? m_factsNotesHalf : SlideLayout::NotesHalf::Unknown;
+    m_layout = m_pageNotesUsed ? SlideLayout::detect(m_pageSizes, m_labels, notesHalf)
+                               : SlideLayout::wholePages(int(m_pageSizes.size()));
+    m_outline = slideOutline();
+}
+
+// The outline points at the document's pages; an entry on a notes page points at its slide.
+QList<OutlineEntry> PdfService::slideOutline() const {
+    QList<OutlineEntry> entries;
+    for (OutlineEntry entry : m_documentOutline) {
+        int slide = m_layout.slideOf(entry.page);
+        for (int s = 0; slide < 0 && s < m_layout.slideCount(); ++s) {
+            const std::optional<SlideLayout::NotesPart> notes = m_layout.notesPart(s);
+            if (notes && notes->page == entry.page)
+                slide = s;
+        }
+        if (slide < 0)
+            continue;
+        entry.page = slide;
+        entries.append(entry);
+    }
+    return entries;
+}
+
+// slide is the page number the consumer gave; page the document's page it asks for.
+void PdfService::queue(const QString &channel, int slide, int page, const QSize &size, int quarterTurns,
+                       int priority, const QRectF &clip) {
     const int turns = reduceQuarterTurns(quarterTurns);
     // A request that fails here is still the channel's newest wish: what the channel asked for
     // before must not arrive after this failure and overwrite the consumer's reaction to it.
-    if (page < 0 || page >= pageCount()) {
+    if (page < 0 || page >= int(m_pageSizes.size())) {
         cancel(channel);
-        Q_EMIT renderFailed(channel, page, tr("Invalid page requested."));
+        Q_EMIT renderFailed(channel, slide, tr("Invalid page requested."));
         return;
     }
-    const QRectF part = pageClip(clip);
-    const QSize pixels = renderPixelSize(m_pageSizes.at(page), size, turns, part);
+    const QSize pixels = renderPixelSize(m_pageSizes.at(page), size, turns, clip);
     if (pixels.isEmpty()) {
         cancel(channel);
-        Q_EMIT renderFailed(channel, page, tr("Invalid render dimensions."));
+        Q_EMIT renderFailed(channel, slide, tr("Invalid render dimensions."));
         return;
     }
     if (m_deadlyPages.contains(page)) {
         cancel(channel);
         qCWarning(lcPdf, "PDF render failed on page %d", page + 1);
-        Q_EMIT renderFailed(channel, page, renderFailure(page));
+        Q_EMIT renderFailed(channel, slide, renderFailure(slide));
         return;
     }
     RenderRequest request;
     request.channel = channel;
-    request.key = renderCacheKey(page, pixels, turns, part);
+    request.key = renderCacheKey(page, pixels, turns, clip);
     request.page = page;
+    request.slide = slide;
     request.quarterTurns = turns;
     request.priority = priority;
     request.size = pixels;
     request.sequence = ++m_requestCounter;
     request.generation = m_documentGeneration;
-    request.clip = part;
+    request.clip = clip;
     m_latest.insert(channel, request.sequence);
     m_pending.insert(channel, request);
     scheduleDispatch();
@@ -688,7 +782,7 @@ void PdfService::dispatch() {
         if (const QImage *cached = m_cache.object(request.key)) {
             const QImage image = *cached;
             if (isCurrent(request))
-                Q_EMIT rendered(request.channel, request.page, image);
+                Q_EMIT rendered(request.channel, request.slide, image);
             continue;
         }
         if (onSide(request)) {
@@ -721,9 +815,9 @@ void PdfService::finishRender(const RenderRequest &request, const QImage &image,
         if (m_latest.value(request.channel) == request.sequence) {
             if (image.isNull()) {
                 qCWarning(lcPdf, "PDF render failed on page %d", request.page + 1);
-                Q_EMIT renderFailed(request.channel, request.page, renderFailure(request.page));
+                Q_EMIT renderFailed(request.channel, request.slide, renderFailure(request.slide));
             } else {
-                Q_EMIT rendered(request.channel, request.page, image);
+                Q_EMIT rendered(request.channel, request.slide, image);
             }
         }
     }
@@ -764,8 +858,9 @@ void PdfService::onLoadFinished(qint64 generation, const QList<QSizeF> &sizes, i
     }
     if (code == LoadNone && !sizes.isEmpty()) {
         m_pageSizes = sizes;
+        layOut();
         watch(m_filePath);
-        Q_EMIT loaded(int(sizes.size()));
+        Q_EMIT loaded(pageCount());
         dispatch();
         openInSide();
         askForNotes();

@@ -5,6 +5,7 @@
 #include "pdf/outlineentry.h"
 #include "pdf/renderrequest.h"
 #include "pdf/searchhit.h"
+#include "pdf/slidelayout.h"
 
 #include <QCache>
 #include <QFileSystemWatcher>
@@ -68,8 +69,25 @@ public:
     void cancel(const QString &channel);
     void search(const QString &text);
 
-    int pageCount() const { return int(m_pageSizes.size()); }
-    QSizeF pageSize(int page) const { return m_pageSizes.at(page); }
+    // Pages are slides: every page number the service takes or gives out (here, in render, loaded
+    // and search hits) counts the slides of slideLayout(), and a page's size and image are its
+    // slide's. So notes that a document keeps in its pages never reach a view that shows pages.
+    int pageCount() const { return m_layout.slideCount(); }
+    QSizeF pageSize(int page) const {
+        return m_layout.slidePoints(m_pageSizes.at(m_layout.documentPage(page)));
+    }
+    // How the open document's pages hold its slides and notes; valid from loaded on.
+    const SlideLayout &slideLayout() const { return m_layout; }
+    // The label the document gives the page of a slide (empty without labels).
+    QString pageLabel(int slide) const { return m_labels.value(m_layout.documentPage(slide)); }
+    // Renders the notes the document keeps in its pages for slide, as render does a page; a slide
+    // without such notes fails at once.
+    void renderNotes(const QString &channel, int slide, const QSize &size, int priority);
+    // Whether notes found in the pages are kept from the slides (the default); without, every page
+    // is a slide as it is, for a document whose pages only look like slides with notes. A change
+    // ends in closed and loaded, with reloading() set, as when the file is read again.
+    void setPageNotesUsed(bool used);
+    bool pageNotesUsed() const { return m_pageNotesUsed; }
 
     // Hands consumer every image rendered on channel, or on any channel of family, for as long as
     // context lives. A failed render comes as a null image, so that a consumer never keeps showing
@@ -110,6 +128,10 @@ Q_SIGNALS:
 
 private:
     void onLoadFinished(qint64 generation, const QList<QSizeF> &sizes, int code);
+    void layOut();
+    QList<OutlineEntry> slideOutline() const;
+    void queue(const QString &channel, int slide, int page, const QSize &size, int quarterTurns, int priority,
+               const QRectF &clip);
     void onRenderFinished(const RenderRequest &request, const QImage &image, bool fileChanged);
     void onReopenFinished(qint64 generation, const QList<QSizeF> &sizes, int code, bool tried);
     void onFileChanged(const QString &path);
@@ -151,8 +173,16 @@ private:
     std::unique_ptr<EngineProcess> m_engine;
     qint64 m_documentGeneration = 0;
     qint64 m_searchGeneration = 0;
-    QList<QSizeF> m_pageSizes;
-    QList<OutlineEntry> m_outline;
+    QList<QSizeF> m_pageSizes;     // of the document's pages
+    QList<OutlineEntry> m_outline; // pointing at slides
+    QList<OutlineEntry> m_documentOutline;
+    SlideLayout m_layout;
+    QStringList m_labels;
+    bool m_pageNotesUsed = true;
+    // What the engine read of a document it has just loaded or read again, for the load's answer.
+    qint64 m_factsGeneration = -1;
+    QStringList m_factsLabels;
+    SlideLayout::NotesHalf m_factsNotesHalf = SlideLayout::NotesHalf::Unknown;
     QString m_filePath;
 
     QCache<QString, QImage> m_cache;

@@ -2,6 +2,7 @@
 
 #include "pdf/documentfile.h"
 #include "pdf/pdflog.h"
+#include "pdf/slidelayout.h"
 
 #include <QAbstractEventDispatcher>
 #include <QBuffer>
@@ -156,6 +157,53 @@ QImage renderPage(QPdfDocument &document, const DocumentFile &file, int page, co
     qCWarning(lcPdf, "PDF page %d drew nothing from %lld bytes of its file", page + 1, qlonglong(read));
     undrawable.insert(page);
     return {};
+}
+
+// The page labels of document, and which half of its pages looks like notes when they are shaped
+// like a slide and its notes together: the halves of a few pages are drawn small and compared, and
+// the half most of them take for notes wins.
+std::pair<QStringList, SlideLayout::NotesHalf> readPageFacts(QPdfDocument &document,
+                                                             const QList<QSizeF> &sizes) {
+    QStringList labels;
+    labels.reserve(sizes.size());
+    bool anyLabel = false;
+    for (int i = 0; i < sizes.size(); ++i) {
+        labels.append(document.pageLabel(i));
+        anyLabel = anyLabel || !labels.last().isEmpty();
+    }
+    if (!anyLabel)
+        labels.clear();
+    const std::optional<Qt::Orientation> split = SlideLayout::splitShape(sizes);
+    if (!split)
+        return {labels, SlideLayout::NotesHalf::Unknown};
+    const QRectF first = *split == Qt::Horizontal ? QRectF(0, 0, 0.5, 1) : QRectF(0, 0, 1, 0.5);
+    const QRectF second = *split == Qt::Horizontal ? QRectF(0.5, 0, 0.5, 1) : QRectF(0, 0.5, 1, 0.5);
+    const auto half = [&](int page, const QRectF &clip) {
+        const QSize pixels = renderPixelSize(sizes.at(page), QSize(96, 96), 0, clip);
+        if (pixels.isEmpty())
+            return QImage();
+        QPdfDocumentRenderOptions options;
+        QImage drawn = renderClip(document, page, renderClipGeometry(pixels, 0, clip), options);
+        if (drawn.isNull())
+            return drawn;
+        bool painted = false;
+        return onWhite(std::move(drawn), {}, painted);
+    };
+    int notesFirst = 0;
+    int notesSecond = 0;
+    const int pages = int(sizes.size());
+    for (const int page : {0, pages / 2, pages - 1}) {
+        const SlideLayout::NotesHalf notes =
+            SlideLayout::notesLikeHalf(half(page, first), half(page, second));
+        notesFirst += notes == SlideLayout::NotesHalf::First;
+        notesSecond += notes == SlideLayout::NotesHalf::Second;
+        if (pages < 3)
+            break;
+    }
+    if (notesFirst == notesSecond)
+        return {labels, SlideLayout::NotesHalf::Unknown};
+    return {labels,
+            notesFirst > notesSecond ? SlideLayout::NotesHalf::First : SlideLayout::NotesHalf::Second};
 }
 
 // Loads path into document from a file opened here, not by the engine: the engine would open a
@@ -375,6 +423,10 @@ void PdfWorker::load(qint64 generation, const QString &path, const QString &pass
     }
     if (takeOver && !ahead->image.isNull())
         Q_EMIT openedAheadPageTaken(generation, ahead->key, ahead->image);
+    if (!sizes.isEmpty()) {
+        const auto [labels, notesHalf] = readPageFacts(*m_document, sizes);
+        Q_EMIT pageFactsRead(generation, labels, int(notesHalf));
+    }
     Q_EMIT loadFinished(generation, sizes, int(code));
     // Read as work of its own, behind the first renders already asked for.
     if (code == QPdfDocument::Error::None)
@@ -531,7 +583,9 @@ void PdfWorker::reopen(qint64 generation) {
         return;
     }
     m_failedReopen.reset();
+    const auto [labels, notesHalf] = readPageFacts(*reopened->document, sizes);
     m_reopened = std::move(reopened);
+    Q_EMIT pageFactsRead(generation, labels, int(notesHalf));
     Q_EMIT reopenFinished(generation, sizes, int(code), true);
 }
 

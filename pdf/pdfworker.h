@@ -87,6 +87,10 @@ public:
 Q_SIGNALS:
     // code is the engine's load error code; sizes is empty unless the load succeeded.
     void loadFinished(qint64 generation, const QList<QSizeF> &sizes, int code);
+    // Just before the loadFinished or reopenFinished of a document that loaded: what tells its
+    // slides from its notes (see SlideLayout): the page labels and which half of split-shaped pages
+    // looks like notes (a SlideLayout::NotesHalf).
+    void pageFactsRead(qint64 generation, const QStringList &labels, int notesHalf);
     // Just before the loadFinished of a load that took a document opened ahead over: its page, under
     // its cache key.
     void openedAheadPageTaken(qint64 generation, const QString &key, const QImage &image);

@@ -10,8 +10,9 @@
 // One page image asked for on a render channel.
 struct RenderRequest {
     QString channel;
-    QString key; // cache key: page/width/height/quarter turns
-    int page = -1;
+    QString key;    // cache key: page/width/height/quarter turns
+    int page = -1;  // the document's page
+    int slide = -1; // the page as the consumer numbers it: a slide of the document's SlideLayout
     int quarterTurns = 0;
     int priority = 0;
     QSize size; // exact pixel size of the image to produce

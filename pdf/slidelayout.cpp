@@ -13,15 +13,15 @@ namespace {
 // come in whole or rounded points.
 constexpr double ShapeTolerance = 0.01;
 
-// Side by side, a slide and its notes make a page at least this much wider than high (a 16:10
-// slide's pair is 3.2, 4:3 makes 2.67, 1:1 makes 2); no slide itself is this wide.
-constexpr double MinWideAspect = 1.9;
-constexpr double MaxWideAspect = 4.0;
-
-// One above the other, a slide and its notes make a portrait page, as ordinary documents have:
-// only halves of exactly a slide's shape count, which A4 (1.414) and Letter (1.545) halves miss.
+// A slide and its notes make a page of two halves of exactly a slide's shape: side by side a page
+// more than twice as wide as high (4:3 slides make 2.67, 16:9 ones 3.56), one above the other a
+// portrait page like those of ordinary documents, whose halves (A4 1.414, Letter 1.545) miss them.
+// A page of two squares, 2:1, is a banner or a panorama more often than a square slide with notes.
+// Portrait pages count only with beamer's common slide shapes (3:4 pages, say, are common
+// documents), and only when one half looks like notes (see detect).
 constexpr std::array<double, 6> SlideAspects{4.0 / 3.0, 16.0 / 10.0, 16.0 / 9.0,
                                              5.0 / 4.0, 3.0 / 2.0,   14.0 / 9.0};
+constexpr std::array<double, 3> TallSlideAspects{4.0 / 3.0, 16.0 / 10.0, 16.0 / 9.0};
 constexpr double SlideAspectTolerance = 0.005;
 
 double aspect(const QSizeF &size) {
@@ -44,8 +44,8 @@ bool allOfOneShape(const QList<QSizeF> &sizes, qsizetype from, qsizetype to) {
     return from < to;
 }
 
-bool isSlideAspect(double value) {
-    return std::any_of(SlideAspects.begin(), SlideAspects.end(), [value](double slide) {
+template <size_t N> bool isSlideAspect(double value, const std::array<double, N> &aspects) {
+    return std::any_of(aspects.begin(), aspects.end(), [value](double slide) {
         return std::abs(value / slide - 1.0) < SlideAspectTolerance;
     });
 }
@@ -101,9 +101,9 @@ std::optional<Qt::Orientation> SlideLayout::splitShape(const QList<QSizeF> &page
     if (!allOfOneShape(pageSizes, 0, pageSizes.size()))
         return std::nullopt;
     const double ratio = aspect(pageSizes.first());
-    if (ratio >= MinWideAspect && ratio <= MaxWideAspect)
+    if (isSlideAspect(ratio / 2, SlideAspects))
         return Qt::Horizontal;
-    if (isSlideAspect(ratio * 2))
+    if (isSlideAspect(ratio * 2, TallSlideAspects))
         return Qt::Vertical;
     return std::nullopt;
 }
@@ -153,7 +153,10 @@ SlideLayout SlideLayout::detect(const QList<QSizeF> &pageSizes, const QStringLis
         }
     }
 
-    if (const std::optional<Qt::Orientation> split = splitShape(pageSizes)) {
+    // Side by side, the notes are on the right unless the left half looks like them (beamer's
+    // default); one above the other, only a half that looks like notes makes the pages split.
+    const std::optional<Qt::Orientation> split = splitShape(pageSizes);
+    if (split && (*split == Qt::Horizontal || notesHalf != NotesHalf::Unknown)) {
         const bool notesFirst = notesHalf == NotesHalf::First;
         if (*split == Qt::Horizontal)
             layout.m_kind = notesFirst ? Kind::NotesLeft : Kind::NotesRight;

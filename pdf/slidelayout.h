@@ -46,7 +46,7 @@ public:
                               NotesHalf notesHalf = NotesHalf::Unknown);
 
     // The halves of split-shaped pages, to be looked at before detect: every page of one shape,
-    // about twice as wide (Qt::Horizontal) or twice as high (Qt::Vertical) as a slide.
+    // twice as wide (Qt::Horizontal) or twice as high (Qt::Vertical) as a slide of a usual shape.
     static std::optional<Qt::Orientation> splitShape(const QList<QSizeF> &pageSizes);
     // Which of the two halves of a page, drawn small, looks like beamer's notes: paper-white and
     // without colour, while the other half has colour or a dark background like a slide.

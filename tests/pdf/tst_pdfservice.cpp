@@ -70,6 +70,9 @@ public:
 
 } // namespace
 
+Q_DECLARE_METATYPE(testpdf::NotesSide)
+Q_DECLARE_METATYPE(SlideLayout::Kind)
+
 class TestPdfService : public QObject {
     Q_OBJECT
 
@@ -436,9 +439,12 @@ private Q_SLOTS:
     // entry, and a quarter turn turns the half.
     void clipDrawsOnlyThatPartOfThePage() {
         const QString file = path(QStringLiteral("split-right.pdf"));
-        QVERIFY(testpdf::writeSplitDeck(file, 2, testpdf::NotesSide::Right, QSizeF(400, 300)));
+        QVERIFY(testpdf::writeNotesDeck(file, 2, testpdf::NotesSide::Right, QSizeF(400, 300)));
         PdfService service;
         QVERIFY(loadAndWait(service, file));
+        // Here the whole page is the page, not its slide.
+        service.setPageNotesUsed(false);
+        QCOMPARE(service.pageSize(1), QSizeF(800, 300));
         QSignalSpy rendered(&service, &PdfService::rendered);
         const auto draw = [&](const QRectF &clip, int quarterTurns) {
             rendered.clear();
@@ -478,6 +484,74 @@ private Q_SLOTS:
         QVERIFY(pixels::near(turned.pixelColor(580, 20), Qt::black));
         QVERIFY(pixels::near(turned.pixelColor(20, 20), slide));
         QCOMPARE(pixels::inkCount(turned, turned.rect(), notes, 40), 0);
+    }
+
+    // A document that keeps notes in its pages is its slides alone: the page count, the page
+    // sizes and every page image are the slides', the notes come only through renderNotes, and
+    // search hits on the notes are left out.
+    void slidesOfADeckWithNotesInItsPages_data() {
+        QTest::addColumn<testpdf::NotesSide>("side");
+        QTest::addColumn<SlideLayout::Kind>("kind");
+        QTest::newRow("notes right") << testpdf::NotesSide::Right << SlideLayout::Kind::NotesRight;
+        QTest::newRow("notes left") << testpdf::NotesSide::Left << SlideLayout::Kind::NotesLeft;
+        QTest::newRow("notes below") << testpdf::NotesSide::Bottom << SlideLayout::Kind::NotesBelow;
+        QTest::newRow("notes above") << testpdf::NotesSide::Top << SlideLayout::Kind::NotesAbove;
+        QTest::newRow("notes pages") << testpdf::NotesSide::PagesAfter << SlideLayout::Kind::NotesPages;
+    }
+
+    void slidesOfADeckWithNotesInItsPages() {
+        QFETCH(testpdf::NotesSide, side);
+        QFETCH(SlideLayout::Kind, kind);
+        const QString file = path(QStringLiteral("notes-%1.pdf").arg(int(side)));
+        QVERIFY(testpdf::writeNotesDeck(file, 3, side, QSizeF(400, 300)));
+        PdfService service;
+        QSignalSpy loaded(&service, &PdfService::loaded);
+        QVERIFY(loadAndWait(service, file));
+        QCOMPARE(loaded.first().at(0).toInt(), 3);
+        QCOMPARE(service.pageCount(), 3);
+        QCOMPARE(service.slideLayout().kind(), kind);
+        QCOMPARE(service.pageSize(2), QSizeF(400, 300));
+
+        const QColor slide = QColor::fromRgb(testpdf::SlideColour);
+        const QColor notes = QColor::fromRgb(testpdf::NotesColour);
+        QSignalSpy rendered(&service, &PdfService::rendered);
+        service.render(QStringLiteral("output"), 2, QSize(800, 800), 0, 100);
+        QVERIFY(rendered.wait());
+        QCOMPARE(rendered.first().at(1).toInt(), 2);
+        const QImage image = rendered.first().at(2).value<QImage>();
+        QCOMPARE(image.size(), QSize(800, 600));
+        QVERIFY(pixels::near(image.pixelColor(79, 40), Qt::black));
+        QVERIFY(pixels::near(image.pixelColor(799, 599), slide));
+        QCOMPARE(pixels::inkCount(image, image.rect(), notes, 40), 0);
+
+        rendered.clear();
+        service.renderNotes(QStringLiteral("notes"), 2, QSize(800, 800), 35);
+        QVERIFY(rendered.wait());
+        QCOMPARE(rendered.first().at(0).toString(), QStringLiteral("notes"));
+        QCOMPARE(rendered.first().at(1).toInt(), 2);
+        const QImage notesImage = rendered.first().at(2).value<QImage>();
+        QVERIFY(pixels::near(notesImage.pixelColor(notesImage.width() - 1, notesImage.height() - 1), notes));
+        QCOMPARE(pixels::inkCount(notesImage, notesImage.rect(), slide, 40), 0);
+
+        // The notes read "Notes 3", the slide "Slide 3".
+        QSignalSpy searched(&service, &PdfService::searchFinished);
+        service.search(QStringLiteral("3"));
+        QVERIFY(searched.wait());
+        const auto hits = searched.first().at(0).value<QList<SearchHit>>();
+        QCOMPARE(hits.size(), 1);
+        QCOMPARE(hits.first().page, 2);
+        QVERIFY(QRectF(QPointF(), service.pageSize(2)).contains(hits.first().rectangles.first()));
+
+        // Chosen otherwise, the pages are what they are.
+        QSignalSpy closed(&service, &PdfService::closed);
+        service.setPageNotesUsed(false);
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(loaded.count(), 2);
+        QCOMPARE(service.pageCount(), kind == SlideLayout::Kind::NotesPages ? 6 : 3);
+        QVERIFY(!service.slideLayout().hasPageNotes());
+        rendered.clear();
+        service.renderNotes(QStringLiteral("notes"), 0, QSize(800, 800), 35);
+        QCOMPARE(rendered.count(), 0);
     }
 
     void invalidRequestsFailAtOnce() {

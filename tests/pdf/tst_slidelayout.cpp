@@ -50,8 +50,13 @@ private Q_SLOTS:
                                                    << Half::Second << Kind::NotesRight << five << five;
         QTest::newRow("beamer, notes left")
             << repeat(wide(Beamer169), 5) << QStringList() << Half::First << Kind::NotesLeft << five << five;
-        QTest::newRow("beamer, notes below") << repeat(tall(Beamer169), 5) << QStringList() << Half::Unknown
+        QTest::newRow("beamer, notes below") << repeat(tall(Beamer169), 5) << QStringList() << Half::Second
                                              << Kind::NotesBelow << five << five;
+        QTest::newRow("one above the other, no half like notes")
+            << repeat(tall(Beamer169), 5) << QStringList() << Half::Unknown << Kind::WholePages << five
+            << none5;
+        QTest::newRow("3:4 portrait pages") << repeat(QSizeF(150, 200), 5) << QStringList() << Half::Second
+                                            << Kind::WholePages << five << none5;
         QTest::newRow("beamer, notes above")
             << repeat(tall(Beamer43), 5) << QStringList() << Half::First << Kind::NotesAbove << five << five;
         QTest::newRow("16:9 slides") << repeat(slide, 5) << QStringList() << Half::Unknown << Kind::WholePages
@@ -63,6 +68,9 @@ private Q_SLOTS:
         QTest::newRow("wide and plain pages mixed")
             << QList<QSizeF>{wide(Beamer43), Beamer43, wide(Beamer43)} << QStringList() << Half::Unknown
             << Kind::WholePages << QList<int>{0, 1, 2} << QList<int>(3, -1);
+        QTest::newRow("banners of two squares")
+            << repeat(QSizeF(400, 200), 3) << QStringList() << Half::Second << Kind::WholePages
+            << QList<int>{0, 1, 2} << QList<int>(3, -1);
         QTest::newRow("a panorama strip wider than any pair")
             << repeat(QSizeF(1200, 200), 2) << QStringList() << Half::Unknown << Kind::WholePages
             << QList<int>{0, 1} << QList<int>(2, -1);

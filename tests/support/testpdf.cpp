@@ -44,12 +44,15 @@ bool writePages(const QString &path, int count, QSizeF points) {
     return write(path, pages);
 }
 
-bool writeSplitDeck(const QString &path, int count, NotesSide side, QSizeF slidePoints) {
+bool writeNotesDeck(const QString &path, int count, NotesSide side, QSizeF slidePoints) {
     if (count < 1)
         return false;
     const bool beside = side == NotesSide::Right || side == NotesSide::Left;
-    const QSizeF pagePoints = beside ? QSizeF(slidePoints.width() * 2, slidePoints.height())
-                                     : QSizeF(slidePoints.width(), slidePoints.height() * 2);
+    const bool pages = side == NotesSide::PagesAfter;
+    const QSizeF pagePoints = pages    ? slidePoints
+                              : beside ? QSizeF(slidePoints.width() * 2, slidePoints.height())
+                                       : QSizeF(slidePoints.width(), slidePoints.height() * 2);
+    const QSizeF notesPagePoints(slidePoints.width(), slidePoints.width() * 1.414);
     QPointF notesAt;
     QPointF slideAt;
     switch (side) {
@@ -65,6 +68,8 @@ bool writeSplitDeck(const QString &path, int count, NotesSide side, QSizeF slide
     case NotesSide::Top:
         slideAt = QPointF(0, slidePoints.height());
         break;
+    case NotesSide::PagesAfter:
+        break;
     }
     QPdfWriter writer(path);
     writer.setResolution(72);
@@ -74,10 +79,9 @@ bool writeSplitDeck(const QString &path, int count, NotesSide side, QSizeF slide
     if (!painter.begin(&writer))
         return false;
     const double marker = slidePoints.width() / 10;
-    const auto half = [&](QPointF at, unsigned colour, const QString &text) {
-        const QRectF box(at, slidePoints);
+    const auto part = [&](const QRectF &box, unsigned colour, const QString &text) {
         painter.fillRect(box, QColor::fromRgb(colour));
-        painter.fillRect(QRectF(at, QSizeF(marker, marker)), Qt::black);
+        painter.fillRect(QRectF(box.topLeft(), QSizeF(marker, marker)), Qt::black);
         QFont font = painter.font();
         font.setPointSizeF(slidePoints.height() / 8);
         painter.setFont(font);
@@ -87,8 +91,14 @@ bool writeSplitDeck(const QString &path, int count, NotesSide side, QSizeF slide
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             writer.newPage();
-        half(slideAt, SlideColour, QStringLiteral("Slide %1").arg(i + 1));
-        half(notesAt, NotesColour, QStringLiteral("Notes %1").arg(i + 1));
+        part(QRectF(slideAt, slidePoints), SlideColour, QStringLiteral("Slide %1").arg(i + 1));
+        if (!pages)
+            part(QRectF(notesAt, slidePoints), NotesColour, QStringLiteral("Notes %1").arg(i + 1));
+    }
+    for (int i = 0; pages && i < count; ++i) {
+        writer.setPageSize(QPageSize(notesPagePoints, QPageSize::Point));
+        writer.newPage();
+        part(QRectF(QPointF(), notesPagePoints), NotesColour, QStringLiteral("Notes %1").arg(i + 1));
     }
     return painter.end();
 }

@@ -19,19 +19,20 @@ bool write(const QString &path, const QList<Page> &pages);
 // Writes a PDF of count pages of the given size, each showing "Page N".
 bool writePages(const QString &path, int count, QSizeF points = {595, 842});
 
-// Where the notes of a slide sit on a page that carries both, as beamer writes them for a second
-// screen.
-enum class NotesSide { Right, Left, Bottom, Top };
+// Where a deck keeps the notes of its slides: beside (Right, Left), below or above (Bottom, Top) the
+// slide on one page, as beamer writes them for a second screen, or on pages of their own after all
+// the slides (PagesAfter), as an office suite exports notes pages.
+enum class NotesSide { Right, Left, Bottom, Top, PagesAfter };
 
-// The colours of the halves of writeSplitDeck's pages.
+// The colours of writeNotesDeck's slides and notes.
 inline constexpr unsigned SlideColour = 0x2060c0;
-inline constexpr unsigned NotesColour = 0xffd000;
+inline constexpr unsigned NotesColour = 0xffffff;
 
-// Writes count pages, each a slide of slidePoints and its notes beside (Right, Left) or below or
-// above it (Bottom, Top) on one page twice as wide or twice as high. The slide half is filled with
-// SlideColour, the notes half with NotesColour; each half has a black square in its top left
-// corner (a tenth of the slide's width) and the text "Slide N" or "Notes N".
-bool writeSplitDeck(const QString &path, int count, NotesSide side, QSizeF slidePoints = {400, 300});
+// Writes count slides of slidePoints with their notes where side says; notes pages after the slides
+// are portrait pages of the slide's width. A slide is filled with SlideColour, its notes with
+// NotesColour, like notes on paper; each has a black square in its top left corner (a tenth of
+// the slide's width) and the text "Slide N" or "Notes N".
+bool writeNotesDeck(const QString &path, int count, NotesSide side, QSizeF slidePoints = {400, 300});
 
 // A one-page PDF encrypted with the password "korlami", which QPdfWriter cannot produce.
 QString encryptedPdf();
