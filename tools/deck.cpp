@@ -504,17 +504,91 @@ void slideClose(QPainter &p, const QImage &photo) {
              Qt::AlignLeft | Qt::AlignVCenter, true);
 }
 
+// One slide of the sample deck, drawn at the painter's origin.
+void drawSlide(QPainter &p, Photos &photos, int page, int pages) {
+    const int slide = page % SampleSlides;
+    const int round = page / SampleSlides;
+    // Later rounds pick other photos, so a long deck is not one image repeated.
+    const int photo = slide + round;
+    const QString part = round > 0 ? QStringLiteral(", part %1").arg(round + 1) : QString();
+    switch (slide) {
+    case 0:
+        slideTitle(p, photos.at(photo), part);
+        break;
+    case 1:
+        slideAgenda(p);
+        break;
+    case 2:
+        slideSurvey(p, photos.at(photo));
+        break;
+    case 3:
+        slideBars(p);
+        break;
+    case 4:
+        slideLines(p);
+        break;
+    case 5:
+        slidePie(p);
+        break;
+    case 6:
+        slideFlow(p);
+        break;
+    case 7:
+        slideTable(p);
+        break;
+    case 8:
+        slideQuote(p);
+        break;
+    case 9:
+        slideGallery(p, photos, round);
+        break;
+    case 10:
+        slideMap(p);
+        break;
+    default:
+        slideClose(p, photos.at(photo));
+        break;
+    }
+    if (slide != 0 && slide != SampleSlides - 1)
+        drawFooter(p, page + 1, pages);
+}
+
+// A speaker's notes for a slide in box, as beamer sets them beside a slide: dark text on paper
+// under a pale band with the talk's title and the slide's number.
+void drawNotes(QPainter &p, const QRectF &box, int page) {
+    p.fillRect(box, Qt::white);
+    const QRectF band(box.left(), box.top(), box.width(), box.height() / 4);
+    p.fillRect(band, QColor(0xe6, 0xe6, 0xe6));
+    drawText(p, band.adjusted(24, 16, -24, -16), DeckTitle + QStringLiteral(": slide %1").arg(page + 1), 16,
+             Ink, Qt::AlignLeft | Qt::AlignTop, true);
+    const QStringList points{
+        QStringLiteral("Open with the commuter numbers of the last year before the figures."),
+        QStringLiteral("Mention that the harbour crossing stays open during the night works."),
+        QStringLiteral("Leave a pause for questions on the budget before the next slide."),
+        QStringLiteral("Keep this slide to about %1 minutes.").arg(page % 3 + 1)};
+    drawBullets(p, QRectF(box.left() + 24, band.bottom() + 20, box.width() - 48, box.height() * 0.7), points,
+                17);
+}
+
 } // namespace
 
-bool writeSampleDeck(const QString &path, int pages) {
+bool writeSampleDeck(const QString &path, int pages, DeckNotes notes) {
     if (pages < 1)
         return false;
     Photos photos;
 
+    const QSizeF slide(PageWidth, PageHeight);
+    const bool beside = notes == DeckNotes::Right || notes == DeckNotes::Left;
+    const QSizeF pagePoints = beside                       ? QSizeF(PageWidth * 2, PageHeight)
+                              : notes == DeckNotes::Bottom ? QSizeF(PageWidth, PageHeight * 2)
+                                                           : slide;
+    const QPointF slideAt(notes == DeckNotes::Left ? PageWidth : 0, 0);
+    const QPointF notesAt = notes == DeckNotes::Right  ? QPointF(PageWidth, 0)
+                            : notes == DeckNotes::Left ? QPointF()
+                                                       : QPointF(0, PageHeight);
     QPdfWriter writer(path);
     writer.setResolution(72);
-    writer.setPageSize(
-        QPageSize(QSizeF(PageWidth, PageHeight), QPageSize::Point, QString(), QPageSize::ExactMatch));
+    writer.setPageSize(QPageSize(pagePoints, QPageSize::Point, QString(), QPageSize::ExactMatch));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setTitle(DeckTitle);
     writer.setCreator(QStringLiteral("makedeck"));
@@ -525,51 +599,32 @@ bool writeSampleDeck(const QString &path, int pages) {
     for (int page = 0; page < pages; ++page) {
         if (page > 0 && !writer.newPage())
             return false;
-        const int slide = page % SampleSlides;
-        const int round = page / SampleSlides;
-        // Later rounds pick other photos, so a long deck is not one image repeated.
-        const int photo = slide + round;
-        const QString part = round > 0 ? QStringLiteral(", part %1").arg(round + 1) : QString();
-        switch (slide) {
-        case 0:
-            slideTitle(p, photos.at(photo), part);
-            break;
-        case 1:
-            slideAgenda(p);
-            break;
-        case 2:
-            slideSurvey(p, photos.at(photo));
-            break;
-        case 3:
-            slideBars(p);
-            break;
-        case 4:
-            slideLines(p);
-            break;
-        case 5:
-            slidePie(p);
-            break;
-        case 6:
-            slideFlow(p);
-            break;
-        case 7:
-            slideTable(p);
-            break;
-        case 8:
-            slideQuote(p);
-            break;
-        case 9:
-            slideGallery(p, photos, round);
-            break;
-        case 10:
-            slideMap(p);
-            break;
-        default:
-            slideClose(p, photos.at(photo));
-            break;
-        }
-        if (slide != 0 && slide != SampleSlides - 1)
-            drawFooter(p, page + 1, pages);
+        p.save();
+        p.translate(slideAt);
+        p.setClipRect(QRectF(QPointF(), slide));
+        drawSlide(p, photos, page, pages);
+        p.restore();
+        if (notes != DeckNotes::None && notes != DeckNotes::Pages)
+            drawNotes(p, QRectF(notesAt, slide), page);
+    }
+    // An office suite's notes pages: the slide small at the top, the notes under it.
+    const QSizeF notesPage(PageHeight, PageHeight * 1.414);
+    for (int page = 0; notes == DeckNotes::Pages && page < pages; ++page) {
+        writer.setPageSize(QPageSize(notesPage, QPageSize::Point, QString(), QPageSize::ExactMatch));
+        if (!writer.newPage())
+            return false;
+        p.fillRect(QRectF(QPointF(), notesPage), Qt::white);
+        const double scale = (notesPage.width() - 80) / PageWidth;
+        p.save();
+        p.translate(40, 40);
+        p.scale(scale, scale);
+        p.setClipRect(QRectF(QPointF(), slide));
+        drawSlide(p, photos, page, pages);
+        p.restore();
+        drawNotes(p,
+                  QRectF(0, 60 + PageHeight * scale, notesPage.width(),
+                         notesPage.height() - 60 - PageHeight * scale),
+                  page);
     }
     return p.end();
 }

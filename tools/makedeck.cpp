@@ -1,11 +1,14 @@
-// makedeck [--report | --annotated] OUT.pdf [PAGES]: writes the sample presentation (12 slides unless
-// PAGES says otherwise), with --annotated the same with each slide's speaker notes in a text
-// annotation, or with --report a long A4 report of PAGES pages (234 by default).
+// makedeck [--report | --annotated | --notes right|left|bottom|pages] OUT.pdf [PAGES]: writes the
+// sample presentation (12 slides unless PAGES says otherwise), with --annotated the same with each
+// slide's speaker notes in a text annotation, with --notes with the notes beside or below each
+// slide on its page or on notes pages after the slides, or with --report a long A4 report of PAGES
+// pages (234 by default).
 // Run it with QT_QPA_PLATFORM=offscreen where there is no display; the fonts need a GUI application.
 
 #include "tools/deck.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QStringList>
 
 #include <cstdio>
@@ -14,9 +17,8 @@ namespace {
 
 void printUsage(std::FILE *to) {
     std::fprintf(to,
-                 "usage: makedeck [--report | --annotated] [--] OUT.pdf [PAGES]   (PAGES from 1 to 100000, "
-                 "default %d, or "
-                 "234 for the report)\n",
+                 "usage: makedeck [--report | --annotated | --notes right|left|bottom|pages] [--] OUT.pdf "
+                 "[PAGES]   (PAGES from 1 to 100000, default %d, or 234 for the report)\n",
                  deck::SampleSlides);
 }
 
@@ -27,6 +29,11 @@ int main(int argc, char **argv) {
     const QStringList all = QCoreApplication::arguments().mid(1);
     bool report = false;
     bool annotated = false;
+    deck::DeckNotes notes = deck::DeckNotes::None;
+    const QHash<QString, deck::DeckNotes> placements{{QStringLiteral("right"), deck::DeckNotes::Right},
+                                                     {QStringLiteral("left"), deck::DeckNotes::Left},
+                                                     {QStringLiteral("bottom"), deck::DeckNotes::Bottom},
+                                                     {QStringLiteral("pages"), deck::DeckNotes::Pages}};
     QStringList args;
     // Anything that looks like an option is read as one, so a mistyped option never becomes the
     // name of the PDF written; "--" lets a file name start with a dash.
@@ -40,10 +47,14 @@ int main(int argc, char **argv) {
             printUsage(stdout);
             return 0;
         }
-        if (arg == QLatin1String("--report") && args.isEmpty() && !annotated) {
+        const bool plain = args.isEmpty() && !report && !annotated && notes == deck::DeckNotes::None;
+        if (arg == QLatin1String("--report") && plain) {
             report = true;
-        } else if (arg == QLatin1String("--annotated") && args.isEmpty() && !report) {
+        } else if (arg == QLatin1String("--annotated") && plain) {
             annotated = true;
+        } else if (arg == QLatin1String("--notes") && plain && i + 1 < all.size() &&
+                   placements.contains(all.at(i + 1))) {
+            notes = placements.value(all.at(++i));
         } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
             std::fprintf(stderr, "makedeck: unknown option %s\n", qPrintable(arg));
             printUsage(stderr);
@@ -64,7 +75,7 @@ int main(int argc, char **argv) {
     }
     const bool written = report      ? deck::writeReport(args[0], pages)
                          : annotated ? deck::writeAnnotatedDeck(args[0], pages)
-                                     : deck::writeSampleDeck(args[0], pages);
+                                     : deck::writeSampleDeck(args[0], pages, notes);
     if (!written) {
         std::fprintf(stderr, "makedeck: cannot write %s\n", qPrintable(args[0]));
         return 1;

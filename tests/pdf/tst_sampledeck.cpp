@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+Q_DECLARE_METATYPE(deck::DeckNotes)
+Q_DECLARE_METATYPE(SlideLayout::Kind)
+
 class TestSampleDeck : public QObject {
     Q_OBJECT
 
@@ -45,6 +48,51 @@ private Q_SLOTS:
     }
 
     // The long-document benchmarks search the report for a word on every page.
+    // The decks with a speaker's notes open as their slides, of the plain deck's size and look,
+    // with the notes where the deck keeps them.
+    void writesDecksWithNotes_data() {
+        QTest::addColumn<deck::DeckNotes>("notes");
+        QTest::addColumn<SlideLayout::Kind>("kind");
+        QTest::newRow("right") << deck::DeckNotes::Right << SlideLayout::Kind::NotesRight;
+        QTest::newRow("left") << deck::DeckNotes::Left << SlideLayout::Kind::NotesLeft;
+        QTest::newRow("bottom") << deck::DeckNotes::Bottom << SlideLayout::Kind::NotesBelow;
+        QTest::newRow("pages") << deck::DeckNotes::Pages << SlideLayout::Kind::NotesPages;
+    }
+
+    void writesDecksWithNotes() {
+        QFETCH(deck::DeckNotes, notes);
+        QFETCH(SlideLayout::Kind, kind);
+        QTemporaryDir dir;
+        const QString plainPath = dir.filePath(QStringLiteral("plain.pdf"));
+        const QString path = dir.filePath(QStringLiteral("notes.pdf"));
+        QVERIFY(deck::writeSampleDeck(plainPath, 3));
+        QVERIFY(deck::writeSampleDeck(path, 3, notes));
+        const auto firstSlide = [](const QString &file, SlideLayout::Kind expected) {
+            PdfService service;
+            QSignalSpy loaded(&service, &PdfService::loaded);
+            QSignalSpy rendered(&service, &PdfService::rendered);
+            service.load(file);
+            if (!loaded.wait() || service.slideLayout().kind() != expected || service.pageCount() != 3 ||
+                service.pageSize(2) != QSizeF(960, 540))
+                return QImage();
+            service.render(QStringLiteral("output"), 1, QSize(960, 540), 0, 100);
+            return rendered.wait() ? rendered.first().at(2).value<QImage>() : QImage();
+        };
+        const QImage plain = firstSlide(plainPath, SlideLayout::Kind::WholePages);
+        const QImage slide = firstSlide(path, kind);
+        QVERIFY(!plain.isNull());
+        QVERIFY(!slide.isNull());
+        QCOMPARE(slide.size(), plain.size());
+        qint64 difference = 0;
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x)
+                difference += qAbs(qGray(plain.pixel(x, y)) - qGray(slide.pixel(x, y)));
+        }
+        // Only the edges of shapes may be drawn a shade apart.
+        QVERIFY2(difference < qint64(plain.width()) * plain.height(),
+                 qPrintable(QString::number(difference)));
+    }
+
     void writesAnA4ReportWithTheWordOnEveryPage() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("report.pdf"));
