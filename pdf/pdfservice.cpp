@@ -120,7 +120,7 @@ void PdfService::startSide() {
                 if (searchGeneration != m_searchGeneration || documentGeneration != m_documentGeneration)
                     return;
                 m_searching = false;
-                Q_EMIT searchFinished(hits, truncated);
+                Q_EMIT searchFinished(slideHits(hits), truncated);
             });
     connect(engine, &EngineProcess::heard, this, [this] {
         m_side->heard = true;
@@ -239,6 +239,12 @@ void PdfService::onRenderedAhead(const QString &path, int page, const QString &k
         return;
     Side::Ahead ahead = *std::exchange(m_side->aheadOut, std::nullopt);
     armSideWatchdog();
+    // A page that may carry notes beside its slide is never shown whole: that file's slides
+    // come from its own load, which finds them.
+    if (SlideLayout::splitShape(sizes) || SlideLayout::detect(sizes, {}).hasPageNotes()) {
+        Q_EMIT renderedAhead(path, page, QImage());
+        return;
+    }
     ahead.key = key;
     ahead.sizes = sizes;
     ahead.stamp = stamp;
@@ -269,8 +275,9 @@ bool PdfService::startsFromAhead(const QString &path, const QString &password) {
                 return;
             m_adoptPending = false;
             m_pageSizes = sizes;
+            layOut();
             watch(m_filePath);
-            Q_EMIT loaded(int(sizes.size()));
+            Q_EMIT loaded(pageCount());
             dispatch();
             openInSide();
         },
@@ -306,22 +313,7 @@ void PdfService::startEngine() {
                 if (searchGeneration != m_searchGeneration || documentGeneration != m_documentGeneration)
                     return;
                 m_searching = false;
-                // Hits on a slide count in its points; those in notes are not the slides' text.
-                QList<SearchHit> onSlides;
-                for (const SearchHit &hit : hits) {
-                    const int slide = m_layout.slideOf(hit.page);
-                    if (slide < 0)
-                        continue;
-                    SearchHit mapped{slide, {}, hit.context};
-                    for (const QRectF &r : hit.rectangles) {
-                        if (const std::optional<QRectF> on =
-                                m_layout.toSlide(hit.page, r, m_pageSizes.at(hit.page)))
-                            mapped.rectangles.append(*on);
-                    }
-                    if (!mapped.rectangles.isEmpty() || hit.rectangles.isEmpty())
-                        onSlides.append(mapped);
-                }
-                Q_EMIT searchFinished(onSlides, truncated);
+                Q_EMIT searchFinished(slideHits(hits), truncated);
             });
     connect(engine, &EngineProcess::outlineRead, this,
             [this](qint64 generation, const QList<OutlineEntry> &entries) {
@@ -655,6 +647,24 @@ void PdfService::setPageNotesUsed(bool used) {
     m_reloading = false;
 }
 
+// Hits on a slide count in its points; those in notes are not the slides' text.
+QList<SearchHit> PdfService::slideHits(const QList<SearchHit> &hits) const {
+    QList<SearchHit> onSlides;
+    for (const SearchHit &hit : hits) {
+        const int slide = m_layout.slideOf(hit.page);
+        if (slide < 0)
+            continue;
+        SearchHit mapped{slide, {}, hit.context};
+        for (const QRectF &r : hit.rectangles) {
+            if (const std::optional<QRectF> on = m_layout.toSlide(hit.page, r, m_pageSizes.at(hit.page)))
+                mapped.rectangles.append(*on);
+        }
+        if (!mapped.rectangles.isEmpty() || hit.rectangles.isEmpty())
+            onSlides.append(mapped);
+    }
+    return onSlides;
+}
+
 void PdfService::layOut() {
     const bool facts = m_factsGeneration == m_documentGeneration;
     m_labels = facts ? m_factsLabels : QStringList();
@@ -840,7 +850,12 @@ void PdfService::onLoadFinished(qint64 generation, const QList<QSizeF> &sizes, i
     if (std::exchange(m_restoring, false)) {
         if (code == LoadNone && !sizes.isEmpty()) {
             // The file changed since it was first opened: consumers must ask for its pages anew.
-            if (m_changed || sizes != m_pageSizes) {
+            // What only the load reads (page labels that mark notes pages) may lay the slides out
+            // otherwise than the start did.
+            const bool laidOutAnew =
+                m_pageNotesUsed && m_factsGeneration == m_documentGeneration &&
+                SlideLayout::detect(sizes, m_factsLabels, m_factsNotesHalf).kind() != m_layout.kind();
+            if (m_changed || sizes != m_pageSizes || laidOutAnew) {
                 reload(sizes, false);
             } else {
                 dispatch();

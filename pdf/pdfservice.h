@@ -129,6 +129,7 @@ Q_SIGNALS:
 private:
     void onLoadFinished(qint64 generation, const QList<QSizeF> &sizes, int code);
     void layOut();
+    QList<SearchHit> slideHits(const QList<SearchHit> &hits) const;
     QList<OutlineEntry> slideOutline() const;
     void queue(const QString &channel, int slide, int page, const QSize &size, int quarterTurns, int priority,
                const QRectF &clip);
