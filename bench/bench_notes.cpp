@@ -55,7 +55,7 @@ int main(int argc, char **argv) {
     bench::setIdentity();
     QSettings settings;
     NotesRoom room(nullptr, &settings, NotesStore(dir.filePath(QStringLiteral("notes"))));
-    NotesPanel panel(&room, false);
+    NotesPanel panel(&room, nullptr, false);
     panel.resize(600, 420);
     panel.show();
     room.documentRead(dir.filePath(QStringLiteral("talk.pdf")), annotated());

@@ -15,7 +15,7 @@
 // presenter page where the operator put it, and its menu sits in the View menu.
 void MainWindow::buildNotes() {
     m_notesRoom = new NotesRoom(m_service.get(), m_settings, NotesStore(), this);
-    m_notesPanel = new NotesPanel(m_notesRoom, prefs::notesPlacement.read(*m_settings) == 1);
+    m_notesPanel = new NotesPanel(m_notesRoom, m_service.get(), prefs::notesPlacement.read(*m_settings) == 1);
     m_presenter->placeNotes(m_notesPanel, m_notesPanel->underLive());
     m_menus->addToView(m_notesPanel->menu());
     connect(m_notesPanel, &NotesPanel::placementChosen, this, [this](bool underLive) {

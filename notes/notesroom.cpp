@@ -9,6 +9,8 @@
 #include <QSettings>
 #include <QTextDocument>
 
+#include <algorithm>
+
 QString LiveNotes::plainText() const {
     if (!markdown || text.isEmpty())
         return text;
@@ -29,9 +31,17 @@ NotesRoom::NotesRoom(PdfService *service, QSettings *settings, NotesStore store,
         return;
     connect(m_service, &PdfService::notesRead, this, [this] {
         if (const DocumentNotes *notes = m_service->documentNotes())
-            documentRead(m_service->filePath(), *notes);
+            documentRead(m_service->filePath(), *notes, m_service->slideLayout());
     });
-    connect(m_service, &PdfService::closed, this, &NotesRoom::documentClosed);
+    connect(m_service, &PdfService::loaded, this, [this] {
+        if (!m_path.isEmpty() && m_path == m_service->filePath())
+            layoutChanged(m_service->slideLayout());
+    });
+    // A document read again keeps its notes up until the engine has read them anew.
+    connect(m_service, &PdfService::closed, this, [this] {
+        if (!m_service->reloading())
+            documentClosed();
+    });
 }
 
 NotesRoom::~NotesRoom() {
@@ -43,11 +53,12 @@ QString NotesRoom::documentKey(const char *prefix) const {
            QString::fromLatin1(QCryptographicHash::hash(m_path.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-QString NotesRoom::labelOf(int page) const {
-    if (page < 0)
+QString NotesRoom::labelOf(int slide) const {
+    if (slide < 0)
         return QString();
-    const QString label = page < m_labels.size() ? m_labels.at(page).trimmed() : QString();
-    return label.isEmpty() ? QString::number(page + 1) : label;
+    const int page = m_layout.documentPage(slide);
+    const QString label = page >= 0 && page < m_labels.size() ? m_labels.at(page).trimmed() : QString();
+    return label.isEmpty() ? QString::number(slide + 1) : label;
 }
 
 void NotesRoom::report(const QString &text) {
@@ -57,9 +68,12 @@ void NotesRoom::report(const QString &text) {
     Q_EMIT message(text);
 }
 
-void NotesRoom::documentRead(const QString &path, const DocumentNotes &notes) {
+void NotesRoom::documentRead(const QString &path, const DocumentNotes &notes, const SlideLayout &layout) {
     saveNow();
     m_path = path;
+    m_layout = layout.pageCount() > 0
+                   ? layout
+                   : SlideLayout::wholePages(int(std::max(notes.labels.size(), notes.annotations.size())));
     m_labels = notes.labels;
     m_annotations = notes.annotations;
     m_problem.clear();
@@ -89,14 +103,15 @@ void NotesRoom::documentRead(const QString &path, const DocumentNotes &notes) {
     if (notes.truncated)
         report(tr("Some annotations of this PDF are too long or too many; the notes show their first part."));
 
-    m_found = {NotesSource::NotesFile};
-    bool annotated = false;
-    for (const QStringList &texts : m_annotations)
-        annotated = annotated || !texts.isEmpty();
-    if (annotated)
-        m_found.append(NotesSource::Annotations);
-
-    NotesSource chosen = m_book.isEmpty() && annotated ? NotesSource::Annotations : NotesSource::NotesFile;
+    findSources();
+    // Notes the author put into the PDF win over an empty notes file; those in the pages were
+    // made for a second screen, so they win over annotations.
+    NotesSource chosen = NotesSource::NotesFile;
+    if (m_book.isEmpty()) {
+        for (NotesSource source : {NotesSource::SplitPage, NotesSource::NotesPages, NotesSource::Annotations})
+            if (chosen == NotesSource::NotesFile && m_found.contains(source))
+                chosen = source;
+    }
     if (m_settings) {
         const NotesSource stored = notessource::fromNumber(
             prefs::notesSource(documentKey(prefs::notesSourcePrefix)).read(*m_settings));
@@ -111,10 +126,45 @@ void NotesRoom::documentRead(const QString &path, const DocumentNotes &notes) {
     Q_EMIT liveNotesChanged();
 }
 
+void NotesRoom::findSources() {
+    m_found = {NotesSource::NotesFile};
+    bool annotated = false;
+    for (const QStringList &texts : m_annotations)
+        annotated = annotated || !texts.isEmpty();
+    if (annotated)
+        m_found.append(NotesSource::Annotations);
+    switch (m_layout.kind()) {
+    case SlideLayout::Kind::NotesRight:
+    case SlideLayout::Kind::NotesLeft:
+    case SlideLayout::Kind::NotesBelow:
+    case SlideLayout::Kind::NotesAbove:
+        m_found.append(NotesSource::SplitPage);
+        break;
+    case SlideLayout::Kind::NotesPages:
+        m_found.append(NotesSource::NotesPages);
+        break;
+    case SlideLayout::Kind::WholePages:
+        break;
+    }
+}
+
+void NotesRoom::layoutChanged(const SlideLayout &layout) {
+    if (m_path.isEmpty())
+        return;
+    m_layout = layout;
+    findSources();
+    if (!m_found.contains(m_source))
+        m_source = NotesSource::NotesFile;
+    updateBanner();
+    Q_EMIT sourcesChanged();
+    Q_EMIT liveNotesChanged();
+}
+
 void NotesRoom::documentClosed() {
     saveNow();
     const bool had = !m_path.isEmpty();
     m_path.clear();
+    m_layout = SlideLayout();
     m_labels.clear();
     m_annotations.clear();
     m_book = NotesBook();
@@ -177,8 +227,8 @@ LiveNotes NotesRoom::liveNotes() const {
         live.markdown = true;
         break;
     case NotesSource::Annotations:
-        if (live.page < m_annotations.size())
-            live.text = m_annotations.at(live.page).join(QLatin1String("\n\n"));
+        if (const int page = m_layout.documentPage(live.page); page >= 0 && page < m_annotations.size())
+            live.text = m_annotations.at(page).join(QLatin1String("\n\n"));
         break;
     case NotesSource::None:
     case NotesSource::SplitPage:

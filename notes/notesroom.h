@@ -3,6 +3,7 @@
 #include "notes/notesbook.h"
 #include "notes/notessource.h"
 #include "notes/notesstore.h"
+#include "pdf/slidelayout.h"
 
 #include <QList>
 #include <QObject>
@@ -16,9 +17,10 @@ struct DocumentNotes;
 // The notes of the live slide, as the desk, a stage display or a phone shows them.
 struct LiveNotes {
     NotesSource source = NotesSource::None;
-    // The live page (0-based), -1 without one.
+    // The live slide (0-based, as the show counts them), -1 without one.
     int page = -1;
-    // The text for the text sources, empty for the others.
+    // The text for the text sources, empty for the others: the notes the document keeps in its
+    // pages are a part of a page, which the service renders (PdfService::renderNotes).
     QString text;
     // The text is light Markdown (the operator's notes file), else plain (annotations).
     bool markdown = false;
@@ -72,8 +74,11 @@ public:
     void biggerText();
     void smallerText();
 
-    // What the engine read of the document at path; the service's notesRead leads here.
-    void documentRead(const QString &path, const DocumentNotes &notes);
+    // What the engine read of the document at path, whose pages hold its slides as layout says
+    // (by default every page a slide); the service's notesRead leads here.
+    void documentRead(const QString &path, const DocumentNotes &notes, const SlideLayout &layout = {});
+    // The pages of the open document were laid out anew (read again, or page notes turned off).
+    void layoutChanged(const SlideLayout &layout);
     // The document closed: what was written is saved and the notes are gone.
     void documentClosed();
 
@@ -87,7 +92,8 @@ Q_SIGNALS:
     void message(const QString &text);
 
 private:
-    QString labelOf(int page) const;
+    QString labelOf(int slide) const;
+    void findSources();
     QString documentKey(const char *prefix) const;
     void updateBanner();
     void setTextSize(int points);
@@ -98,6 +104,8 @@ private:
     NotesStore m_store;
 
     QString m_path;
+    SlideLayout m_layout;
+    // Per page of the document, not per slide.
     QStringList m_labels;
     QList<QStringList> m_annotations;
     NotesBook m_book;

@@ -1,6 +1,9 @@
 #include "notesdesk/notespanel.h"
 
 #include "notes/notesroom.h"
+#include "pdf/pdfservice.h"
+#include "pdf/renderchannels.h"
+#include "settings/preferences.h"
 #include "widgets/theme.h"
 
 #include <QActionGroup>
@@ -8,6 +11,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -28,9 +33,10 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, 
 
 } // namespace
 
-NotesPanel::NotesPanel(NotesRoom *room, bool underLive, QWidget *parent)
+NotesPanel::NotesPanel(NotesRoom *room, PdfService *service, bool underLive, QWidget *parent)
     : QWidget(parent)
     , m_room(room)
+    , m_service(service)
     , m_underLive(underLive) {
     setObjectName(QStringLiteral("notesPanel"));
     build();
@@ -38,6 +44,9 @@ NotesPanel::NotesPanel(NotesRoom *room, bool underLive, QWidget *parent)
     connect(m_room, &NotesRoom::liveNotesChanged, this, &NotesPanel::refresh);
     connect(m_room, &NotesRoom::sourcesChanged, this, &NotesPanel::refreshSources);
     connect(m_room, &NotesRoom::textSizeChanged, this, &NotesPanel::applyTextSize);
+    if (m_service)
+        m_service->subscribe(channels::notes, this,
+                             [this](int slide, const QImage &image) { showPicture(slide, image); });
     applyTextSize(m_room->textSize());
     refreshSources();
     refresh();
@@ -87,6 +96,19 @@ void NotesPanel::build() {
     // A clicker's page keys still move the slides while the operator writes here.
     m_editor->setProperty("pageKeysToShow", true);
     m_stack->addWidget(m_editor);
+    m_pictureArea = new QScrollArea(m_stack);
+    m_pictureArea->setObjectName(QStringLiteral("notesPicture"));
+    m_pictureArea->setFocusPolicy(Qt::NoFocus);
+    m_pictureArea->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // The picture is drawn for the viewport's width, which a scroll bar that comes and goes with
+    // the picture's height would change again.
+    m_pictureArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_picture = new QLabel(m_pictureArea);
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_picture->setStyleSheet(QStringLiteral("color:%1;").arg(theme::css(theme::muted)));
+    m_pictureArea->setWidget(m_picture);
+    m_pictureArea->setWidgetResizable(false);
+    m_stack->addWidget(m_pictureArea);
     layout->addWidget(m_stack, 1);
 
     connect(m_smaller, &QToolButton::clicked, m_room, &NotesRoom::smallerText);
@@ -147,6 +169,53 @@ void NotesPanel::applyTextSize(int points) {
     const QString size = QStringLiteral("font-size:%1pt;").arg(points);
     m_view->setStyleSheet(size);
     m_editor->setStyleSheet(size);
+    askForPicture();
+}
+
+QImage NotesPanel::picture() const {
+    if (m_stack->currentWidget() != m_pictureArea)
+        return {};
+    return m_picture->pixmap().toImage();
+}
+
+// At the default text size the notes part fills the panel's width; a bigger size enlarges it by
+// as much as it enlarges text, and the panel scrolls. Smaller than the width it never gets.
+void NotesPanel::askForPicture() {
+    const LiveNotes live = m_room->liveNotes();
+    if (!m_service || notessource::isText(live.source) || live.source == NotesSource::None || live.page < 0)
+        return;
+    const int fallback = prefs::notesTextSize(QString()).fallback();
+    const double zoom = std::max(1.0, double(m_room->textSize()) / fallback);
+    const qreal ratio = devicePixelRatioF();
+    const int width = qRound(m_pictureArea->viewport()->width() * zoom * ratio);
+    if (width <= 0 || (live.page == m_askedSlide && width == m_askedWidth))
+        return;
+    m_askedSlide = live.page;
+    m_askedWidth = width;
+    // As wide as asked, as high as the notes part is for that width.
+    m_service->renderNotes(QString(channels::notes.name), live.page, QSize(width, width * 8),
+                           channels::notes.priority);
+}
+
+void NotesPanel::showPicture(int slide, const QImage &image) {
+    if (slide != m_room->liveNotes().page)
+        return;
+    if (image.isNull()) {
+        m_picture->setPixmap(QPixmap());
+        m_picture->setText(tr("No notes for this slide."));
+        m_picture->adjustSize();
+        return;
+    }
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(devicePixelRatioF());
+    m_picture->setText(QString());
+    m_picture->setPixmap(pixmap);
+    m_picture->resize(pixmap.deviceIndependentSize().toSize());
+}
+
+void NotesPanel::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    askForPicture();
 }
 
 void NotesPanel::setEditing(bool editing) {
@@ -178,6 +247,23 @@ void NotesPanel::refresh() {
         m_shownPage = live.page;
         return;
     }
+    if (!notessource::isText(live.source) && live.source != NotesSource::None) {
+        m_shownPage = -2;
+        if (m_stack->currentWidget() != m_pictureArea) {
+            m_stack->setCurrentWidget(m_pictureArea);
+            m_askedSlide = -1;
+        }
+        if (live.page != m_askedSlide)
+            m_pictureArea->verticalScrollBar()->setValue(0);
+        askForPicture();
+        return;
+    }
+    if (m_stack->currentWidget() == m_pictureArea) {
+        m_stack->setCurrentWidget(m_view);
+        m_askedSlide = -1;
+        if (m_service)
+            m_service->cancel(QString(channels::notes.name));
+    }
     if (live.page == m_shownPage && live.text == m_shownText && live.markdown == m_shownMarkdown)
         return;
     const bool samePage = live.page == m_shownPage;
@@ -193,9 +279,11 @@ void NotesPanel::refresh() {
 }
 
 void NotesPanel::scrollNotes(int direction) {
-    QAbstractScrollArea *area = m_stack->currentWidget() == m_editor
-                                    ? static_cast<QAbstractScrollArea *>(m_editor)
-                                    : static_cast<QAbstractScrollArea *>(m_view);
+    QAbstractScrollArea *area = m_view;
+    if (m_stack->currentWidget() == m_editor)
+        area = m_editor;
+    else if (m_stack->currentWidget() == m_pictureArea)
+        area = m_pictureArea;
     QScrollBar *bar = area->verticalScrollBar();
     // Most of a screenful, so the line read last stays in sight.
     const int step = qMax(1, area->viewport()->height() * 4 / 5);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 class NotesRoom;
+class PdfService;
 class QLabel;
+class QScrollArea;
 class QMenu;
 class QPlainTextEdit;
 class QStackedWidget;
@@ -14,13 +17,17 @@ class QToolButton;
 // source in use, the notes in the size the operator chose (scrolling when they are long), and the
 // operator's own notes file, written here while the show goes on. Its menu chooses the source,
 // where the panel stands and the size of the text.
+//
+// Notes the document keeps in its pages are shown as the part of the page that holds them,
+// rendered sharp at the panel's width (times the text size against its default): beamer's notes
+// are typeset, with formulas, lists and pictures, which the page's text alone would lose.
 class NotesPanel final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NotesPanel)
 
 public:
-    // room must outlive the panel.
-    NotesPanel(NotesRoom *room, bool underLive, QWidget *parent = nullptr);
+    // room and service (which renders the notes kept in pages; may be null) must outlive the panel.
+    NotesPanel(NotesRoom *room, PdfService *service, bool underLive, QWidget *parent = nullptr);
 
     QMenu *menu() const { return m_menu; }
     bool underLive() const { return m_underLive; }
@@ -31,10 +38,15 @@ public:
 
     QTextBrowser *view() const { return m_view; }
     QPlainTextEdit *editor() const { return m_editor; }
+    // The notes kept in the pages, as rendered; null while another source is shown.
+    QImage picture() const;
 
 Q_SIGNALS:
     // The operator moved the panel: under LIVE, or beside NEXT.
     void placementChosen(bool underLive);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void build();
@@ -42,8 +54,11 @@ private:
     void refreshSources();
     void applyTextSize(int points);
     void setEditing(bool editing);
+    void askForPicture();
+    void showPicture(int slide, const QImage &image);
 
     NotesRoom *m_room;
+    PdfService *m_service;
     bool m_underLive;
     QLabel *m_banner = nullptr;
     QLabel *m_problem = nullptr;
@@ -53,6 +68,11 @@ private:
     QStackedWidget *m_stack = nullptr;
     QTextBrowser *m_view = nullptr;
     QPlainTextEdit *m_editor = nullptr;
+    QScrollArea *m_pictureArea = nullptr;
+    QLabel *m_picture = nullptr;
+    // The slide and pixel width of the picture asked for last, so a page turn asks once.
+    int m_askedSlide = -1;
+    int m_askedWidth = 0;
     QMenu *m_menu = nullptr;
     QMenu *m_sourceMenu = nullptr;
     // What the view shows, so a page turn to the same notes costs nothing.

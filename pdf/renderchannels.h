@@ -42,6 +42,9 @@ inline constexpr RenderChannel remote{QLatin1String("remote"), 35};
 // The part of the live page the pointer zooms into, at the output's resolution: right after the
 // live page itself, which the zoom lies over.
 inline constexpr RenderChannel zoom{QLatin1String("zoom"), 95};
+// The live slide's notes that the document keeps in its pages, on the desk's notes panel: right
+// after NEXT, which the operator reads first.
+inline constexpr RenderChannel notes{QLatin1String("notes"), 38};
 // The next slide on the stage display.
 inline constexpr RenderChannel stageNext{QLatin1String("stage"), 35};
 inline constexpr RenderChannel reader{QLatin1String("reader"), 30};

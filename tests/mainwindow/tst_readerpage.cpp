@@ -123,8 +123,12 @@ private Q_SLOTS:
         QCOMPARE(zoomLabel()->text(), QStringLiteral("800%"));
         fit->setCurrentIndex(1);
         QVERIFY(zoomLabel()->text() != QStringLiteral("800%"));
-        QVERIFY(qAbs(canvas->width() - (m_window->findChild<QScrollArea *>()->viewport()->width() - 20)) <=
-                1);
+        // The reader's own scroll area, not another one of the window's.
+        QScrollArea *area = nullptr;
+        for (QWidget *inside = canvas; inside && !area; inside = inside->parentWidget())
+            area = qobject_cast<QScrollArea *>(inside);
+        QVERIFY(area);
+        QVERIFY(qAbs(canvas->width() - (area->viewport()->width() - 20)) <= 1);
     }
 
     void rotationRendersTheTurnedPage() {

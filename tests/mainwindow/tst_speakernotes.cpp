@@ -1,5 +1,6 @@
 // The speaker notes on the desk: the live slide's notes, written and read in the control window,
 // scrolled by the clicker, placed where the operator wants them.
+#include "input/action.h"
 #include "mainwindow/mainwindow.h"
 #include "notes/notesroom.h"
 #include "notes/notesstore.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -28,6 +30,8 @@
 #include <memory>
 
 using namespace windowtesting;
+
+Q_DECLARE_METATYPE(testpdf::NotesSide)
 
 namespace {
 
@@ -197,6 +201,65 @@ private Q_SLOTS:
                  QStringLiteral("liveNotesSplitter"));
         QCOMPARE(again->notesRoom()->textSize(), 20);
         QVERIFY(viewItem(again, QStringLiteral("Notes under LIVE"))->isChecked());
+    }
+
+    // Notes a deck keeps in its pages come to the panel as the part of the page that holds them,
+    // rendered sharp at the panel's width: never the slide, the next slide's on a page turn, larger
+    // with a bigger text size, and left for another source by the menu, which the document keeps.
+    void notesKeptInPagesShowOnTheDesk_data() {
+        QTest::addColumn<testpdf::NotesSide>("side");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("right") << testpdf::NotesSide::Right << QStringLiteral("Notes beside the slides");
+        QTest::newRow("below") << testpdf::NotesSide::Bottom << QStringLiteral("Notes beside the slides");
+        QTest::newRow("pages") << testpdf::NotesSide::PagesAfter << QStringLiteral("Notes pages");
+    }
+    void notesKeptInPagesShowOnTheDesk() {
+        QFETCH(testpdf::NotesSide, side);
+        QFETCH(QString, source);
+        const QString deck = m_dir.filePath(QStringLiteral("split-%1.pdf").arg(int(side)));
+        QVERIFY(testpdf::writeNotesDeck(deck, 3, side));
+        {
+            MainWindow *window = open(deck);
+            QVERIFY(window);
+            QVERIFY(child<QLabel>(window, "notesBanner")->text().contains(source));
+            auto *panel = child<NotesPanel>(window, "notesPanel");
+            QTRY_VERIFY(!panel->picture().isNull());
+            const auto isNotes = [](const QImage &image) {
+                const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+                int paper = 0, slide = 0;
+                for (int y = 0; y < rgb.height(); y += 4)
+                    for (int x = 0; x < rgb.width(); x += 4) {
+                        const QRgb pixel = rgb.pixel(x, y) & 0xffffffu;
+                        paper += pixel == testpdf::NotesColour;
+                        slide += pixel == testpdf::SlideColour;
+                    }
+                // The black marker in the top left corner, on paper, and nothing of the slide.
+                return slide == 0 && paper > (rgb.width() / 4) * (rgb.height() / 4) / 2 &&
+                       qGray(rgb.pixel(2, 2)) < 40;
+            };
+            const QImage first = panel->picture();
+            QVERIFY(isNotes(first));
+            // Sharp: drawn at the panel's own width, not scaled from a smaller render.
+            QCOMPARE(first.width(), qRound(child<QScrollArea>(window, "notesPicture")->viewport()->width() *
+                                           panel->devicePixelRatioF()));
+            window->dispatchAction(Action::NextSlide);
+            QTRY_VERIFY(!panel->picture().isNull() && panel->picture() != first);
+            QVERIFY(isNotes(panel->picture()));
+            const int width = panel->picture().width();
+            child<QToolButton>(window, "notesBigger")->click();
+            QTRY_VERIFY(panel->picture().width() > width);
+            viewItem(window, QStringLiteral("My notes file"))->trigger();
+            QTRY_VERIFY(panel->picture().isNull());
+            QVERIFY(view(window)->isVisible());
+            QVERIFY(child<QLabel>(window, "notesBanner")->text().contains(source));
+        }
+        m_window.reset();
+        MainWindow *again = open(deck);
+        QVERIFY(again);
+        QCOMPARE(again->notesRoom()->source(), NotesSource::NotesFile);
+        QVERIFY(child<NotesPanel>(again, "notesPanel")->picture().isNull());
+        viewItem(again, source)->trigger();
+        QTRY_VERIFY(!child<NotesPanel>(again, "notesPanel")->picture().isNull());
     }
 
     // The menu chooses another source, and the choice is the document's from then on.

@@ -166,6 +166,41 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(store.fileFor(kHash)));
     }
 
+    // Slides are what the show counts; labels and annotations belong to the document's pages. A deck
+    // with notes pages after its slides finds them as a source and prefers them to annotations; a
+    // layout read again without them falls back to the notes file.
+    void slidesOfADeckWithNotesPages() {
+        QSettings settings;
+        DocumentNotes notes;
+        notes.contentHash = kHash;
+        notes.labels = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("notes A"),
+                        QStringLiteral("notes B")};
+        notes.annotations = {{QStringLiteral("on A")}, {QStringLiteral("on B")}, {}, {}};
+        const QList<QSizeF> sizes{{400, 300}, {400, 300}, {300, 424}, {300, 424}};
+        const SlideLayout layout = SlideLayout::detect(sizes, notes.labels);
+        QCOMPARE(layout.kind(), SlideLayout::Kind::NotesPages);
+        NotesRoom room(nullptr, &settings, freshStore());
+        room.documentRead(m_pdf, notes, layout);
+        QCOMPARE(room.foundSources(), (QList<NotesSource>{NotesSource::NotesFile, NotesSource::Annotations,
+                                                          NotesSource::NotesPages}));
+        QCOMPARE(room.source(), NotesSource::NotesPages);
+        QVERIFY(room.liveNotes().text.isEmpty());
+        room.setLivePage(1);
+        room.chooseSource(NotesSource::Annotations);
+        QCOMPARE(room.liveNotes().text, QStringLiteral("on B"));
+        room.setWrittenText(QStringLiteral("for B"));
+        QCOMPARE(room.book().text(QStringLiteral("B")), QStringLiteral("for B"));
+
+        room.chooseSource(NotesSource::NotesPages);
+        room.layoutChanged(SlideLayout::wholePages(4));
+        QVERIFY(!room.foundSources().contains(NotesSource::NotesPages));
+        QCOMPARE(room.source(), NotesSource::NotesFile);
+        room.setLivePage(2);
+        QCOMPARE(room.liveNotes().text, QString());
+        room.setLivePage(1);
+        QCOMPARE(room.liveNotes().text, QStringLiteral("for B"));
+    }
+
     // Bad input costs the notes it touches, with a clear message; the rest goes on.
     void badInputIsReported() {
         QSettings settings;
