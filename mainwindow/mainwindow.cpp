@@ -6,6 +6,7 @@
 #include "mainwindow/playlistroom.h"
 #include "mainwindow/presenterpage.h"
 #include "mainwindow/readerpage.h"
+#include "mainwindow/remoteroom.h"
 #include "mainwindow/setupdialog.h"
 #include "mainwindow/timingroom.h"
 #include "mainwindow/updatecontroller.h"
@@ -261,6 +262,7 @@ void MainWindow::followShow(const ShowState &state) {
     m_thumbnails->setLivePage(presenter || state.outputVisible || !state.loaded() ? state.shown
                                                                                   : m_reader->currentPage());
     m_stage->setNextFile(m_playlist->place().nextFile);
+    m_remote->setPlaylistPlace(m_playlist->place());
     m_outputControl->refreshDisplayInfo();
 }
 

@@ -114,8 +114,9 @@ void MainWindow::buildUi() {
     m_rootSplitter->setSizes({205, 1075});
 
     buildMenus();
-    buildDialogs();
+    // The phone remote's room, among the dialogs, shows the notes too.
     buildNotes();
+    buildDialogs();
 }
 
 void MainWindow::buildToolBar() {

@@ -89,7 +89,7 @@ void MainWindow::buildMenus() {
 void MainWindow::buildDialogs() {
     m_setup = new SetupDialog(m_settings, this);
     m_remote = new RemoteRoom(m_show.get(), m_presenter->liveCanvas(), m_countdown, pace(), m_pointer,
-                              m_service.get(), m_router, m_settings, this);
+                              m_notesRoom, m_service.get(), m_router, m_settings, this);
     buildKeyHints();
 }
 

@@ -1,6 +1,7 @@
 #include "mainwindow/remoteroom.h"
 
 #include "input/inputrouter.h"
+#include "notes/notesroom.h"
 #include "pdf/pdfservice.h"
 #include "pdf/renderchannels.h"
 #include "pointer/slidepointer.h"
@@ -15,6 +16,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,14 +31,15 @@
 #include <QVBoxLayout>
 
 RemoteRoom::RemoteRoom(Show *show, const PageCanvas *live, Countdown *countdown, const Pace *pace,
-                       SlidePointer *pointer, PdfService *service, InputRouter *router, QSettings *settings,
-                       QMainWindow *window)
+                       SlidePointer *pointer, const NotesRoom *notes, PdfService *service,
+                       InputRouter *router, QSettings *settings, QMainWindow *window)
     : QObject(window)
     , m_show(show)
     , m_live(live)
     , m_countdown(countdown)
     , m_pace(pace)
     , m_pointer(pointer)
+    , m_notes(notes)
     , m_service(service)
     , m_router(router)
     , m_settings(settings)
@@ -71,6 +74,12 @@ RemoteRoom::RemoteRoom(Show *show, const PageCanvas *live, Countdown *countdown,
         if (m_server->isRunning() && page == m_nextPage)
             m_server->setNextImage(image);
     });
+    connect(
+        m_service, &PdfService::renderedAhead, this, [this](const QString &path, int, const QImage &image) {
+            if (m_server->isRunning() && !m_aheadPath.isEmpty() && QFileInfo(path) == QFileInfo(m_aheadPath))
+                m_server->setNextImage(image);
+        });
+    connect(m_notes, &NotesRoom::liveNotesChanged, this, &RemoteRoom::sendNotes);
     m_tick.setInterval(250);
     connect(&m_tick, &QTimer::timeout, this, [this] {
         sendStatus();
@@ -204,6 +213,7 @@ void RemoteRoom::toggleServer() {
     m_server->setLiveImage(m_live->image());
     m_nextKey.clear();
     sendStatus();
+    sendNotes();
 }
 
 void RemoteRoom::refreshDialog() {
@@ -276,10 +286,14 @@ void RemoteRoom::sendStatus() {
     status.blackout = m_show->blackout();
     const int base = presentation->currentPage() != -1 ? presentation->currentPage() : status.live;
     const bool hasNext = base >= 0 && base + 1 < status.pages;
+    // On the last slide the playlist goes on with the next file, as the desk's NEXT says.
+    const QString aheadPath = !hasNext && status.pages > 0 ? m_place.nextFilePath : QString();
     if (hasNext)
         status.next = QString::number(base + 2);
+    else if (status.pages == 0)
+        status.next = QStringLiteral("-");
     else
-        status.next = status.pages > 0 ? tr("END") : QStringLiteral("-");
+        status.next = m_place.nextFile > 0 ? tr("FILE %1").arg(m_place.nextFile) : tr("END");
     const Countdown::Display display = m_countdown->display();
     status.countdown = display.text;
     status.warning = display.warning;
@@ -300,7 +314,22 @@ void RemoteRoom::sendStatus() {
         status.paceState = QStringLiteral("behind");
     status.laser = m_pointer->tool() == SlidePointer::Tool::Laser;
     m_server->setStatus(status);
-    requestNextPicture(hasNext ? base + 1 : -1);
+    if (aheadPath.isEmpty())
+        requestNextPicture(hasNext ? base + 1 : -1);
+    else
+        requestNextFilePicture(aheadPath);
+}
+
+void RemoteRoom::setPlaylistPlace(const PlaylistPlace &place) {
+    if (place == m_place)
+        return;
+    m_place = place;
+    sendStatus();
+}
+
+void RemoteRoom::sendNotes() {
+    if (m_server->isRunning())
+        m_server->setNotes(m_notes->liveNotes().plainText());
 }
 
 // The devices' NEXT is rendered for them, small, below everything the control window and the
@@ -311,6 +340,7 @@ void RemoteRoom::requestNextPicture(int page) {
         return;
     m_nextKey = key;
     m_nextPage = page;
+    m_aheadPath.clear();
     if (page < 0) {
         m_service->cancel(channels::remote.name);
         m_server->setNextImage(QImage());
@@ -321,4 +351,18 @@ void RemoteRoom::requestNextPicture(int page) {
                            .toSize()
                            .expandedTo(QSize(1, 1));
     m_service->render(channels::remote.name, page, size, 0, channels::remote.priority);
+}
+
+// The next file's first slide, as the output will show it: rendered beside the open document, the
+// very frame the desk's NEXT asks for, so that the two share one render.
+void RemoteRoom::requestNextFilePicture(const QString &path) {
+    const QString key = QStringLiteral("file:") + path;
+    if (key == m_nextKey)
+        return;
+    m_nextKey = key;
+    m_nextPage = -1;
+    m_aheadPath = path;
+    m_service->cancel(channels::remote.name);
+    m_server->setNextImage(QImage());
+    m_show->renderFileAhead(path);
 }

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "mainwindow/playlistplace.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 class Countdown;
 class InputRouter;
+class NotesRoom;
 class PageCanvas;
-class Pace;
 class Pace;
 class PdfService;
 class QComboBox;
@@ -21,7 +23,6 @@ class QSpinBox;
 class RemoteServer;
 class Show;
 class SlidePointer;
-class SlidePointer;
 
 // A phone or a browser as the remote: the "Phone remote" dialog that starts and stops the server on
 // the network and port the operator picks, shows its address as a QR code with the pairing code and
@@ -34,15 +35,18 @@ class RemoteRoom final : public QObject {
 public:
     // Everything given must outlive the room; the dialog and the indicator belong to window.
     // live is the control window's LIVE canvas, whose frame the devices get when the server starts;
-    // a drag on a device's LIVE moves pointer.
+    // a drag on a device's LIVE moves pointer; notes gives the live slide's notes to paired devices.
     RemoteRoom(Show *show, const PageCanvas *live, Countdown *countdown, const Pace *pace,
-               SlidePointer *pointer, PdfService *service, InputRouter *router, QSettings *settings,
-               QMainWindow *window);
+               SlidePointer *pointer, const NotesRoom *notes, PdfService *service, InputRouter *router,
+               QSettings *settings, QMainWindow *window);
     ~RemoteRoom() override;
 
     void showDialog();
     RemoteServer *server() const { return m_server; }
     QDialog *dialog() const { return m_dialog; }
+    // Where the open document stands in the playlist: on its last slide the devices' NEXT shows the
+    // next file's first slide, as the desk's does.
+    void setPlaylistPlace(const PlaylistPlace &place);
 
 private:
     void buildDialog(QMainWindow *window);
@@ -52,13 +56,16 @@ private:
     void refreshDevices();
     void refreshLock();
     void sendStatus();
+    void sendNotes();
     void requestNextPicture(int page);
+    void requestNextFilePicture(const QString &path);
 
     Show *m_show;
     const PageCanvas *m_live;
     Countdown *m_countdown;
     const Pace *m_pace;
     SlidePointer *m_pointer;
+    const NotesRoom *m_notes;
     PdfService *m_service;
     InputRouter *m_router;
     QSettings *m_settings;
@@ -77,8 +84,11 @@ private:
     QPushButton *m_indicator = nullptr;
     // While the server runs: the countdown's seconds, and the pairing lock, counting down.
     QTimer m_tick;
-    // The page the devices' NEXT shows, -1 when there is none, and that page with its document.
+    PlaylistPlace m_place;
+    // The page the devices' NEXT shows, -1 when there is none, and that page with its document; or
+    // on a file's last slide the next file, whose first slide NEXT shows.
     int m_nextPage = -1;
     QString m_nextKey;
+    QString m_aheadPath;
     bool m_showingLock = false;
 };

@@ -135,6 +135,10 @@ QByteArray statusJson(const RemoteStatus &status) {
     });
 }
 
+QByteArray notesJson(const QString &text) {
+    return compact({{QLatin1String("type"), QLatin1String("notes")}, {QLatin1String("text"), text}});
+}
+
 class Encode final : public QRunnable {
 public:
     Encode(QImage image, std::function<void(QByteArray)> done)
@@ -176,7 +180,8 @@ struct RemoteServer::Client {
 
 RemoteServer::RemoteServer(QObject *parent)
     : QObject(parent)
-    , m_statusJson(statusJson(m_status)) {
+    , m_statusJson(statusJson(m_status))
+    , m_notesJson(notesJson(m_notes)) {
     initRemoteResources();
     // One picture at a time, on a thread of its own: the raster engine's helpers in the global
     // pool stay free for painting the output.
@@ -239,6 +244,8 @@ void RemoteServer::stop() {
     m_webSockets.reset();
     m_tcp.reset();
     m_pairing.restart();
+    m_notes.clear();
+    m_notesJson = notesJson(m_notes);
     m_live.encoded.clear();
     m_next.encoded.clear();
     ++m_live.generation;
@@ -412,6 +419,8 @@ QByteArray RemoteServer::pageHtml() const {
         {"{{offline}}", tr("Not connected. Trying again…")},
         {"{{live}}", tr("LIVE")},
         {"{{next}}", tr("NEXT")},
+        {"{{notes}}", tr("NOTES")},
+        {"{{noNotes}}", tr("No notes for this slide.")},
         {"{{previousButton}}", tr("Previous")},
         {"{{nextButton}}", tr("Next")},
         {"{{blackoutButton}}", tr("Blackout")},
@@ -543,6 +552,7 @@ void RemoteServer::admit(Client *client, const Pairing::Device &device) {
     client->device = device.id;
     client->hello.stop();
     sendStatus(client->socket);
+    sendJson(client->socket, m_notesJson);
     for (Picture which : {Picture::Live, Picture::Next}) {
         PictureState &state = picture(which);
         if (!state.encoded.isEmpty())
@@ -600,9 +610,21 @@ void RemoteServer::setStatus(const RemoteStatus &status) {
         return;
     m_status = status;
     m_statusJson = statusJson(status);
+    sendToPaired(m_statusJson);
+}
+
+void RemoteServer::setNotes(const QString &text) {
+    if (text == m_notes)
+        return;
+    m_notes = text;
+    m_notesJson = notesJson(text);
+    sendToPaired(m_notesJson);
+}
+
+void RemoteServer::sendToPaired(const QByteArray &json) {
     for (Client *client : std::as_const(m_clients))
         if (client->device != 0)
-            sendJson(client->socket, m_statusJson);
+            sendJson(client->socket, json);
 }
 
 void RemoteServer::sendStatus(QWebSocket *socket) {

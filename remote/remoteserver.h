@@ -86,6 +86,9 @@ public:
     // What paired devices show; sent to them when it changes.
     void setStatus(const RemoteStatus &status);
     const RemoteStatus &status() const { return m_status; }
+    // The live slide's speaker notes as plain text, empty when it has none; sent to paired devices
+    // when they change. The page shows them as text, never as markup.
+    void setNotes(const QString &text);
     // The pictures for LIVE and NEXT; a null image clears one. They are made small and encoded away
     // from the GUI thread, and only while a device is paired.
     void setLiveImage(const QImage &image);
@@ -127,6 +130,7 @@ private:
     void admit(Client *client, const Pairing::Device &device);
     void sendJson(QWebSocket *socket, const QByteArray &json);
     void sendStatus(QWebSocket *socket);
+    void sendToPaired(const QByteArray &json);
     void sendPicture(QWebSocket *socket, Picture which);
     void setPicture(Picture which, const QImage &image);
     void encodePicture(Picture which);
@@ -147,6 +151,8 @@ private:
     QHash<QWebSocket *, Client *> m_clients;
     RemoteStatus m_status;
     QByteArray m_statusJson;
+    QString m_notes;
+    QByteArray m_notesJson;
     PictureState m_live;
     PictureState m_next;
     QThreadPool m_encoder;

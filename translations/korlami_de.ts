@@ -1823,6 +1823,10 @@ Die Präsentation bleibt bei der aktuellen Datei.</translation>
         <source>END</source>
         <translation>ENDE</translation>
     </message>
+    <message>
+        <source>FILE %1</source>
+        <translation>DATEI %1</translation>
+    </message>
 </context>
 <context>
     <name>RemoteServer</name>
@@ -1869,6 +1873,14 @@ Die Präsentation bleibt bei der aktuellen Datei.</translation>
     <message>
         <source>NEXT</source>
         <translation>NÄCHSTE</translation>
+    </message>
+    <message>
+        <source>NOTES</source>
+        <translation>NOTIZEN</translation>
+    </message>
+    <message>
+        <source>No notes for this slide.</source>
+        <translation>Keine Notizen zu dieser Folie.</translation>
     </message>
     <message>
         <source>Previous</source>

@@ -1,8 +1,8 @@
 'use strict';
 // The remote page: pairs once with the code on the presenter's screen, keeps the token it gets in
-// this browser, and from then on mirrors the show and sends Next, Previous, blackout and the
-// countdown's start and pause. It reconnects by itself after the phone slept or the network
-// dropped.
+// this browser, and from then on mirrors the show and the live slide's notes and sends Next,
+// Previous, blackout and the countdown's start and pause. It reconnects by itself after the phone
+// slept or the network dropped.
 (() => {
   const tokenKey = 'korlamiRemoteToken';
   const texts = document.body.dataset;
@@ -74,6 +74,21 @@
     $('blackoutBanner').hidden = !status.blackout;
   }
 
+  // The notes are the operator's or the document's words: shown as text, never read as markup.
+  function showNotes(text) {
+    const notes = $('notesText');
+    notes.textContent = text;
+    notes.classList.toggle('empty', !text);
+    notes.scrollTop = 0;
+  }
+
+  function unpaired() {
+    forgetToken();
+    paired = false;
+    showNotes('');
+    show('pairing');
+  }
+
   function onMessage(event) {
     lastHeard = Date.now();
     if (typeof event.data !== 'string') {
@@ -94,9 +109,7 @@
       show('remote');
       break;
     case 'unknownToken':
-      forgetToken();
-      paired = false;
-      show('pairing');
+      unpaired();
       break;
     case 'wrongCode':
       $('pairMessage').textContent = texts.wrongCode.replace('%1', message.left);
@@ -106,13 +119,14 @@
       $('pairMessage').textContent = texts.locked.replace('%1', message.seconds);
       break;
     case 'dropped':
-      forgetToken();
-      paired = false;
-      show('pairing');
+      unpaired();
       $('pairMessage').textContent = texts.dropped;
       break;
     case 'status':
       showStatus(message);
+      break;
+    case 'notes':
+      showNotes(typeof message.text === 'string' ? message.text : '');
       break;
     }
   }

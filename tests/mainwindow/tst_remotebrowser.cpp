@@ -2,7 +2,9 @@
 #include "mainwindow/remoteroom.h"
 #include "presentation/presentation.h"
 #include "remote/remoteserver.h"
+#include "settings/preferences.h"
 
+#include "rawpdf.h"
 #include "testpdf.h"
 #include "windowtesting.h"
 
@@ -29,6 +31,8 @@
 namespace {
 
 constexpr char chromium[] = "/usr/bin/chromium";
+// Markup that would run if the page took the notes for HTML.
+constexpr char firstNotes[] = "Hello <img src=x onerror=\"window.injected=1\"> & <b>you</b>";
 // npm fetches Playwright from the registry; a registry this slow or away skips the test instead of
 // failing it.
 constexpr int installMs = 180000;
@@ -88,7 +92,8 @@ bool runToEnd(QProcess &process, int timeoutMs) {
 } // namespace
 
 // The phone remote in a real browser: Debian's Chromium, headless, driven by Playwright, pairs with
-// the code, presses Next and sees LIVE change, loses the network and comes back paired.
+// the code, shows the notes as text, presses Next and sees LIVE change, fits upright and on its side,
+// loses the network and comes back paired.
 class TestRemoteBrowser : public QObject {
     Q_OBJECT
 
@@ -145,12 +150,24 @@ private Q_SLOTS:
         const QString problem = installPlaywright();
         if (!problem.isEmpty())
             QSKIP(qPrintable(problem));
+        // Notes with markup on the first slide, none on the second, long ones on the third.
         m_deck = m_dir.filePath(QStringLiteral("deck.pdf"));
-        QVERIFY(testpdf::writePages(m_deck, 4, {800, 450}));
+        QByteArray longNotes = "(";
+        for (int line = 1; line <= 80; ++line)
+            longNotes += "Line " + QByteArray::number(line) + " of what to say\\r";
+        QVERIFY(rawpdf::writeAnnotated(m_deck, {{rawpdf::textNote("(" + QByteArray(firstNotes) + ")")},
+                                                {},
+                                                {rawpdf::textNote(longNotes + ")")},
+                                                {}}));
     }
 
     void pairPressNextSeeLiveChange() {
-        QSettings().clear();
+        {
+            QSettings settings;
+            settings.clear();
+            // The browser taps as soon as the page has what it waits for, faster than a thumb.
+            prefs::inputDebounceMs.write(settings, 0);
+        }
         MainWindow window;
         window.show();
         QSignalSpy ready(&window, &MainWindow::documentReady);
@@ -173,7 +190,8 @@ private Q_SLOTS:
         QProcess browser;
         browser.setProgram(m_node);
         browser.setArguments({browserFolder() + QStringLiteral("/pair-and-next.mjs"),
-                              server->pageUrl().toString(), server->pairingCode()});
+                              server->pageUrl().toString(), server->pairingCode(),
+                              QString::fromLatin1(firstNotes)});
         browser.setWorkingDirectory(browserFolder());
         browser.setProcessEnvironment(nodeEnvironment());
         browser.setProcessChannelMode(QProcess::MergedChannels);
@@ -183,8 +201,8 @@ private Q_SLOTS:
         QVERIFY2(output.contains(QLatin1String("step: Next pressed, LIVE shows slide 2")),
                  qPrintable(output));
         QVERIFY2(output.trimmed().endsWith(QLatin1String("ok")), qPrintable(output));
-        // The page stepped the show forward and, after its sleep, back.
-        QCOMPARE(window.presentation()->shownPage(), 0);
+        // The page stepped the show forward twice and, after its sleep, back once.
+        QCOMPARE(window.presentation()->shownPage(), 1);
         QCOMPARE(server->devices().size(), 1);
     }
 };

@@ -1,5 +1,8 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/remoteroom.h"
+#include "notes/notesroom.h"
+#include "playlist/playlistentry.h"
+#include "playlist/playlistfile.h"
 #include "pointer/slidepointer.h"
 #include "presentation/outputwindow.h"
 #include "presentation/presentation.h"
@@ -8,6 +11,7 @@
 #include "timer/pace.h"
 #include "timer/talkplan.h"
 
+#include "rawpdf.h"
 #include "remotedevice.h"
 #include "testpdf.h"
 #include "windowtesting.h"
@@ -16,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
 #include <QJsonArray>
 #include <QLabel>
 #include <QListWidget>
@@ -43,6 +48,17 @@ quint16 freePort() {
     return probe.serverPort();
 }
 
+// A request written as given on a connection of its own, closed once it is out: what a hostile
+// client leaves behind.
+void throwAt(quint16 port, const QByteArray &request) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (socket.waitForConnected(2000)) {
+        socket.write(request);
+        socket.waitForBytesWritten(2000);
+    }
+}
+
 bool somethingListensOn(quint16 port) {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
@@ -61,14 +77,29 @@ private:
     QString m_deck;
     std::unique_ptr<MainWindow> m_window;
 
-    MainWindow *openDeck() {
+    MainWindow *openDeck() { return open(m_deck); }
+
+    MainWindow *open(const QString &file) {
         m_window = std::make_unique<MainWindow>();
         m_window->show();
         QSignalSpy ready(m_window.get(), &MainWindow::documentReady);
-        m_window->openFile(m_deck);
+        m_window->openFile(file);
         if (!ready.wait(10000))
             return nullptr;
         return m_window.get();
+    }
+
+    // A phone paired with the running server, its first status read.
+    std::unique_ptr<Device> pairedPhone() {
+        RemoteServer *server = m_window->remote()->server();
+        auto phone = std::make_unique<Device>(QStringLiteral("http://127.0.0.1:%1").arg(server->port()));
+        if (!phone->open(server->port()))
+            return {};
+        phone->send(pairWith(server->pairingCode()));
+        phone->token = phone->waitFor(QStringLiteral("paired")).value(QLatin1String("token")).toString();
+        if (phone->token.isEmpty() || phone->waitFor(QStringLiteral("status")).isEmpty())
+            return {};
+        return phone;
     }
 
     template <typename T> T *inDialog(const char *name) const {
@@ -198,6 +229,119 @@ private Q_SLOTS:
         QVERIFY(!server->isRunning());
         QVERIFY(!indicator()->isVisible());
         QVERIFY(!somethingListensOn(port));
+    }
+
+    // The phone shows the live slide's notes as the desk does, word for word and as plain text, and
+    // follows the page turns.
+    void phoneShowsTheLiveSlidesNotes() {
+        const QString deck = m_dir.filePath(QStringLiteral("notes.pdf"));
+        QVERIFY(rawpdf::writeAnnotated(
+            deck,
+            {{rawpdf::textNote("(<b>Welcome</b> & thank \"you\")")}, {}, {rawpdf::textNote("(Demo)")}}));
+        {
+            // The phone steps faster than a thumb would.
+            QSettings settings;
+            prefs::inputDebounceMs.write(settings, 0);
+        }
+        MainWindow *window = open(deck);
+        QVERIFY(window);
+        QTRY_COMPARE(window->notesRoom()->liveNotes().text, QStringLiteral("<b>Welcome</b> & thank \"you\""));
+        QVERIFY(startOnLoopback(freePort()));
+        std::unique_ptr<Device> phone = pairedPhone();
+        QVERIFY(phone);
+        QCOMPARE(phone->waitFor(QStringLiteral("notes")).value(QLatin1String("text")).toString(),
+                 QStringLiteral("<b>Welcome</b> & thank \"you\""));
+        phone->send({{QStringLiteral("do"), QStringLiteral("next")}});
+        QCOMPARE(phone->waitFor(QStringLiteral("notes")).value(QLatin1String("text")), QJsonValue(QString()));
+        phone->send({{QStringLiteral("do"), QStringLiteral("next")}});
+        QCOMPARE(phone->waitFor(QStringLiteral("notes")).value(QLatin1String("text")).toString(),
+                 QStringLiteral("Demo"));
+        // The operator's own notes, written as Markdown on the desk, reach the phone without marks.
+        window->notesRoom()->chooseSource(NotesSource::NotesFile);
+        window->notesRoom()->setWrittenText(QStringLiteral("Ask **who** has tried it"));
+        QVERIFY(!phone
+                     ->waitUntil(QStringLiteral("notes"), QStringLiteral("text"),
+                                 QStringLiteral("Ask who has tried it"))
+                     .isEmpty());
+    }
+
+    // On a file's last slide the phone's NEXT is what the desk's NEXT is: the playlist's next file,
+    // its first slide as the picture.
+    void phoneNextShowsTheNextFileOnTheLastSlide() {
+        const QString first = m_dir.filePath(QStringLiteral("first.pdf"));
+        const QString second = m_dir.filePath(QStringLiteral("second.pdf"));
+        QVERIFY(testpdf::writePages(first, 2, {800, 450}));
+        // Upright, so that its picture tells itself from the first file's.
+        QVERIFY(testpdf::writePages(second, 2, {450, 800}));
+        const QString playlist = m_dir.filePath(QStringLiteral("talk.kplaylist"));
+        QVERIFY(writeToPlaylistFile(playlist, {{first, 0, 0, {}}, {second, 0, 0, {}}}).isEmpty());
+        {
+            // The phone steps faster than a thumb would.
+            QSettings settings;
+            prefs::inputDebounceMs.write(settings, 0);
+        }
+        MainWindow *window = open(playlist);
+        QVERIFY(window);
+        QVERIFY(startOnLoopback(freePort()));
+        std::unique_ptr<Device> phone = pairedPhone();
+        QVERIFY(phone);
+        const auto nextPicture = [&phone] {
+            for (qsizetype i = phone->pictures.size() - 1; i >= 0; --i)
+                if (phone->pictures.at(i).startsWith('N'))
+                    return QImage::fromData(phone->pictures.at(i).mid(1));
+            return QImage();
+        };
+        QTRY_VERIFY(nextPicture().width() > nextPicture().height());
+
+        phone->send({{QStringLiteral("do"), QStringLiteral("next")}});
+        QVERIFY(!phone->waitUntil(QStringLiteral("status"), QStringLiteral("next"), QStringLiteral("FILE 2"))
+                     .isEmpty());
+        QTRY_VERIFY(!nextPicture().isNull() && nextPicture().height() > nextPicture().width());
+        // And on into the next file, whose second slide NEXT shows then.
+        phone->send({{QStringLiteral("do"), QStringLiteral("next")}});
+        QVERIFY(!phone->waitUntil(QStringLiteral("status"), QStringLiteral("next"), QStringLiteral("2"))
+                     .isEmpty());
+        QTRY_COMPARE(window->presentation()->shownPage(), 0);
+    }
+
+    // Whatever strangers and broken pages on the network send, the show stays where the operator
+    // has it, and a paired phone still drives it.
+    void hostileInputLeavesTheShowAlone() {
+        MainWindow *window = openDeck();
+        QVERIFY(window);
+        const quint16 port = freePort();
+        QVERIFY(startOnLoopback(port));
+        RemoteServer *server = window->remote()->server();
+        const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(port) + "\r\n";
+        throwAt(port, "GET / HTTP/1.1\r\n" + host + "X-Long: " + QByteArray(1 << 20, 'a') + "\r\n\r\n");
+        throwAt(port, QByteArray(64 * 1024, '\n'));
+        throwAt(port, "GET /ws HTTP/1.1\r\n" + host + "Origin: http://127.0.0.1:" + QByteArray::number(port) +
+                          "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n" + QByteArray(4096, '\xff'));
+        const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        Device stranger(origin);
+        QVERIFY(stranger.open(port));
+        for (const char *text : {"{", "[1,2", "{\"do\":\"next\"}", "{\"point\":[0.5,0.5]}",
+                                 "{\"pair\":123456}", "{\"hello\":\"\"}", "{\"hello\":\"forged\"}"})
+            stranger.socket.sendTextMessage(QLatin1String(text));
+        // Both tokens are answered, so everything before them has been read.
+        QVERIFY(!stranger.waitFor(QStringLiteral("unknownToken")).isEmpty());
+        QVERIFY(!stranger.waitFor(QStringLiteral("unknownToken")).isEmpty());
+        Device flood(origin);
+        QVERIFY(flood.open(port));
+        QSignalSpy floodClosed(&flood.socket, &QWebSocket::disconnected);
+        for (int i = 0; i < 2000; ++i)
+            flood.send({{QStringLiteral("do"), QStringLiteral("blackout")}});
+        QVERIFY(floodClosed.wait(5000));
+
+        std::unique_ptr<Device> phone = pairedPhone();
+        QVERIFY(phone);
+        QCOMPARE(window->presentation()->shownPage(), 0);
+        QVERIFY(!window->presentation()->blackout());
+        QVERIFY(!window->slidePointer()->pointerShown());
+        QVERIFY(stranger.pictures.isEmpty());
+        QVERIFY(server->isRunning());
+        phone->send({{QStringLiteral("do"), QStringLiteral("next")}});
+        QTRY_COMPARE(window->presentation()->shownPage(), 1);
     }
 
     void portInUseIsSaid() {

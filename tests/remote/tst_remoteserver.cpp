@@ -69,6 +69,7 @@ private Q_SLOTS:
     void droppedDeviceMustPairAgain();
     void everyStartHasANewCodeAndNoDevices();
     void picturesGoToPairedDevicesSmall();
+    void notesGoToPairedDevicesWordForWord();
     void hostileInputLeavesTheServerWorking();
 
 private:
@@ -379,6 +380,39 @@ void RemoteServerTest::picturesGoToPairedDevicesSmall() {
     m_server->setNextImage(QImage());
     QTRY_COMPARE(device->pictures.size(), 3);
     QCOMPARE(device->pictures.last(), QByteArray("N"));
+}
+
+// The notes are the slide's words exactly: the page shows them as text, so markup in them stays
+// text. Like the show itself they reach paired devices only, and a new session starts without them.
+void RemoteServerTest::notesGoToPairedDevicesWordForWord() {
+    const QString markup = QStringLiteral("<img src=x onerror=alert(1)> & \"you\"\n  second line");
+    m_server->setNotes(markup);
+    Device stranger(origin());
+    QVERIFY(stranger.open(m_server->port()));
+    std::unique_ptr<Device> paired = pairedDevice();
+    QVERIFY(paired);
+    QCOMPARE(paired->waitFor(QStringLiteral("notes")).value(QLatin1String("text")).toString(), markup);
+    m_server->setNotes(QString());
+    QCOMPARE(paired->waitFor(QStringLiteral("notes")).value(QLatin1String("text")), QJsonValue(QString()));
+    m_server->setNotes(QStringLiteral("Thank the organisers"));
+    QCOMPARE(paired->waitFor(QStringLiteral("notes")).value(QLatin1String("text")).toString(),
+             QStringLiteral("Thank the organisers"));
+    // A device back with its token hears them at once.
+    Device back(origin());
+    QVERIFY(back.open(m_server->port()));
+    back.send({{QStringLiteral("hello"), paired->token}});
+    QCOMPARE(back.waitFor(QStringLiteral("notes")).value(QLatin1String("text")).toString(),
+             QStringLiteral("Thank the organisers"));
+    stranger.send(pairWith(QStringLiteral("abc")));
+    QVERIFY(!stranger.waitFor(QStringLiteral("wrongCode")).isEmpty());
+    QVERIFY(stranger.texts.isEmpty());
+
+    m_server->stop();
+    QString error;
+    QVERIFY2(m_server->start(QHostAddress::LocalHost, 0, &error), qPrintable(error));
+    std::unique_ptr<Device> next = pairedDevice();
+    QVERIFY(next);
+    QCOMPARE(next->waitFor(QStringLiteral("notes")).value(QLatin1String("text")), QJsonValue(QString()));
 }
 
 void RemoteServerTest::hostileInputLeavesTheServerWorking() {
