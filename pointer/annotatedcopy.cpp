@@ -197,7 +197,9 @@ QString write(const QString &source, const QString &target, const QHash<int, QLi
                     annotations.appendItem(inkAnnotation(pdf, frame, stroke));
             }
         }
-        QPDFWriter writer(pdf, QFile::encodeName(part.fileName()).constData());
+        // The writer keeps the name's pointer until write() opens the file.
+        const QByteArray outputName = QFile::encodeName(part.fileName());
+        QPDFWriter writer(pdf, outputName.constData());
         writer.write();
     } catch (const std::exception &problem) {
         return tr("The PDF could not be read or written (%1).").arg(QString::fromLocal8Bit(problem.what()));

@@ -44,7 +44,9 @@ bool writeAnnotatedDeck(const QString &path, int pages) {
                 page.replaceKey("/Annots", QPDFObjectHandle::newArray());
             page.getKey("/Annots").appendItem(pdf.makeIndirectObject(note));
         }
-        QPDFWriter writer(pdf, QFile::encodeName(path).constData());
+        // The writer keeps the name's pointer until write() opens the file.
+        const QByteArray outputName = QFile::encodeName(path);
+        QPDFWriter writer(pdf, outputName.constData());
         writer.write();
         written = true;
     } catch (const std::exception &) {
