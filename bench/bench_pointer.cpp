@@ -173,6 +173,7 @@ int main(int argc, char **argv) {
     options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
     const QSize box = window.presentation()->outputSize();
     QList<double> zooms;
+    QList<double> arrivals;
     QList<double> raws;
     for (int i = 0; i < ZoomPages; ++i) {
         const int page = 3 + 2 * i;
@@ -193,14 +194,28 @@ int main(int argc, char **argv) {
         };
         mouse(QEvent::MouseButtonPress, ZoomBox.topLeft());
         mouse(QEvent::MouseMove, ZoomBox.center());
-        const int before = painted.paints;
+        // The sharp frame is the first paint after the image arrived; the release paints the box
+        // dimmed before it.
+        int paintsWithImage = -1;
+        double arrived = -1;
         QElapsedTimer timer;
+        const QMetaObject::Connection arrival = QObject::connect(
+            window.pdfService(), &PdfService::rendered, pointer, [&](const QString &channel) {
+                if (channel == QLatin1String("zoom") && arrived < 0) {
+                    arrived = timer.nsecsElapsed() / 1e6;
+                    paintsWithImage = painted.paints;
+                }
+            });
         timer.start();
         mouse(QEvent::MouseButtonRelease, ZoomBox.bottomRight());
-        if (!bench::spinUntil([&] { return !pointer->zoomImage().isNull() && painted.paints > before; }))
+        const bool sharp = bench::spinUntil([&] {
+            return !pointer->zoomImage().isNull() && paintsWithImage >= 0 && painted.paints > paintsWithImage;
+        });
+        QObject::disconnect(arrival);
+        if (!sharp)
             return 1;
-        bench::spinUntil([&] { return painted.paints > before; });
         zooms.append(timer.nsecsElapsed() / 1e6);
+        arrivals.append(arrived);
         pointer->actionPressed(Action::ZoomBox);
 
         // The raw part on a document that has drawn the page once, as the engine has for the frame.
@@ -218,9 +233,11 @@ int main(int argc, char **argv) {
     }
     const double zoom = bench::median(zooms);
     const double rawZoom = bench::median(raws);
-    std::printf("zoom into a box until the sharp frame is painted (%d pages, output %dx%d): %.1f ms median, "
-                "reference (raw render of that part at the output size): %.1f ms, ratio %.2f\n",
-                ZoomPages, output->width(), output->height(), zoom, rawZoom, zoom / rawZoom);
+    const double arrival = bench::median(arrivals);
+    std::printf("zoom into a box until the sharp frame is painted (%d pages, output %dx%d): %.1f ms median "
+                "(image in the program after %.1f ms), reference (raw render of that part at the output "
+                "size): %.1f ms, ratio %.2f\n",
+                ZoomPages, output->width(), output->height(), zoom, arrival, rawZoom, zoom / rawZoom);
 
     // The same show with and without the laser, each on the document opened afresh.
     const double plain = scriptedShow(window, path, frames, false);

@@ -108,19 +108,29 @@ void PointerOverlay::pointerMoved(const QPointF &from, const QPointF &to) {
     update(QRegion(markArea(from)) | markArea(to));
 }
 
+void PointerOverlay::refresh() {
+    const bool covering = !zoomRect().isEmpty();
+    if (covering != testAttribute(Qt::WA_OpaquePaintEvent))
+        setAttribute(Qt::WA_OpaquePaintEvent, covering);
+    update();
+}
+
 void PointerOverlay::paintEvent(QPaintEvent *) {
     const QRectF page = pageRect();
     if (page.isEmpty())
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF zoom = zoomRect();
     if (!zoom.isEmpty()) {
-        // The zoom is drawn one to one: it was rendered at exactly this size.
-        painter.fillRect(rect(), Qt::black);
-        painter.drawImage(zoom.topLeft().toPoint(), m_pointer->zoomImage());
+        // The zoom is drawn one to one: it was rendered at exactly this size. Only the bars beside
+        // it are filled, every pixel once.
+        const QRect image = zoom.toAlignedRect();
+        for (const QRect &bar : QRegion(rect()).subtracted(image))
+            painter.fillRect(bar, Qt::black);
+        painter.drawImage(image.topLeft(), m_pointer->zoomImage());
         painter.setClipRect(zoom);
     }
+    painter.setRenderHint(QPainter::Antialiasing);
 
     for (const InkStroke &stroke : m_pointer->pageInk())
         paintStroke(painter, page, stroke);

@@ -22,6 +22,9 @@ public:
     QRectF pageRect() const;
     // Repaints what a pointer move from one slide position to another changes.
     void pointerMoved(const QPointF &from, const QPointF &to);
+    // Repaints all of the overlay. While the zoom is shown it covers the slide below, which is then
+    // not painted first only to be painted over.
+    void refresh();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

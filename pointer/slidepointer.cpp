@@ -454,7 +454,7 @@ void SlidePointer::updateVisibility() {
 void SlidePointer::repaintAll() {
     updateVisibility();
     if (m_outputOverlay)
-        m_outputOverlay->update();
+        m_outputOverlay->refresh();
     if (m_liveOverlay)
-        m_liveOverlay->update();
+        m_liveOverlay->refresh();
 }

@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -215,7 +216,8 @@ private Q_SLOTS:
         Rig rig(m_deck);
         QVERIFY(rig.waitForPage(0));
         rig.pointer.toggle(SlidePointer::Tool::Zoom);
-        rig.drag({0.1, 0.2}, {0.5, 0.5});
+        // A square part of the slide: the output shows it with bars left and right.
+        rig.drag({0.1, 0.2}, {0.4, 0.6});
         QVERIFY(rig.pointer.zoomed());
         const QRectF box = rig.pointer.box();
         QTRY_VERIFY_WITH_TIMEOUT(!rig.pointer.zoomImage().isNull(), 20000);
@@ -236,6 +238,10 @@ private Q_SLOTS:
                             (OutputSize.height() - zoom.height()) / 2);
         QCOMPARE(seen.copy(QRect(origin, zoom.size())).convertToFormat(QImage::Format_RGB32),
                  zoom.convertToFormat(QImage::Format_RGB32));
+        // Beside the zoom the output is black, not the slide below it.
+        QVERIFY(origin.x() > 0);
+        const QRect bar(0, 0, origin.x(), OutputSize.height());
+        QCOMPARE(pixels::inkCount(seen, bar, Black, 0), bar.width() * bar.height());
         // LIVE still shows the slide, dimmed around the box.
         const QImage live = rig.live.grab().toImage();
         QVERIFY(pixels::near(live.pixelColor(Rig::at(rig.live, {0.3, 0.35}).toPoint()), White));
@@ -370,13 +376,34 @@ private Q_SLOTS:
         QCOMPARE(pixels::inkCount(rendered.at(0).at(2).value<QImage>(), QRect(0, 0, 400, 300), pen, 100), 0);
     }
 
-    // The reader mirror lies over the pointer's marks.
+    // The reader mirror lies over the pointer's marks: while it shows, the audience sees none of
+    // them, also of a pointer that comes up or moves after the mirror.
     void readerMirrorCoversThePointer() {
         Rig rig(m_deck);
+        QVERIFY(rig.waitForPage(0));
         auto *mirror = new QWidget;
+        mirror->setAutoFillBackground(true);
+        QPalette grey = mirror->palette();
+        grey.setColor(QPalette::Window, QColor(90, 90, 90));
+        mirror->setPalette(grey);
         rig.show.addOverlay(mirror, Show::Layer::ReaderMirror);
         const QList<QWidget *> overlays = rig.output.overlays();
         QVERIFY(overlays.indexOf(rig.pointer.outputOverlay()) < overlays.indexOf(mirror));
+        mirror->show();
+
+        rig.pointer.toggle(SlidePointer::Tool::Laser);
+        rig.mouse(QEvent::MouseMove, {0.3, 0.6});
+        QVERIFY(rig.pointer.outputOverlay()->isVisible());
+        QCOMPARE(pixels::inkCount(rig.audience(), QRect(QPoint(), OutputSize), QColor(theme::laser), 60), 0);
+        rig.pointer.toggle(SlidePointer::Tool::Spotlight);
+        rig.mouse(QEvent::MouseMove, {0.6, 0.4});
+        QVERIFY(pixels::near(rig.seen({0.6, 0.4}), QColor(90, 90, 90)));
+        QVERIFY(pixels::near(rig.seen({0.1, 0.1}), QColor(90, 90, 90)));
+
+        // Once the mirror goes, the marks are there again.
+        mirror->hide();
+        QVERIFY(pixels::near(rig.seen({0.6, 0.4}), White));
+        QVERIFY(rig.seen({0.1, 0.1}).red() < 80);
     }
 
     void keysTakeThePointerUpAndDown_data() {
