@@ -2,6 +2,7 @@
 
 #include "pdf/documentnotes.h"
 
+#include <QSet>
 #include <QString>
 
 // Reads the hash of a document's bytes and the texts of its annotations, which the page renderer
@@ -20,5 +21,11 @@ inline constexpr qint64 MaxDocumentChars = 4000000;
 // Reads the document open on fd (a duplicate the reader closes), from its start, with password
 // for an encrypted one; pages is the renderer's page count, which the result keeps to.
 DocumentNotes read(int fd, const QString &password, int pages);
+
+// The pages (0-based, below pages) of the document open on fd (a duplicate the reader closes) that
+// read gives notes for. The renderer draws annotations all or none, and on such a page it draws
+// the notes themselves: a text box's text, a text note's icon. Nothing when the document cannot be
+// read.
+QSet<int> pagesWithNotes(int fd, const QString &password, int pages);
 
 } // namespace annotationreader

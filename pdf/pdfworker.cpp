@@ -1,5 +1,6 @@
 #include "pdf/pdfworker.h"
 
+#include "pdf/annotationreader.h"
 #include "pdf/documentfile.h"
 #include "pdf/pdflog.h"
 #include "pdf/slidelayout.h"
@@ -128,13 +129,17 @@ constexpr qint64 UndrawableReadBytes = 64 * 1024;
 // With a clip (see pageClip) only that part of the page is drawn, at the image's resolution. The
 // engine ignores the rotation when it clips, so the part is drawn unturned and turned here, which
 // for whole quarter turns moves pixels without resampling them.
+//
+// Annotations are drawn, except on the pages in notesPages (see annotationreader::pagesWithNotes):
+// there they are the speaker's notes, for the desk's notes panel, and never on a slide.
 QImage renderPage(QPdfDocument &document, const DocumentFile &file, int page, const QSize &size,
-                  int quarterTurns, const QRectF &clip, QSet<int> &undrawable,
+                  int quarterTurns, const QRectF &clip, QSet<int> &undrawable, const QSet<int> &notesPages,
                   const PdfWorker::ImageAllocator &allocate) {
     if (undrawable.contains(page))
         return {};
     QPdfDocumentRenderOptions options;
-    options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+    if (!notesPages.contains(page))
+        options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
     const qint64 before = file.bytesRead();
     QImage drawn;
     if (clip.isNull()) {
@@ -204,6 +209,20 @@ std::pair<QStringList, SlideLayout::NotesHalf> readPageFacts(QPdfDocument &docum
         return {labels, SlideLayout::NotesHalf::Unknown};
     return {labels,
             notesFirst > notesSecond ? SlideLayout::NotesHalf::First : SlideLayout::NotesHalf::Second};
+}
+
+// The same file opened once more, not a duplicate of its descriptor: a duplicate shares the read
+// position with the renderer. -1 when it cannot be opened.
+int openAgain(const DocumentFile &file) {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.handle());
+    return ::open(self.constData(), O_RDONLY | O_CLOEXEC);
+}
+
+// The pages of the document on file whose annotations are notes, read before its first page is
+// drawn.
+QSet<int> notesPagesOf(const DocumentFile &file, const QString &password, int pages) {
+    const int fd = openAgain(file);
+    return fd < 0 ? QSet<int>() : annotationreader::pagesWithNotes(fd, password, pages);
 }
 
 // Loads path into document from a file opened here, not by the engine: the engine would open a
@@ -351,6 +370,7 @@ struct PdfWorker::StandbyDocument {
     QString key;
     QImage image;
     QSet<int> undrawable;
+    QSet<int> notesPages;
 
     // A file rewritten since it was opened must be read again.
     bool isStill(const QString &path) const { return file && file->path() == path && !file->changedOnDisk(); }
@@ -394,6 +414,7 @@ void PdfWorker::load(qint64 generation, const QString &path, const QString &pass
     m_document = nullptr;
     m_file.reset();
     m_undrawable.clear();
+    m_notesPages.clear();
     m_reopened.reset();
     m_failedReopen.reset();
     m_password = password;
@@ -405,10 +426,13 @@ void PdfWorker::load(qint64 generation, const QString &path, const QString &pass
         m_file = std::move(ahead->file);
         m_document = ahead->document.release();
         m_undrawable = std::move(ahead->undrawable);
+        m_notesPages = std::move(ahead->notesPages);
     } else {
         m_document = new QPdfDocument;
         m_document->setPassword(password);
         code = loadDocument(*m_document, m_file, path);
+        if (code == QPdfDocument::Error::None)
+            m_notesPages = notesPagesOf(*m_file, password, m_document->pageCount());
     }
     QList<QSizeF> sizes;
     if (code == QPdfDocument::Error::None) {
@@ -465,10 +489,11 @@ void PdfWorker::openAhead(const QString &path, int page, const QSize &box) {
     if (loadDocument(*ahead->document, ahead->file, path) != QPdfDocument::Error::None || page < 0 ||
         page >= ahead->document->pageCount())
         return;
+    ahead->notesPages = notesPagesOf(*ahead->file, QString(), ahead->document->pageCount());
     const QSize pixels = renderPixelSize(ahead->document->pagePointSize(page), box, 0);
     if (!pixels.isEmpty()) {
-        ahead->image =
-            renderPage(*ahead->document, *ahead->file, page, pixels, 0, {}, ahead->undrawable, m_allocate);
+        ahead->image = renderPage(*ahead->document, *ahead->file, page, pixels, 0, {}, ahead->undrawable,
+                                  ahead->notesPages, m_allocate);
         ahead->key = renderCacheKey(page, pixels, 0);
     }
     m_openedAhead = std::move(ahead);
@@ -496,6 +521,7 @@ void PdfWorker::closeDocument() {
     m_document = nullptr;
     m_file.reset();
     m_undrawable.clear();
+    m_notesPages.clear();
     m_reopened.reset();
     m_failedReopen.reset();
 }
@@ -507,8 +533,7 @@ PdfWorker::NotesInput PdfWorker::notesInput(qint64 generation) {
         return input;
     // The same file opened once more, not a duplicate of its descriptor: a duplicate shares the
     // read position with the renderer, which reads on meanwhile.
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_file->handle());
-    input.fd = ::open(self.constData(), O_RDONLY | O_CLOEXEC);
+    input.fd = openAgain(*m_file);
     input.password = m_password;
     input.pages = m_document->pageCount();
     input.labels.reserve(input.pages);
@@ -529,7 +554,7 @@ void PdfWorker::render(const RenderRequest &request) {
         changed = fileChanged();
         if (!changed) {
             image = renderPage(*m_document, *m_file, request.page, request.size, request.quarterTurns,
-                               request.clip, m_undrawable, m_allocate);
+                               request.clip, m_undrawable, m_notesPages, m_allocate);
             // Written to while the engine read it: what it drew may be neither version.
             changed = fileChanged();
             if (changed)
@@ -583,6 +608,7 @@ void PdfWorker::reopen(qint64 generation) {
         return;
     }
     m_failedReopen.reset();
+    reopened->notesPages = notesPagesOf(*reopened->file, m_password, int(sizes.size()));
     const auto [labels, notesHalf] = readPageFacts(*reopened->document, sizes);
     m_reopened = std::move(reopened);
     Q_EMIT pageFactsRead(generation, labels, int(notesHalf));
@@ -596,10 +622,12 @@ void PdfWorker::adoptReopened() {
     m_document = nullptr;
     m_file.reset();
     m_undrawable.clear();
+    m_notesPages.clear();
     if (!m_reopened)
         return;
     m_file = std::move(m_reopened->file);
     m_document = m_reopened->document.release();
+    m_notesPages = std::move(m_reopened->notesPages);
     m_reopened.reset();
     const qint64 generation = m_documentGeneration->load();
     QMetaObject::invokeMethod(

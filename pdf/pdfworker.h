@@ -128,6 +128,8 @@ private:
     std::unique_ptr<StandbyDocument> m_openedAhead;
     // Pages of the open document the engine could not draw (see renderPage).
     QSet<int> m_undrawable;
+    // Pages whose annotations are the speaker's notes, drawn without annotations.
+    QSet<int> m_notesPages;
     QString m_password;
     std::unique_ptr<StandbyDocument> m_reopened;
     // The file as it was when it last failed to load again.

@@ -1,15 +1,18 @@
 #include "input/action.h"
 #include "mainwindow/mainwindow.h"
+#include "notes/notesroom.h"
 #include "pdf/pdfservice.h"
 #include "presentation/outputwindow.h"
 #include "presentation/presentation.h"
 #include "tools/fingerprint.h"
 
+#include "rawpdf.h"
 #include "testpdf.h"
 #include "windowtesting.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPixmap>
@@ -119,39 +122,35 @@ private Q_SLOTS:
         QTest::newRow("notes pages") << testpdf::NotesSide::PagesAfter;
     }
 
-    void audienceNeverSeesTheNotes() {
-        QFETCH(testpdf::NotesSide, side);
-        const QString deck = m_dir.filePath(QStringLiteral("deck-%1.pdf").arg(int(side)));
-        QVERIFY(testpdf::writeNotesDeck(deck, 3, side, QSizeF(400, 300)));
-
+    // Opens deck on a fresh window with the output on the second monitor, and goes through the
+    // show: opened, stepped with a fade, to the end and past it, blacked out and back, and the
+    // reader's pages mirrored on the output, scrolled. Every sample on the way counts.
+    void runShow(const QString &deck, int lastSlide) {
         m_window = std::make_unique<MainWindow>();
         m_window->show();
         QSignalSpy ready(m_window.get(), &MainWindow::documentReady);
         m_window->openFile(deck);
         QVERIFY(ready.wait(20000));
-        QVERIFY(m_window->pdfService()->slideLayout().hasPageNotes());
         m_window->startOutput(false);
         OutputWindow *output = m_window->outputWindow();
         QVERIFY(QTest::qWaitForWindowExposed(output, 10000));
         QVERIFY(output->screen() != m_window->screen());
 
-        // Opened, stepped through with a fade, to the end and back, blacked out and back.
         QVERIFY(slideShown(0));
         m_window->dispatchAction(Action::NextSlide);
         QVERIFY(slideShown(1));
         m_window->dispatchAction(Action::LastSlide);
-        QVERIFY(slideShown(2));
+        QVERIFY(slideShown(lastSlide));
         // Past the last slide there is nothing: no notes page comes after it.
         m_window->dispatchAction(Action::NextSlide);
-        QVERIFY(slideShown(2));
+        QVERIFY(slideShown(lastSlide));
         m_window->dispatchAction(Action::ToggleBlackout);
         QVERIFY(watchUntil([](const Sample &sample) { return sample.slide == 0; }));
         m_window->dispatchAction(Action::ToggleBlackout);
-        QVERIFY(slideShown(2));
+        QVERIFY(slideShown(lastSlide));
         m_window->dispatchAction(Action::FirstSlide);
         QVERIFY(slideShown(0));
 
-        // The reader's pages mirrored on the output, scrolled.
         child<QPushButton>(m_window.get(), "modeReader")->click();
         const QList<QCheckBox *> boxes = m_window->findChildren<QCheckBox *>();
         for (QCheckBox *box : boxes) {
@@ -161,14 +160,89 @@ private Q_SLOTS:
         QVERIFY(watchUntil([](const Sample &sample) { return sample.slide > Columns * Rows / 4; }));
         m_window->dispatchAction(Action::NextReaderPage);
         QVERIFY(watchUntil([](const Sample &sample) { return sample.slide > Columns * Rows / 4; }));
+        child<QPushButton>(m_window.get(), "modePresenter")->click();
+    }
+
+    void audienceNeverSeesTheNotes() {
+        QFETCH(testpdf::NotesSide, side);
+        const QString deck = m_dir.filePath(QStringLiteral("deck-%1.pdf").arg(int(side)));
+        QVERIFY(testpdf::writeNotesDeck(deck, 3, side, QSizeF(400, 300)));
+        runShow(deck, 2);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_window->pdfService()->slideLayout().hasPageNotes());
         QVERIFY2(m_leaks == 0, m_leak.c_str());
         QVERIFY(m_samples > 10);
 
         // The same look sees the notes when the pages are taken whole, on the last page.
-        child<QPushButton>(m_window.get(), "modePresenter")->click();
         m_window->pdfService()->setPageNotesUsed(false);
         m_window->dispatchAction(Action::LastSlide);
         QVERIFY(watchUntil([](const Sample &sample) { return sample.notes > 0; }));
+    }
+
+    // Notes in annotations drawn on the page (text boxes, text notes with their own appearance, the
+    // notes' paper) and the operator's notes file never reach the output; the same annotations
+    // saying nothing, in a deck of their own, still do.
+    void audienceNeverSeesAnnotationsOrTheNotesFile() {
+        const QString deck = m_dir.filePath(QStringLiteral("annotated.pdf"));
+        QVERIFY(writeAnnotatedSlides(deck, true));
+        runShow(deck, 2);
+        if (QTest::currentTestFailed())
+            return;
+        NotesRoom *room = m_window->notesRoom();
+        QCOMPARE(room->source(), NotesSource::Annotations);
+        room->setLivePage(0);
+        QCOMPARE(room->liveNotes().text, QStringLiteral("Say hello\n\nA sticky note"));
+
+        room->chooseSource(NotesSource::NotesFile);
+        for (int slide : {0, 1}) {
+            m_window->presentation()->goToPage(slide);
+            QVERIFY(slideShown(slide));
+            room->setWrittenText(QStringLiteral("# Written here\n\nnever shown to the room"));
+        }
+        m_window->dispatchAction(Action::NextSlide);
+        QVERIFY(slideShown(2));
+        QVERIFY2(m_leaks == 0, m_leak.c_str());
+        QVERIFY(m_samples > 10);
+
+        const QString control = m_dir.filePath(QStringLiteral("marked.pdf"));
+        QVERIFY(writeAnnotatedSlides(control, false));
+        m_window->openFile(control);
+        QVERIFY(watchUntil([](const Sample &sample) { return sample.notes > 0; }));
+    }
+
+    // Three slides of 400 x 300 points in the slides' colour, each with an annotation whose
+    // appearance is a sheet of the notes' paper with a black corner: with notes, a text box on the
+    // first (and a text note drawn as the engine likes), a text note on the second, a text box on
+    // the third; without, a square saying nothing on each.
+    static bool writeAnnotatedSlides(const QString &path, bool withNotes) {
+        const QColor slide = QColor::fromRgb(testpdf::SlideColour);
+        const QByteArray fill = QByteArray::number(slide.redF(), 'f', 4) + ' ' +
+                                QByteArray::number(slide.greenF(), 'f', 4) + ' ' +
+                                QByteArray::number(slide.blueF(), 'f', 4) + " rg 0 0 400 300 re f\n";
+        const QByteArray paper = "1 1 1 rg 0 0 300 220 re f 0 g 0 190 30 30 re f\n";
+        const QByteArray look = " /Rect [40 40 340 260] /AP << /N 4 0 R >> /F 4";
+        const QList<QByteArray> annots =
+            withNotes
+                ? QList<QByteArray>{"<< /Type /Annot /Subtype /FreeText /Contents (Say hello) "
+                                    "/DA (/Helv 12 Tf 0 g)" +
+                                        look +
+                                        " >> << /Type /Annot /Subtype /Text /Rect [360 260 380 280] "
+                                        "/Contents (A sticky note) >>",
+                                    "<< /Type /Annot /Subtype /Text /Contents (Turn the page)" + look + " >>",
+                                    "<< /Type /Annot /Subtype /FreeText /Contents (Thank them) "
+                                    "/DA (/Helv 12 Tf 0 g)" +
+                                        look + " >>"}
+                : QList<QByteArray>(3, "<< /Type /Annot /Subtype /Square" + look + " >>");
+        QList<QByteArray> objects{
+            "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [5 0 R 6 0 R 7 0 R] /Count 3 >>",
+            rawpdf::stream(fill, false),
+            "<< /Type /XObject /Subtype /Form /BBox [0 0 300 220] /Length " +
+                QByteArray::number(paper.size()) + " >>\nstream\n" + paper + "\nendstream"};
+        for (const QByteArray &annot : annots)
+            objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Contents 3 0 R /Annots [" +
+                           annot + "] >>");
+        return rawpdf::write(path, objects);
     }
 };
 

@@ -9,8 +9,10 @@
 #include "rawpdf.h"
 #include "testpdf.h"
 
+#include <QColor>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,6 +99,13 @@ private Q_SLOTS:
             << QList<QList<QByteArray>>{{rawpdf::textNote("(" + QByteArray(1024 * 1024, 'x') + ")")}}
             << QStringList{QString(annotationreader::MaxTextChars, QLatin1Char('x')) + QChar(0x2026)} << 1
             << 0 << true;
+        QList<QByteArray> longTexts;
+        for (int i = 0; i < 11; ++i)
+            longTexts.append(
+                rawpdf::textNote("(" + QByteArray(annotationreader::MaxTextChars, 'a' + i) + ")"));
+        QTest::newRow("long texts fill a page")
+            << QList<QList<QByteArray>>{longTexts} << QStringList()
+            << annotationreader::MaxPageChars / annotationreader::MaxTextChars << 0 << true;
         QTest::newRow("thousands of annotations")
             << QList<QList<QByteArray>>{{many(6000).chopped(4).mid(3)}} << QStringList()
             << annotationreader::MaxAnnotationsPerPage << 0 << true;
@@ -128,6 +137,51 @@ private Q_SLOTS:
         service.render(channels::output.name, 0, QSize(200, 100), 0, channels::output.priority);
         QVERIFY(rendered.wait(30000));
         QVERIFY(!rendered.first().at(2).value<QImage>().isNull());
+    }
+
+    // The engine draws annotations all or none: a page whose annotations are notes is drawn without
+    // them, everywhere (a text box draws its text, a text note its icon), and another page with
+    // them, also after the file was read again. Each annotation here is a white sheet on the blue.
+    void notesAnnotationsAreNeverDrawn() {
+        const QByteArray sheet = "1 1 1 rg 0 0 100 50 re f\n";
+        const QByteArray look = " /Rect [50 25 150 75] /AP << /N 4 0 R >> /F 4 >>";
+        const auto write = [&](const QString &path, const QByteArray &second) {
+            return rawpdf::write(path, {"<< /Type /Catalog /Pages 2 0 R >>",
+                                        "<< /Type /Pages /Kids [5 0 R 6 0 R] /Count 2 >>", rawpdf::bluePage(),
+                                        "<< /Type /XObject /Subtype /Form /BBox [0 0 100 50] /Length " +
+                                            QByteArray::number(sheet.size()) + " >>\nstream\n" + sheet +
+                                            "\nendstream",
+                                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 3 0 "
+                                        "R /Annots [<< /Type /Annot "
+                                        "/Subtype /FreeText /DA (/Helv 9 Tf 0 g) /Contents (Say hello)" +
+                                            look + "] >>",
+                                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 3 0 "
+                                        "R /Annots [<< /Type /Annot "
+                                        "/Subtype /Square" +
+                                            second + look + "] >>"});
+        };
+        const QString path = m_dir.filePath(QStringLiteral("drawn.pdf"));
+        QVERIFY(write(path, {}));
+        PdfService service;
+        QSignalSpy loaded(&service, &PdfService::loaded);
+        QSignalSpy rendered(&service, &PdfService::rendered);
+        const auto centre = [&](int page) {
+            rendered.clear();
+            service.render(channels::output.name, page, QSize(200, 100), 0, channels::output.priority);
+            if (!rendered.wait(20000))
+                return QColor();
+            return rendered.first().at(2).value<QImage>().pixelColor(100, 50);
+        };
+        service.load(path);
+        QVERIFY(loaded.wait(20000));
+        QCOMPARE(centre(0), QColor(Qt::blue));
+        QCOMPARE(centre(1), QColor(Qt::white));
+
+        // Read again with notes on the second page too.
+        loaded.clear();
+        QVERIFY(write(path, " /Contents (Mind the time)"));
+        QVERIFY(loaded.wait(20000));
+        QCOMPARE(centre(1), QColor(Qt::blue));
     }
 
     // The sample deck with speaker notes that makedeck writes carries each slide's notes.
