@@ -5,6 +5,7 @@
 #include "notes/notesroom.h"
 #include "notes/notesstore.h"
 #include "notesdesk/notespanel.h"
+#include "pdf/annotationreader.h"
 #include "presentation/presentation.h"
 
 #include "rawpdf.h"
@@ -108,6 +109,29 @@ private Q_SLOTS:
         // The stage display and the phone read the same.
         QCOMPARE(window->notesRoom()->liveNotes().page, 2);
         QVERIFY(window->notesRoom()->liveNotes().text.startsWith(QLatin1String("Line 1")));
+    }
+
+    // Annotations that are damaged or far too long cost only themselves: the panel says so, shows
+    // what could be read, and the show goes on.
+    void badAnnotationsLeaveTheShowGoing() {
+        const QString path = m_dir.filePath(QStringLiteral("bad-annotations.pdf"));
+        QVERIFY(rawpdf::writeAnnotated(
+            path, {{"/Type /Annot /Subtype /Text /Contents 42", rawpdf::textNote("(kept)")},
+                   {rawpdf::textNote("(" + QByteArray(1024 * 1024, 'x') + ")")},
+                   {}}));
+        MainWindow *window = open(path);
+        QVERIFY(window);
+        auto *problem = child<QLabel>(window, "notesProblem");
+        QTRY_VERIFY(problem->isVisible());
+        QVERIFY(problem->text().contains(QLatin1String("damaged")));
+        QVERIFY(problem->text().contains(QLatin1String("too long")));
+        QTRY_COMPARE(view(window)->toPlainText(), QStringLiteral("kept"));
+        window->dispatchAction(Action::NextSlide);
+        QTRY_COMPARE(window->presentation()->shownPage(), 1);
+        QTRY_VERIFY(view(window)->toPlainText().startsWith(QLatin1String("xxxx")));
+        QVERIFY(view(window)->toPlainText().size() <= annotationreader::MaxTextChars + 1);
+        window->dispatchAction(Action::NextSlide);
+        QTRY_COMPARE(window->presentation()->shownPage(), 2);
     }
 
     // Long notes scroll with the two notes actions, from the menu of actions and from a clicker

@@ -91,6 +91,10 @@ private Q_SLOTS:
                           "\",\"pages\":{\"1\":7}}")
             << "not a notes file";
         QTest::newRow("binary") << QByteArray("\x00\xff\x10garbage", 11) << "not a notes file";
+        // Larger than a notes file can be, however it starts: never read into memory whole.
+        QTest::newRow("huge")
+            << book(kFirst, {{QStringLiteral("1"), QString(notesbook::MaxFileBytes, 'x')}}).toJson()
+            << "larger than a notes file can be";
     }
 
     void unusableFileIsKeptAside() {
