@@ -1,16 +1,22 @@
 // A page turn's update of the speaker notes panel, from the new live page to the panel painted
 // again, against a display frame: the notes must never hold the desk's frame up. Measured for the
 // operator's notes file (Markdown), for annotations, and for long notes that scroll.
+//
+// And a page turn of a deck that keeps its notes beside or below its slides (only the slide half
+// drawn, as a clip) against the same turn of the same slides without notes, measured alternately.
 
 #include "notes/notesroom.h"
 #include "notesdesk/notespanel.h"
 #include "pdf/documentnotes.h"
+#include "pdf/pdfservice.h"
+#include "presentation/presentation.h"
 #include "tools/deck.h"
 
 #include "benchsetup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -21,6 +27,8 @@ namespace {
 
 constexpr int Pages = 24;
 constexpr int Turns = 200;
+constexpr int SplitSlides = 36;
+constexpr int SplitRounds = 4;
 
 DocumentNotes annotated() {
     DocumentNotes notes;
@@ -43,6 +51,84 @@ std::pair<double, double> turns(NotesRoom &room, NotesPanel &panel) {
         times.append(clock.nsecsElapsed() / 1e6);
     }
     return {bench::median(times), *std::max_element(times.cbegin(), times.cend())};
+}
+
+// One deck on its own service and output, turned to pages never shown nor looked ahead at
+// (goToPage) and to the page looked ahead at (next), each until its frame is out.
+struct Turner {
+    PdfService service;
+    Presentation presentation{&service};
+    int frames = 0;
+    int lastPreload = -1;
+
+    bool open(const QString &path) {
+        QObject::connect(&presentation, &Presentation::frameReady, &presentation,
+                         [this](const QImage &image) { frames += image.isNull() ? 0 : 1; });
+        QObject::connect(&service, &PdfService::rendered, &presentation,
+                         [this](const QString &channel, int page, const QImage &) {
+                             if (channel == QLatin1String("preload"))
+                                 lastPreload = page;
+                         });
+        service.load(path);
+        return bench::waitUntil([this] { return frames == 1 && lastPreload == 1; });
+    }
+    // The time to page's frame, with the look-ahead after it done, or -1.
+    double turn(int page, bool byNext) {
+        const int before = frames;
+        QElapsedTimer clock;
+        clock.start();
+        if (byNext)
+            presentation.next();
+        else
+            presentation.goToPage(page);
+        if (!bench::waitUntil([&] { return frames > before; }))
+            return -1;
+        const double ms = clock.nsecsElapsed() / 1e6;
+        if (presentation.shownPage() != page ||
+            !bench::waitUntil([&] { return lastPreload == page + 1 || page + 1 >= SplitSlides; }))
+            return -1;
+        return ms;
+    }
+};
+
+// Median turns of the split deck and of the whole one, uncached and cached; false on a failure.
+bool splitTurns(deck::DeckNotes notes, const QTemporaryDir &dir) {
+    const QString whole = dir.filePath(QStringLiteral("whole.pdf"));
+    const QString split = dir.filePath(QStringLiteral("split-%1.pdf").arg(int(notes)));
+    if (!QFileInfo::exists(whole) && !deck::writeSampleDeck(whole, SplitSlides))
+        return false;
+    if (!deck::writeSampleDeck(split, SplitSlides, notes))
+        return false;
+    QList<double> wholeUncached, splitUncached, wholeCached, splitCached;
+    for (int round = 0; round < SplitRounds; ++round) {
+        Turner plain, halves;
+        if (!plain.open(whole) || !halves.open(split) || !halves.service.slideLayout().hasPageNotes())
+            return false;
+        // Pages 2, 5, 8, ... by goToPage are never looked ahead at; each is followed by next() to
+        // the page after it, which was, and whose look-ahead is the page before the next jump.
+        for (int page = 2; page + 1 < SplitSlides; page += 3) {
+            const bool splitFirst = (page / 3 + round) % 2 == 0;
+            for (int side = 0; side < 2; ++side) {
+                const bool isSplit = (side == 0) == splitFirst;
+                Turner &turner = isSplit ? halves : plain;
+                const double uncached = turner.turn(page, false);
+                const double cached = turner.turn(page + 1, true);
+                if (uncached < 0 || cached < 0)
+                    return false;
+                (isSplit ? splitUncached : wholeUncached).append(uncached);
+                (isSplit ? splitCached : wholeCached).append(cached);
+            }
+        }
+    }
+    const char *name = notes == deck::DeckNotes::Bottom ? "below" : "beside";
+    const double u = bench::median(splitUncached) / bench::median(wholeUncached);
+    const double c = bench::median(splitCached) / bench::median(wholeCached);
+    std::printf("page turn of a deck with notes %s its slides / the same slides without, target <= 1.1:\n"
+                "  uncached  %.2f ms / %.2f ms = %.3f over %lld turns each\n"
+                "  cached    %.3f ms / %.3f ms = %.3f\n",
+                name, bench::median(splitUncached), bench::median(wholeUncached), u,
+                qlonglong(splitUncached.size()), bench::median(splitCached), bench::median(wholeCached), c);
+    return u <= 1.1;
 }
 
 } // namespace
@@ -81,5 +167,10 @@ int main(int argc, char **argv) {
     std::printf("  annotations   median %.3f  worst %.3f\n", annotationsMedian / frameMs,
                 annotationsWorst / frameMs);
     std::printf("  notes file    median %.3f  worst %.3f\n", fileMedian / frameMs, fileWorst / frameMs);
-    return annotationsMedian / frameMs <= 0.25 && fileMedian / frameMs <= 0.25 ? 0 : 2;
+    bool splitWithin = true;
+    for (deck::DeckNotes notes : {deck::DeckNotes::Right, deck::DeckNotes::Bottom}) {
+        const bool within = splitTurns(notes, dir);
+        splitWithin = splitWithin && within;
+    }
+    return annotationsMedian / frameMs <= 0.25 && fileMedian / frameMs <= 0.25 && splitWithin ? 0 : 2;
 }
