@@ -79,6 +79,10 @@ RemoteRoom::RemoteRoom(Show *show, const PageCanvas *live, Countdown *countdown,
             if (m_server->isRunning() && !m_aheadPath.isEmpty() && QFileInfo(path) == QFileInfo(m_aheadPath))
                 m_server->setNextImage(image);
         });
+    m_service->subscribe(channels::remoteNotes, this, [this](int slide, const QImage &image) {
+        if (m_server->isRunning() && slide == m_notesSlide)
+            m_server->setNotesImage(image);
+    });
     connect(m_notes, &NotesRoom::liveNotesChanged, this, &RemoteRoom::sendNotes);
     m_tick.setInterval(250);
     connect(&m_tick, &QTimer::timeout, this, [this] {
@@ -212,6 +216,7 @@ void RemoteRoom::toggleServer() {
     prefs::remotePort.write(*m_settings, port);
     m_server->setLiveImage(m_live->image());
     m_nextKey.clear();
+    m_notesKey.clear();
     sendStatus();
     sendNotes();
 }
@@ -327,9 +332,27 @@ void RemoteRoom::setPlaylistPlace(const PlaylistPlace &place) {
     sendStatus();
 }
 
+// The text of the live slide's notes, or the part of its page that holds them, rendered for the
+// devices as wide as they show it.
 void RemoteRoom::sendNotes() {
-    if (m_server->isRunning())
-        m_server->setNotes(m_notes->liveNotes().plainText());
+    if (!m_server->isRunning())
+        return;
+    const LiveNotes live = m_notes->liveNotes();
+    m_server->setNotes(live.plainText());
+    const bool picture =
+        live.page >= 0 && live.source != NotesSource::None && !notessource::isText(live.source);
+    const int slide = picture ? live.page : -1;
+    const QString key = picture ? m_service->filePath() + u'#' + QString::number(slide) : QString();
+    if (key == m_notesKey)
+        return;
+    m_notesKey = key;
+    m_notesSlide = slide;
+    m_service->cancel(channels::remoteNotes.name);
+    m_server->setNotesImage(QImage());
+    if (picture)
+        m_service->renderNotes(channels::remoteNotes.name, slide,
+                               QSize(RemoteServer::notesPictureWidth, RemoteServer::notesPictureWidth * 8),
+                               channels::remoteNotes.priority);
 }
 
 // The devices' NEXT is rendered for them, small, below everything the control window and the

@@ -90,5 +90,9 @@ private:
     int m_nextPage = -1;
     QString m_nextKey;
     QString m_aheadPath;
+    // The slide whose notes kept in its pages the devices show, -1 when they show text, and that
+    // slide with its document.
+    int m_notesSlide = -1;
+    QString m_notesKey;
     bool m_showingLock = false;
 };

@@ -39,6 +39,8 @@ inline constexpr RenderChannel secondOutput{QLatin1String("output2"), 90};
 inline constexpr RenderChannel prepared{QLatin1String("prepared"), 40};
 // NEXT on the devices of the phone remote, small.
 inline constexpr RenderChannel remote{QLatin1String("remote"), 35};
+// The notes a document keeps in its pages, on the devices of the phone remote: after their NEXT.
+inline constexpr RenderChannel remoteNotes{QLatin1String("remoteNotes"), 34};
 // The part of the live page the pointer zooms into, at the output's resolution: right after the
 // live page itself, which the zoom lies over.
 inline constexpr RenderChannel zoom{QLatin1String("zoom"), 95};

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QRunnable>
+#include <QSize>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebSocket>
@@ -139,16 +140,17 @@ QByteArray notesJson(const QString &text) {
     return compact({{QLatin1String("type"), QLatin1String("notes")}, {QLatin1String("text"), text}});
 }
 
+// Makes a picture no larger than box and encodes it as a JPEG.
 class Encode final : public QRunnable {
 public:
-    Encode(QImage image, std::function<void(QByteArray)> done)
+    Encode(QImage image, QSize box, std::function<void(QByteArray)> done)
         : m_image(std::move(image))
+        , m_box(box)
         , m_done(std::move(done)) {}
     void run() override {
         QImage small = m_image;
-        if (small.width() > RemoteServer::pictureSide || small.height() > RemoteServer::pictureSide)
-            small = small.scaled(RemoteServer::pictureSide, RemoteServer::pictureSide, Qt::KeepAspectRatio,
-                                 Qt::SmoothTransformation);
+        if (small.width() > m_box.width() || small.height() > m_box.height())
+            small = small.scaled(m_box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
@@ -161,6 +163,7 @@ public:
 
 private:
     QImage m_image;
+    QSize m_box;
     std::function<void(QByteArray)> m_done;
 };
 
@@ -246,10 +249,11 @@ void RemoteServer::stop() {
     m_pairing.restart();
     m_notes.clear();
     m_notesJson = notesJson(m_notes);
-    m_live.encoded.clear();
-    m_next.encoded.clear();
-    ++m_live.generation;
-    ++m_next.generation;
+    for (Picture which : pictures) {
+        picture(which).encoded.clear();
+        ++picture(which).generation;
+    }
+    m_notesPicture.image = QImage();
     Q_EMIT runningChanged(false);
     Q_EMIT devicesChanged();
 }
@@ -553,7 +557,7 @@ void RemoteServer::admit(Client *client, const Pairing::Device &device) {
     client->hello.stop();
     sendStatus(client->socket);
     sendJson(client->socket, m_notesJson);
-    for (Picture which : {Picture::Live, Picture::Next}) {
+    for (Picture which : pictures) {
         PictureState &state = picture(which);
         if (!state.encoded.isEmpty())
             sendPicture(client->socket, which);
@@ -639,6 +643,10 @@ void RemoteServer::setNextImage(const QImage &image) {
     setPicture(Picture::Next, image);
 }
 
+void RemoteServer::setNotesImage(const QImage &image) {
+    setPicture(Picture::Notes, image);
+}
+
 void RemoteServer::setPicture(Picture which, const QImage &image) {
     PictureState &state = picture(which);
     if (image.isNull() && state.image.isNull())
@@ -665,7 +673,10 @@ void RemoteServer::encodePicture(Picture which) {
     state.encoding = true;
     const quint64 generation = state.generation;
     QPointer<RemoteServer> self(this);
-    m_encoder.start(new Encode(state.image, [self, which, generation](const QByteArray &encoded) {
+    // Notes are read rather than glanced at: as wide as a phone shows them, however long.
+    const QSize box = which == Picture::Notes ? QSize(notesPictureWidth, notesPictureWidth * 8)
+                                              : QSize(pictureSide, pictureSide);
+    m_encoder.start(new Encode(state.image, box, [self, which, generation](const QByteArray &encoded) {
         QMetaObject::invokeMethod(
             self.data(),
             [self, which, generation, encoded] {
@@ -690,8 +701,8 @@ void RemoteServer::onPictureEncoded(Picture which, quint64 generation, const QBy
             sendPicture(client->socket, which);
 }
 
-// A picture goes as a binary message: one byte naming LIVE or NEXT, then the JPEG; the byte alone
-// clears it.
+// A picture goes as a binary message: one byte naming LIVE, NEXT or the notes, then the JPEG; the
+// byte alone clears it.
 void RemoteServer::sendPicture(QWebSocket *socket, Picture which) {
     const PictureState &state = picture(which);
     socket->sendBinaryMessage(QByteArray(1, char(which)) + state.encoded);

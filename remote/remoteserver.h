@@ -55,6 +55,9 @@ public:
     static constexpr int keepAliveMs = 15000;
     // The longer side of the LIVE and NEXT pictures sent to devices.
     static constexpr int pictureSide = 640;
+    // The width of the picture of notes that a document keeps in its pages: wide enough to be read
+    // on a phone held upright or on its side.
+    static constexpr int notesPictureWidth = 900;
 
     struct DeviceInfo {
         int id = 0;
@@ -89,6 +92,9 @@ public:
     // The live slide's speaker notes as plain text, empty when it has none; sent to paired devices
     // when they change. The page shows them as text, never as markup.
     void setNotes(const QString &text);
+    // The live slide's notes when the document keeps them in its pages: the picture of that part
+    // of the page, below the text; a null image clears it. Made at most notesPictureWidth wide.
+    void setNotesImage(const QImage &image);
     // The pictures for LIVE and NEXT; a null image clears one. They are made small and encoded away
     // from the GUI thread, and only while a device is paired.
     void setLiveImage(const QImage &image);
@@ -109,7 +115,8 @@ Q_SIGNALS:
 
 private:
     struct Client;
-    enum class Picture : char { Live = 'L', Next = 'N' };
+    enum class Picture : char { Live = 'L', Next = 'N', Notes = 'T' };
+    static constexpr Picture pictures[] = {Picture::Live, Picture::Next, Picture::Notes};
     struct PictureState {
         QImage image;
         QByteArray encoded;
@@ -135,7 +142,9 @@ private:
     void setPicture(Picture which, const QImage &image);
     void encodePicture(Picture which);
     void onPictureEncoded(Picture which, quint64 generation, const QByteArray &encoded);
-    PictureState &picture(Picture which) { return which == Picture::Live ? m_live : m_next; }
+    PictureState &picture(Picture which) {
+        return which == Picture::Live ? m_live : which == Picture::Next ? m_next : m_notesPicture;
+    }
     void keepAlive();
     int connectionCount() const;
     bool anyonePaired() const;
@@ -155,6 +164,7 @@ private:
     QByteArray m_notesJson;
     PictureState m_live;
     PictureState m_next;
+    PictureState m_notesPicture;
     QThreadPool m_encoder;
     QTimer m_keepAlive;
 };

@@ -7,7 +7,7 @@
   const tokenKey = 'korlamiRemoteToken';
   const texts = document.body.dataset;
   const $ = (id) => document.getElementById(id);
-  const pictures = { L: $('live'), N: $('nextPicture') };
+  const pictures = { L: $('live'), N: $('nextPicture'), T: $('notesPicture') };
   let socket = null;
   let retryMs = 500;
   let retryTimer = 0;
@@ -52,6 +52,10 @@
       image.src = URL.createObjectURL(new Blob([data.slice(1)], { type: 'image/jpeg' }));
     else
       image.removeAttribute('src');
+    if (image === pictures.T) {
+      notesShown();
+      $('notesText').scrollTop = 0;
+    }
   }
 
   function showStatus(status) {
@@ -74,17 +78,22 @@
     $('blackoutBanner').hidden = !status.blackout;
   }
 
-  // The notes are the operator's or the document's words: shown as text, never read as markup.
+  // The notes are the operator's or the document's words: shown as text, never read as markup. A
+  // document that keeps its notes in its pages sends them as a picture instead.
+  function notesShown() {
+    $('notesText').classList.toggle('empty', !$('notesWords').textContent && !pictures.T.hasAttribute('src'));
+  }
+
   function showNotes(text) {
-    const notes = $('notesText');
-    notes.textContent = text;
-    notes.classList.toggle('empty', !text);
-    notes.scrollTop = 0;
+    $('notesWords').textContent = text;
+    notesShown();
+    $('notesText').scrollTop = 0;
   }
 
   function unpaired() {
     forgetToken();
     paired = false;
+    setPicture('T', new ArrayBuffer(1));
     showNotes('');
     show('pairing');
   }

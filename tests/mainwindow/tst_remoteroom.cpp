@@ -265,6 +265,47 @@ private Q_SLOTS:
                      .isEmpty());
     }
 
+    // Notes a deck keeps in its pages reach the phone as the picture of that part of the page, the
+    // live slide's, wide enough to read; another source takes the picture away.
+    void phoneShowsTheNotesKeptInThePages() {
+        const QString deck = m_dir.filePath(QStringLiteral("beamer.pdf"));
+        QVERIFY(testpdf::writeNotesDeck(deck, 3, testpdf::NotesSide::Right));
+        {
+            QSettings settings;
+            prefs::inputDebounceMs.write(settings, 0);
+        }
+        MainWindow *window = open(deck);
+        QVERIFY(window);
+        QVERIFY(startOnLoopback(freePort()));
+        std::unique_ptr<Device> phone = pairedPhone();
+        QVERIFY(phone);
+        const auto notesPictures = [&phone] {
+            QList<QByteArray> found;
+            for (const QByteArray &picture : std::as_const(phone->pictures))
+                if (picture.startsWith('T'))
+                    found.append(picture);
+            return found;
+        };
+        const auto isNotes = [](const QByteArray &message) {
+            const QImage image = QImage::fromData(message.mid(1), "JPEG");
+            if (image.width() != RemoteServer::notesPictureWidth)
+                return false;
+            const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
+            const QColor paper(QRgb(testpdf::NotesColour));
+            return qAbs(centre.red() - paper.red()) < 24 && qAbs(centre.green() - paper.green()) < 24 &&
+                   qAbs(centre.blue() - paper.blue()) < 40;
+        };
+        QTRY_VERIFY(!notesPictures().isEmpty() && notesPictures().last().size() > 1);
+        QVERIFY(isNotes(notesPictures().last()));
+        const qsizetype before = notesPictures().size();
+        phone->send({{QStringLiteral("do"), QStringLiteral("next")}});
+        QTRY_COMPARE(window->presentation()->shownPage(), 1);
+        QTRY_VERIFY(notesPictures().size() > before && notesPictures().last().size() > 1);
+        QVERIFY(isNotes(notesPictures().last()));
+        window->notesRoom()->chooseSource(NotesSource::NotesFile);
+        QTRY_COMPARE(notesPictures().last(), QByteArray("T"));
+    }
+
     // On a file's last slide the phone's NEXT is what the desk's NEXT is: the playlist's next file,
     // its first slide as the picture.
     void phoneNextShowsTheNextFileOnTheLastSlide() {

@@ -383,7 +383,8 @@ void RemoteServerTest::picturesGoToPairedDevicesSmall() {
 }
 
 // The notes are the slide's words exactly: the page shows them as text, so markup in them stays
-// text. Like the show itself they reach paired devices only, and a new session starts without them.
+// text; or the picture of the part of the page that holds them. Like the show itself they reach
+// paired devices only, and a new session starts without them.
 void RemoteServerTest::notesGoToPairedDevicesWordForWord() {
     const QString markup = QStringLiteral("<img src=x onerror=alert(1)> & \"you\"\n  second line");
     m_server->setNotes(markup);
@@ -397,15 +398,25 @@ void RemoteServerTest::notesGoToPairedDevicesWordForWord() {
     m_server->setNotes(QStringLiteral("Thank the organisers"));
     QCOMPARE(paired->waitFor(QStringLiteral("notes")).value(QLatin1String("text")).toString(),
              QStringLiteral("Thank the organisers"));
+    // Notes a document keeps in its pages come as a picture, as wide as a phone shows them.
+    QImage page(2 * RemoteServer::notesPictureWidth, RemoteServer::notesPictureWidth, QImage::Format_RGB32);
+    page.fill(Qt::yellow);
+    m_server->setNotesImage(page);
+    QTRY_COMPARE(paired->pictures.size(), 1);
+    QVERIFY(paired->pictures.first().startsWith('T'));
+    QCOMPARE(QImage::fromData(paired->pictures.first().mid(1), "JPEG").size(),
+             QSize(RemoteServer::notesPictureWidth, RemoteServer::notesPictureWidth / 2));
     // A device back with its token hears them at once.
     Device back(origin());
     QVERIFY(back.open(m_server->port()));
     back.send({{QStringLiteral("hello"), paired->token}});
     QCOMPARE(back.waitFor(QStringLiteral("notes")).value(QLatin1String("text")).toString(),
              QStringLiteral("Thank the organisers"));
+    QTRY_VERIFY(!back.pictures.isEmpty() && back.pictures.last().startsWith('T'));
     stranger.send(pairWith(QStringLiteral("abc")));
     QVERIFY(!stranger.waitFor(QStringLiteral("wrongCode")).isEmpty());
     QVERIFY(stranger.texts.isEmpty());
+    QVERIFY(stranger.pictures.isEmpty());
 
     m_server->stop();
     QString error;
@@ -413,6 +424,9 @@ void RemoteServerTest::notesGoToPairedDevicesWordForWord() {
     std::unique_ptr<Device> next = pairedDevice();
     QVERIFY(next);
     QCOMPARE(next->waitFor(QStringLiteral("notes")).value(QLatin1String("text")), QJsonValue(QString()));
+    m_server->setLiveImage(page);
+    QTRY_COMPARE(next->pictures.size(), 1);
+    QVERIFY(next->pictures.first().startsWith('L'));
 }
 
 void RemoteServerTest::hostileInputLeavesTheServerWorking() {

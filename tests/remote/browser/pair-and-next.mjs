@@ -63,7 +63,7 @@ try {
   const firstLive = await page.getAttribute('#live', 'src');
   step('paired, LIVE shows slide 1');
   await page.waitForFunction((text) => document.getElementById('notesText').textContent === text, firstNotes);
-  const injected = await page.evaluate(() => document.querySelectorAll('#notesText *').length + (window.injected ? 1 : 0));
+  const injected = await page.evaluate(() => document.querySelectorAll('#notesWords *').length + (window.injected ? 1 : 0));
   if (injected)
     throw new Error('the notes became part of the page');
   step('notes shown as text');
