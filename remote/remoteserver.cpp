@@ -714,7 +714,7 @@ void RemoteServer::keepAlive() {
     for (Client *client : clients) {
         if (client->device == 0)
             continue;
-        if (client->heard.elapsed() > 2 * keepAliveMs + keepAliveMs / 2) {
+        if (client->heard.elapsed() > 2 * m_keepAlive.interval() + m_keepAlive.interval() / 2) {
             client->socket->abort();
             continue;
         }

@@ -100,8 +100,10 @@ public:
     void setLiveImage(const QImage &image);
     void setNextImage(const QImage &image);
 
-    // For tests: the clock that times the pairing lock.
+    // For tests: the clock that times the pairing lock, and how often paired devices hear from
+    // the server (keepAliveMs unless set).
     void setPairingClock(Pairing::Clock clock) { m_pairing.setClock(std::move(clock)); }
+    void setKeepAliveMs(int milliseconds) { m_keepAlive.setInterval(milliseconds); }
 
 Q_SIGNALS:
     void actionRequested(Action action);

@@ -49,6 +49,44 @@ QByteArray get(quint16 port, const QByteArray &path, const QByteArray &host = {}
     return "GET " + path + " HTTP/1.1\r\nHost: " + hostLine + "\r\n\r\n";
 }
 
+// A phone that went to sleep with its page open: its connection stays, but after its token nothing
+// more comes from it, not even the answers to the server's pings. Spoken by hand, since a
+// QWebSocket answers pings by itself.
+class SleepingPhone final {
+public:
+    // Opens the WebSocket and shows the token; true once the server answered the upgrade.
+    bool showToken(quint16 port, const QByteArray &token) {
+        const QByteArray host = "127.0.0.1:" + QByteArray::number(port);
+        QSignalSpy connected(&socket, &QTcpSocket::connected);
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (!connected.wait(5000))
+            return false;
+        socket.write("GET /ws HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://" + host +
+                     "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                     "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        QSignalSpy answered(&socket, &QTcpSocket::readyRead);
+        if (!answered.wait(5000) || !socket.peek(12).startsWith("HTTP/1.1 101"))
+            return false;
+        socket.write(maskedText("{\"hello\":\"" + token + "\"}"));
+        return true;
+    }
+
+    QTcpSocket socket;
+
+private:
+    // A client's text frame, masked as the protocol wants; short payloads only.
+    static QByteArray maskedText(const QByteArray &payload) {
+        const char mask[4] = {0x12, 0x34, 0x56, 0x78};
+        QByteArray frame;
+        frame.append(char(0x81));
+        frame.append(char(0x80 | payload.size()));
+        frame.append(mask, 4);
+        for (qsizetype i = 0; i < payload.size(); ++i)
+            frame.append(char(payload.at(i) ^ mask[i % 4]));
+        return frame;
+    }
+};
+
 } // namespace
 
 class RemoteServerTest : public QObject {
@@ -70,6 +108,7 @@ private Q_SLOTS:
     void everyStartHasANewCodeAndNoDevices();
     void picturesGoToPairedDevicesSmall();
     void notesGoToPairedDevicesWordForWord();
+    void sleepingPhoneIsLetGoAndComesBackPaired();
     void hostileInputLeavesTheServerWorking();
 
 private:
@@ -429,9 +468,49 @@ void RemoteServerTest::notesGoToPairedDevicesWordForWord() {
     QVERIFY(next->pictures.first().startsWith('L'));
 }
 
+// A phone asleep stops answering: the server lets its socket go after a few silent keep-alives, so
+// the control window no longer counts it, while a phone awake stays. Woken, the page comes back
+// with its token, paired without the code.
+void RemoteServerTest::sleepingPhoneIsLetGoAndComesBackPaired() {
+    m_server->setKeepAliveMs(100);
+    std::unique_ptr<Device> awake = pairedDevice();
+    QVERIFY(awake);
+    std::unique_ptr<Device> phone = pairedDevice();
+    QVERIFY(phone);
+    const int phoneId = m_server->devices().last().id;
+    const auto connections = [this](int id) {
+        const QList<RemoteServer::DeviceInfo> devices = m_server->devices();
+        for (const RemoteServer::DeviceInfo &device : devices)
+            if (device.id == id)
+                return device.connections;
+        return -1;
+    };
+    phone->socket.close();
+    QTRY_COMPARE(connections(phoneId), 0);
+
+    SleepingPhone asleep;
+    QVERIFY(asleep.showToken(m_server->port(), phone->token.toLatin1()));
+    QTRY_COMPARE(connections(phoneId), 1);
+    QSignalSpy letGo(&asleep.socket, &QTcpSocket::disconnected);
+    QVERIFY(letGo.wait(5000));
+    QCOMPARE(connections(phoneId), 0);
+    // The awake phone heard the server meanwhile and is still there.
+    QVERIFY(!awake->waitFor(QStringLiteral("alive")).isEmpty());
+    QCOMPARE(awake->socket.state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(connections(m_server->devices().first().id), 1);
+
+    Device woken(origin());
+    QVERIFY(woken.open(m_server->port()));
+    woken.send({{QStringLiteral("hello"), phone->token}});
+    QVERIFY(!woken.waitFor(QStringLiteral("welcome")).isEmpty());
+    QVERIFY(!woken.waitFor(QStringLiteral("status")).isEmpty());
+    QCOMPARE(connections(phoneId), 1);
+}
+
 void RemoteServerTest::hostileInputLeavesTheServerWorking() {
     const quint16 port = m_server->port();
     QSignalSpy actions(m_server.get(), &RemoteServer::actionRequested);
+    QSignalSpy pointed(m_server.get(), &RemoteServer::pointed);
     // Headers without end.
     const QByteArray longHeader = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
                                   "\r\nX-Long: " + QByteArray(64 * 1024, 'a') + "\r\n\r\n";
@@ -454,6 +533,11 @@ void RemoteServerTest::hostileInputLeavesTheServerWorking() {
     for (int i = 0; i < 3; ++i)
         stranger.send({{QStringLiteral("hello"), QString(QStringLiteral("token%1")).arg(i)}});
     stranger.send({{QStringLiteral("do"), QStringLiteral("next")}});
+    stranger.send({{QStringLiteral("point"), QJsonArray{0.5, 0.5}}});
+    stranger.send({{QStringLiteral("hello"), QString(paired->token + u'x')}});
+    // Every wrong token is answered as one, so the command before the last has been read too.
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(!stranger.waitFor(QStringLiteral("unknownToken")).isEmpty());
     // A message larger than any command closes the socket.
     Device big(origin());
     QVERIFY(big.open(port));
@@ -466,12 +550,19 @@ void RemoteServerTest::hostileInputLeavesTheServerWorking() {
     QSignalSpy binaryClosed(&binary.socket, &QWebSocket::disconnected);
     binary.socket.sendBinaryMessage("LLLL");
     QVERIFY(binaryClosed.wait(5000));
-    // A flood from a paired device: a second's worth of commands at most, then the socket closes.
+    // Nothing a stranger sends reached the show.
+    QCOMPARE(actions.size(), 0);
+    QVERIFY(pointed.isEmpty());
+    // A flood from a paired device: a second's worth of pointer moves and commands at most, then
+    // the socket closes.
     QSignalSpy floodClosed(&paired->socket, &QWebSocket::disconnected);
+    for (int i = 0; i < 150; ++i)
+        paired->send({{QStringLiteral("point"), QJsonArray{0.5, 0.5}}});
     for (int i = 0; i < 1000; ++i)
         paired->send({{QStringLiteral("do"), QStringLiteral("blackout")}});
     QVERIFY(floodClosed.wait(5000));
     QVERIFY(actions.size() <= RemoteServer::messagesPerSecond);
+    QVERIFY(!pointed.isEmpty() && pointed.size() <= RemoteServer::pointsPerSecond);
     // Unpaired sockets are limited; beyond them the upgrade is refused.
     std::vector<std::unique_ptr<Device>> crowd;
     for (int i = 0; i < RemoteServer::maxUnpairedSockets + 2; ++i) {
