@@ -34,6 +34,7 @@ void checkUnpacked(const QString &folder, const QList<PlaylistEntry> &entries) {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     qInstallMessageHandler(fuzz::quiet);
+    fuzz::isolateDataFolder();
     return 0;
 }
 

@@ -23,6 +23,14 @@ inline const QDir &workspace() {
     return folder;
 }
 
+// Packages bring speaker notes, which go to the user's data folder: keep them in a folder of the run.
+inline void isolateDataFolder() {
+    static QTemporaryDir data;
+    if (!data.isValid())
+        std::abort();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+}
+
 [[noreturn]] inline void fail(const char *what, const QString &detail = {}) {
     std::fprintf(stderr, "fuzz check failed: %s\n%s\n", what, qUtf8Printable(detail));
     std::abort();
