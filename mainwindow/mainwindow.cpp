@@ -92,6 +92,8 @@ MainWindow::MainWindow(QWidget *parent, const QString &firstDocument)
     buildUi();
     buildPlaylist();
     m_presenter->timerPanel()->setPace(m_timing->pace());
+    m_stage->followPace(m_timing->pace());
+    m_stage->followNotes(m_notesRoom);
     m_playlist->document()->setBudgetBook(m_timing->book());
     connect(m_timing, &TimingRoom::statusMessage, statusBar(), &QStatusBar::showMessage);
     m_updates = new UpdateController(this, m_settings, m_outputHeaderButton);

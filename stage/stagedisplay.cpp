@@ -1,5 +1,6 @@
 #include "stage/stagedisplay.h"
 
+#include "notes/notesroom.h"
 #include "pdf/pdfservice.h"
 #include "pdf/renderchannels.h"
 #include "presentation/displaymanager.h"
@@ -9,6 +10,7 @@
 #include "settings/preferences.h"
 #include "stage/stagewindow.h"
 #include "timer/countdown.h"
+#include "timer/pace.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -85,6 +87,18 @@ void StageDisplay::addStageButton(QAbstractButton *button) {
     button->setCheckable(true);
     connect(button, &QAbstractButton::clicked, this, &StageDisplay::toggle);
     updateButtons();
+}
+
+void StageDisplay::followPace(Pace *pace) {
+    m_pace = pace;
+    connect(pace, &Pace::changed, this, &StageDisplay::refreshPace);
+    refreshPace();
+}
+
+void StageDisplay::followNotes(NotesRoom *room) {
+    m_notes = room;
+    connect(room, &NotesRoom::liveNotesChanged, this, &StageDisplay::refreshNotes);
+    refreshNotes();
 }
 
 void StageDisplay::setNextFile(int number) {
@@ -320,6 +334,23 @@ void StageDisplay::refreshClock() {
     if (!isVisible())
         m_tick->stop();
     m_window->setCountdown(m_countdown->display());
+    // The slide's time and the pace move with the clock, so they are read at its tick.
+    refreshPace();
+}
+
+// A line under the clock: how far the talk is off its budgets ("paused" while held for
+// questions), nothing for a talk without budgets; beside it this slide's time against its own
+// budget, once the talk has spent time on it.
+void StageDisplay::refreshPace() {
+    const Pace::Reading reading = m_pace ? m_pace->reading() : Pace::Reading{};
+    m_window->setPace(reading.hasPace ? reading.paceText : QString(), reading.state, reading.paused);
+    const bool slide = reading.page >= 0 && (reading.hasPace || reading.slideMs > 0);
+    m_window->setSlideTime(slide ? Pace::formatSlide(reading) : QString(), reading.slideOver);
+}
+
+// Plain text, since the stage shows no markup: the operator's Markdown loses its marks.
+void StageDisplay::refreshNotes() {
+    m_window->setNotes(m_notes ? m_notes->liveNotes().plainText() : QString());
 }
 
 void StageDisplay::refreshSlides() {

@@ -9,6 +9,8 @@
 
 class Countdown;
 class DisplayManager;
+class NotesRoom;
+class Pace;
 class PdfService;
 class QAbstractButton;
 class QComboBox;
@@ -44,6 +46,11 @@ public:
     // A checkable button that opens and closes the stage display; its check state, text, tool tip
     // and enabled state are kept up to date.
     void addStageButton(QAbstractButton *button);
+    // The talk's pace against its budgets, under the clock; pace must outlive the stage display.
+    void followPace(Pace *pace);
+    // The live slide's speaker notes, as the desk's notes panel has them; room must outlive the
+    // stage display.
+    void followNotes(NotesRoom *room);
     // The 1-based number of the playlist's file after the open one, 0 when there is none: what
     // NEXT says on a file's last page.
     void setNextFile(int number);
@@ -82,12 +89,16 @@ private:
     void followDisplay(QScreen *screen);
     void refreshSlides();
     void refreshClock();
+    void refreshPace();
+    void refreshNotes();
     void updateButtons();
 
     Show *m_show;
     QPointer<QWidget> m_output;
     PdfService *m_service;
     Countdown *m_countdown;
+    QPointer<Pace> m_pace;
+    QPointer<NotesRoom> m_notes;
     QPointer<QWidget> m_controlWindow;
     QSettings *m_settings;
     std::unique_ptr<StageWindow> m_window;

@@ -20,6 +20,8 @@ constexpr double clockShare = 0.32;
 constexpr double captionShare = 0.045;
 constexpr double paceShare = 0.06;
 constexpr double notesShare = 0.045;
+// Pixels between the pace and the slide's time.
+constexpr int paceGap = 40;
 
 QLabel *caption(QWidget *parent) {
     auto *label = new QLabel(parent);
@@ -114,8 +116,14 @@ StageWindow::StageWindow()
     m_clock = new StageClock(this);
     m_pace = caption(this);
     m_pace->setObjectName(QStringLiteral("stagePace"));
-    m_pace->setAlignment(Qt::AlignCenter);
     m_pace->hide();
+    m_slide = caption(this);
+    m_slide->setObjectName(QStringLiteral("stageSlide"));
+    m_slide->hide();
+    // Whatever they say, the labels never make the window wider than its display: each has half
+    // the row, and the type is fitted to that (see fitType).
+    for (QLabel *label : {m_pace, m_slide})
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_currentCaption = caption(this);
     m_currentCaption->setObjectName(QStringLiteral("stageCurrentCaption"));
     m_nextCaption = caption(this);
@@ -138,7 +146,12 @@ StageWindow::StageWindow()
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_clock);
-    layout->addWidget(m_pace);
+    // The pace and the slide's time side by side, each in its own colour, meeting in the middle.
+    auto *paceRow = new QHBoxLayout;
+    paceRow->setSpacing(paceGap);
+    paceRow->addWidget(m_pace, 1);
+    paceRow->addWidget(m_slide, 1);
+    layout->addLayout(paceRow);
     auto *body = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     left->addWidget(m_currentCaption);
@@ -182,13 +195,50 @@ void StageWindow::setBlackout(bool on) {
     updateCaptions();
 }
 
-void StageWindow::setPace(const QString &text, bool behind) {
-    m_pace->setText(text);
-    m_pace->setVisible(!text.isEmpty());
-    if (behind != m_paceBehind) {
-        m_paceBehind = behind;
+void StageWindow::setPace(const QString &text, PaceState state, bool paused) {
+    const QString shown = paused ? tr("Paused for questions") : text;
+    if (m_pace->text() != shown)
+        m_pace->setText(shown);
+    m_pace->setVisible(!shown.isEmpty());
+    alignPaceRow();
+    if (state != m_paceState || paused != m_pacePaused) {
+        m_paceState = state;
+        m_pacePaused = paused;
         fitType();
     }
+}
+
+void StageWindow::setSlideTime(const QString &time, bool over) {
+    const QString shown = time.isEmpty() ? QString() : tr("slide %1").arg(time);
+    if (m_slide->text() != shown)
+        m_slide->setText(shown);
+    m_slide->setVisible(!shown.isEmpty());
+    alignPaceRow();
+    if (over != m_slideOver) {
+        m_slideOver = over;
+        fitType();
+    }
+}
+
+// Alone in the row, either of the two stands in the middle.
+void StageWindow::alignPaceRow() {
+    m_pace->setAlignment((m_slide->isHidden() ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter);
+    m_slide->setAlignment((m_pace->isHidden() ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+}
+
+QColor StageWindow::paceColour() const {
+    if (m_pacePaused)
+        return QColor(theme::pacePaused);
+    switch (m_paceState) {
+    case PaceState::Behind:
+        return QColor(theme::paceBehind);
+    case PaceState::Ahead:
+        return QColor(theme::paceAhead);
+    case PaceState::OnTime:
+    case PaceState::None:
+        break;
+    }
+    return QColor(theme::paceOnTime);
 }
 
 void StageWindow::setNotes(const QString &text) {
@@ -213,19 +263,34 @@ void StageWindow::fitType() {
     layout()->setSpacing(margin);
     m_clock->setFixedHeight(int(h * clockShare));
     const auto px = [h](double share) { return std::max(10, int(h * share)); };
+    // The pace and the slide's time have half the row each: their type shrinks until the widest
+    // texts they can have (short of an hour) fit there, so neither is ever cut off.
+    QFont probe = font();
+    probe.setBold(true);
+    probe.setPixelSize(100);
+    const QFontMetrics metrics(probe);
+    const int widest =
+        std::max({metrics.horizontalAdvance(tr("Paused for questions")),
+                  metrics.horizontalAdvance(Pace::paceText(3599000)),
+                  metrics.horizontalAdvance(Pace::paceText(-3599000)),
+                  metrics.horizontalAdvance(tr("slide %1").arg(QStringLiteral("59:59 / 59:59")))});
+    const int half = (width() - 2 * margin - paceGap) / 2;
+    const int paceSize = std::max(10, std::min(px(paceShare), 100 * half / std::max(1, widest)));
     setStyleSheet(
         QStringLiteral("QWidget#stageWindow { background:black; }\n"
                        "QLabel { background:transparent; color:%1; font-size:%2px; }\n"
                        "QLabel#stageCurrentCaption { color:%3; font-size:%4px; font-weight:bold; }\n"
                        "QLabel#stageNextCaption { color:%5; font-size:%4px; font-weight:bold; }\n"
-                       "QLabel#stagePace { color:%6; font-size:%7px; font-weight:bold; }\n")
+                       "QLabel#stagePace { color:%6; font-size:%7px; font-weight:bold; }\n"
+                       "QLabel#stageSlide { color:%8; font-size:%7px; font-weight:bold; }\n")
             .arg(theme::css(theme::text))
             .arg(px(notesShare))
             .arg(theme::css(theme::accent))
             .arg(px(captionShare))
             .arg(theme::css(theme::next))
-            .arg(theme::css(m_paceBehind ? theme::warningUrgent : theme::onBorder))
-            .arg(px(paceShare)));
+            .arg(paceColour().name(QColor::HexRgb).toUpper())
+            .arg(paceSize)
+            .arg(theme::css(m_slideOver ? theme::paceBehind : theme::paceOnTime)));
 }
 
 void StageWindow::closeEvent(QCloseEvent *event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "timer/countdown.h"
+#include "timer/pace.h"
 
 #include <QWidget>
 
@@ -32,8 +33,15 @@ public:
     void setPositions(const QString &current, const QString &next);
     // The audience sees black: said over the current slide and in its caption.
     void setBlackout(bool on);
-    // How far the talk is ahead or behind; empty hides the line. behind picks the colour.
-    void setPace(const QString &text, bool behind);
+    // How far the talk is ahead or behind ("+1:10 behind"), or "Paused for questions" while
+    // paused; empty and not paused hides it. The colour is the control window's for the same
+    // state: paused, behind, ahead, on time.
+    void setPace(const QString &text, PaceState state, bool paused);
+    QColor paceColour() const;
+    // This slide's time, against its budget where it has one ("0:40 / 0:30"); over puts it in
+    // the colour of "behind", as under the control window's countdown. Empty hides it.
+    void setSlideTime(const QString &time, bool over);
+    bool slideOver() const { return m_slideOver; }
     // The live slide's notes; empty hides them.
     void setNotes(const QString &text);
 
@@ -51,9 +59,11 @@ protected:
 private:
     void updateCaptions();
     void fitType();
+    void alignPaceRow();
 
     StageClock *m_clock;
     QLabel *m_pace;
+    QLabel *m_slide;
     QLabel *m_currentCaption;
     QLabel *m_nextCaption;
     PageCanvas *m_current;
@@ -62,5 +72,7 @@ private:
     QString m_currentPosition;
     QString m_nextPosition;
     bool m_blackout = false;
-    bool m_paceBehind = false;
+    PaceState m_paceState = PaceState::None;
+    bool m_pacePaused = false;
+    bool m_slideOver = false;
 };

@@ -1999,6 +1999,14 @@ Die Präsentation bleibt bei der aktuellen Datei.</translation>
         <source>NEXT</source>
         <translation>NÄCHSTE</translation>
     </message>
+    <message>
+        <source>Paused for questions</source>
+        <translation>Pause für Fragen</translation>
+    </message>
+    <message>
+        <source>slide %1</source>
+        <translation>Folie %1</translation>
+    </message>
 </context>
 <context>
     <name>TimerLabel</name>

@@ -2,6 +2,8 @@
 #include "mainwindow/stylesheet.h"
 #include "presentation/outputwindow.h"
 #include "presentation/presentation.h"
+#include "timer/pace.h"
+#include "widgets/theme.h"
 
 #include "pixels.h"
 #include "testpdf.h"
@@ -147,6 +149,26 @@ void TestStageOnX::stageBesideTheOutput() {
     QTRY_VERIFY_WITH_TIMEOUT(
         (shot = onScreen(stageMonitor), clockDigitHeight(shot) >= 768 / 5 && showsBothSlides(shot)), 10000);
     keep(shot, QStringLiteral("stage"));
+
+    // With budgets and the countdown running, the pace stands under the clock in the desk's colour
+    // for it: ten minutes planned for the first slide, left after moments, is far ahead.
+    TalkBudgets budgets;
+    budgets.pages = {{0, 600}, {1, 60}};
+    window->pace()->setBudgets(budgets);
+    window->dispatchAction(Action::ToggleTimer);
+    const QRect paceBand(0, 768 / 3, 1024, 768 / 8);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (shot = onScreen(stageMonitor), pixels::inkCount(shot, paceBand, QColor(theme::paceAhead), 30) > 200),
+        10000);
+    keep(shot, QStringLiteral("stage-pace"));
+    window->dispatchAction(Action::PauseForQuestions);
+    QTRY_VERIFY_WITH_TIMEOUT((shot = onScreen(stageMonitor),
+                              pixels::inkCount(shot, paceBand, QColor(theme::pacePaused), 30) > 200),
+                             10000);
+    QCOMPARE(pixels::inkCount(shot, paceBand, QColor(theme::paceAhead), 30), 0);
+    window->dispatchAction(Action::PauseForQuestions);
+    window->dispatchAction(Action::ToggleTimer);
+
     const QImage audience = onScreen(outputMonitor);
     keep(audience, QStringLiteral("output"));
     // A 16:9 page on the 4:3 monitor: white between black bars (its text sits in the middle).

@@ -56,6 +56,17 @@ QByteArray headerOf(const QJsonArray &items) {
     return QJsonDocument(QJsonObject{{"version", 1}, {"items", items}}).toJson(QJsonDocument::Compact);
 }
 
+// The items as a reader that knows nothing of budgets takes them: every other key as it is.
+QJsonArray withoutBudgets(const QJsonArray &items) {
+    QJsonArray stripped;
+    for (const QJsonValue &item : items) {
+        QJsonObject object = item.toObject();
+        object.remove(QStringLiteral("budgets"));
+        stripped.append(object);
+    }
+    return stripped;
+}
+
 QStringList namesIn(const QString &folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                   QDir::Name);
@@ -89,6 +100,7 @@ private Q_SLOTS:
     void writesSortedJsonAndReadsItBack();
     void findsPdfsMovedWithThePlaylist();
     void carriesBudgetsWhereThereAreAny();
+    void budgetsChangeNothingElse();
     void keepsMissingPdfsAndSkipsEmptyPaths();
     void clampsCountdownOnRead_data();
     void clampsCountdownOnRead();
@@ -201,6 +213,56 @@ void TestPlaylistFile::carriesBudgetsWhereThereAreAny() {
     QVERIFY(writeBytes(list, QJsonDocument(damaged).toJson()));
     QCOMPARE(readPlaylistFile(list, &read), QString());
     QCOMPARE(read, (QList<PlaylistEntry>{{a, 0, 0}, {b, 0, 0}}));
+}
+
+// Budgets are one more key of an item and change nothing else. Without that key a playlist file
+// or a package written with budgets is the very file written without them, and a package's PDFs
+// start and end at the same bytes: a reader from before budgets, which reads the keys it knows
+// and ignores the rest, takes it as it took that file. And what those versions wrote reads here
+// as entries without budgets, leaving the documents' own budgets alone.
+void TestPlaylistFile::budgetsChangeNothingElse() {
+    const QString a = makePdf("c/a.pdf", 5, 300);
+    const QString b = makePdf("c/b.pdf", 6, 500);
+    TalkBudgets budgets;
+    budgets.pages = {{0, 45}};
+    budgets.sections = {{0, 90}};
+    const QList<PlaylistEntry> without{{a, 10, 1}, {b, 0, 0}};
+    QList<PlaylistEntry> with = without;
+    with[0].budgets = budgets;
+    with[1].budgets = budgets;
+
+    QCOMPARE(writeToPlaylistFile(path("c/with.kplaylist"), with), QString());
+    QCOMPARE(writeToPlaylistFile(path("c/without.kplaylist"), without), QString());
+    QJsonObject root = QJsonDocument::fromJson(readBytes(path("c/with.kplaylist"))).object();
+    QCOMPARE(root.value("items").toArray().at(1).toObject().value("budgets").toObject(), budgets.toJson());
+    root.insert("items", withoutBudgets(root.value("items").toArray()));
+    QCOMPARE(QJsonDocument(root).toJson(QJsonDocument::Indented), readBytes(path("c/without.kplaylist")));
+    QList<PlaylistEntry> read;
+    QCOMPARE(readPlaylistFile(path("c/without.kplaylist"), &read), QString());
+    QCOMPARE(read, without);
+
+    int missing = -1;
+    QCOMPARE(writeToPackage(path("c/with.kpack"), with, &missing), QString());
+    QCOMPARE(writeToPackage(path("c/without.kpack"), without, &missing), QString());
+    const auto split = [](const QByteArray &package, QJsonObject *header) {
+        const quint32 length = qFromBigEndian<quint32>(package.constData() + 13);
+        *header = QJsonDocument::fromJson(package.mid(17, length)).object();
+        return package.mid(17 + length);
+    };
+    QJsonObject withHeader;
+    QJsonObject withoutHeader;
+    const QByteArray withBody = split(readBytes(path("c/with.kpack")), &withHeader);
+    const QByteArray withoutBody = split(readBytes(path("c/without.kpack")), &withoutHeader);
+    QVERIFY(withHeader.value("items").toArray().at(0).toObject().contains("budgets"));
+    withHeader.insert("items", withoutBudgets(withHeader.value("items").toArray()));
+    QCOMPARE(withHeader, withoutHeader);
+    QCOMPARE(withBody, withoutBody);
+    QCOMPARE(withoutBody, readBytes(a) + readBytes(b));
+    QList<PlaylistEntry> unpacked;
+    QCOMPARE(unpackPackage(path("c/without.kpack"), path("c/u"), &unpacked), QString());
+    QCOMPARE(unpacked.size(), 2);
+    QVERIFY(unpacked.at(0).budgets.isEmpty() && unpacked.at(1).budgets.isEmpty());
+    QCOMPARE(unpacked.at(0).minutes, 10);
 }
 
 void TestPlaylistFile::findsPdfsMovedWithThePlaylist() {

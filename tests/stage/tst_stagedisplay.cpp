@@ -1,3 +1,5 @@
+#include "notes/notesroom.h"
+#include "pdf/documentnotes.h"
 #include "pdf/pdfservice.h"
 #include "presentation/outputwindow.h"
 #include "presentation/pagecanvas.h"
@@ -6,6 +8,8 @@
 #include "stage/stagedisplay.h"
 #include "stage/stagewindow.h"
 #include "timer/countdown.h"
+#include "timer/pace.h"
+#include "widgets/theme.h"
 
 #include "screens.h"
 #include "testpdf.h"
@@ -111,6 +115,7 @@ private Q_SLOTS:
     void makesWayForTheOutput();
     void showsTheLiveAndTheNextSlide();
     void clockFollowsTheCountdown();
+    void paceAndNotesFollowTheTalk();
 };
 
 void StageDisplayTest::opensOnItsDisplayNeverOverAnother_data() {
@@ -320,6 +325,66 @@ void StageDisplayTest::clockFollowsTheCountdown() {
     // The running countdown changes nothing by itself: the stage display's own tick reads it.
     QTRY_COMPARE(rig.window()->clockText(), QStringLiteral("-00:05"));
     QVERIFY(rig.window()->overtime());
+}
+
+// The line under the clock reads the talk's pace as the countdown bar does, at the clock's own
+// tick, and the notes are the desk's notes of the live slide, without their Markdown marks.
+void StageDisplayTest::paceAndNotesFollowTheTalk() {
+    Rig rig;
+    qint64 now = 0;
+    rig.countdown.setClock([&now] { return now; });
+    rig.countdown.setPresentationTime(600);
+    Pace pace(&rig.countdown);
+    TalkBudgets budgets;
+    budgets.pages = {{0, 30}, {1, 60}, {2, 60}, {3, 60}};
+    pace.setDocument(4, {}, budgets);
+    pace.setPage(0);
+    NotesRoom notes(nullptr, &rig.settings, NotesStore(m_dir.filePath(QStringLiteral("notes"))));
+    DocumentNotes read;
+    read.contentHash = QString(64, QLatin1Char('e'));
+    read.labels = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
+    read.annotations = {{QStringLiteral("Thank the survey team")}, {}, {}, {}};
+    notes.documentRead(m_deck, read);
+    notes.setLivePage(0);
+    rig.stage.followPace(&pace);
+    rig.stage.followNotes(&notes);
+    rig.stage.start();
+    QTRY_COMPARE(rig.stageScreen(), QStringLiteral("C"));
+    auto *paceLine = rig.window()->findChild<QLabel *>(QStringLiteral("stagePace"));
+    auto *slideTime = rig.window()->findChild<QLabel *>(QStringLiteral("stageSlide"));
+    auto *notesText = rig.window()->findChild<QLabel *>(QStringLiteral("stageNotes"));
+    QVERIFY(paceLine && slideTime && notesText);
+    // Before the talk starts there is no pace to tell.
+    QVERIFY(!paceLine->isVisible());
+    QVERIFY(!slideTime->isVisible());
+    QCOMPARE(notesText->text(), QStringLiteral("Thank the survey team"));
+    QVERIFY(notesText->isVisible());
+
+    rig.countdown.start();
+    now = 40000;
+    QTRY_COMPARE(slideTime->text(), QStringLiteral("slide 0:40 / 0:30"));
+    QCOMPARE(paceLine->text(), QStringLiteral("+0:10 behind"));
+    QVERIFY(paceLine->isVisible() && slideTime->isVisible());
+    QCOMPARE(rig.window()->paceColour(), QColor(theme::paceBehind));
+    QVERIFY(rig.window()->slideOver());
+    pace.setPage(1);
+    now = 45000;
+    QTRY_COMPARE(slideTime->text(), QStringLiteral("slide 0:05 / 1:00"));
+    QCOMPARE(paceLine->text(), QStringLiteral("+0:10 behind"));
+    QVERIFY(!rig.window()->slideOver());
+
+    rig.countdown.holdForQuestions();
+    QCOMPARE(paceLine->text(), QStringLiteral("Paused for questions"));
+    QCOMPARE(rig.window()->paceColour(), QColor(theme::pacePaused));
+    rig.countdown.resumeFromQuestions();
+    QTRY_COMPARE(paceLine->text(), QStringLiteral("+0:10 behind"));
+
+    notes.setLivePage(1);
+    QVERIFY(!notesText->isVisible());
+    notes.chooseSource(NotesSource::NotesFile);
+    notes.setWrittenText(QStringLiteral("- *Ask* who took the ferry"));
+    QCOMPARE(notesText->text(), QStringLiteral("Ask who took the ferry"));
+    QVERIFY(notesText->isVisible());
 }
 
 QTEST_MAIN(StageDisplayTest)

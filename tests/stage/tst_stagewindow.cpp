@@ -25,6 +25,7 @@ private Q_SLOTS:
     void readableFromTheBackOfTheStage();
     void clockColoursFollowTheCountdown_data();
     void clockColoursFollowTheCountdown();
+    void paceAndNotesOnlyWhenThereAreAny_data();
     void paceAndNotesOnlyWhenThereAreAny();
 };
 
@@ -44,6 +45,9 @@ void StageWindowTest::readableFromTheBackOfTheStage() {
     window.setCountdown({QStringLiteral("10:00"), QString(), false});
     window.setPositions(QStringLiteral("3 / 12"), QStringLiteral("4"));
     window.setNotes(QStringLiteral("Thank the survey team"));
+    // The widest the pace line gets, short of an hour on one slide.
+    window.setPace(QString(), PaceState::Behind, true);
+    window.setSlideTime(QStringLiteral("59:59 / 59:59"), true);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_COMPARE(window.size(), size);
@@ -65,6 +69,18 @@ void StageWindowTest::readableFromTheBackOfTheStage() {
     const QRect notesBand = notes->geometry();
     QVERIFY2(inkHeight(shot, notesBand, QColor(theme::text)) >= h / 30,
              qPrintable(QString::number(inkHeight(shot, notesBand, QColor(theme::text)))));
+
+    // Both halves of the pace line whole on the display, and as large as a caption or larger.
+    for (const char *name : {"stagePace", "stageSlide"}) {
+        auto *label = window.findChild<QLabel *>(QLatin1String(name));
+        QVERIFY(label && label->isVisible());
+        QVERIFY(label->geometry().right() < size.width());
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                 name);
+    }
+    const QRect paceBand = window.findChild<QLabel *>(QStringLiteral("stagePace"))->geometry();
+    QVERIFY2(inkHeight(shot, paceBand, QColor(theme::pacePaused)) >= h / 30,
+             qPrintable(QString::number(inkHeight(shot, paceBand, QColor(theme::pacePaused)))));
 }
 
 void StageWindowTest::clockColoursFollowTheCountdown_data() {
@@ -110,7 +126,24 @@ void StageWindowTest::clockColoursFollowTheCountdown() {
     }
 }
 
+void StageWindowTest::paceAndNotesOnlyWhenThereAreAny_data() {
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<QRgb>("colour");
+    QTest::addColumn<bool>("slideOver");
+    QTest::newRow("behind") << int(PaceState::Behind) << false << theme::paceBehind << false;
+    QTest::newRow("ahead, the slide over") << int(PaceState::Ahead) << false << theme::paceAhead << true;
+    QTest::newRow("on time") << int(PaceState::OnTime) << false << theme::paceOnTime << true;
+    QTest::newRow("paused while behind") << int(PaceState::Behind) << true << theme::pacePaused << false;
+}
+
+// The pace line takes the control window's colours for the same state, so the speaker reads the
+// stage as the operator reads the desk.
 void StageWindowTest::paceAndNotesOnlyWhenThereAreAny() {
+    QFETCH(int, state);
+    QFETCH(bool, paused);
+    QFETCH(QRgb, colour);
+    QFETCH(bool, slideOver);
     StageWindow window;
     window.resize(1024, 768);
     window.show();
@@ -121,16 +154,29 @@ void StageWindowTest::paceAndNotesOnlyWhenThereAreAny() {
     QVERIFY(!pace->isVisible());
     QVERIFY(!notes->isVisible());
 
-    window.setPace(QStringLiteral("+1:10 behind"), true);
+    window.setPace(QStringLiteral("+1:10 behind"), PaceState(state), paused);
     QTRY_VERIFY(pace->isVisible());
-    QImage shot = window.grab().toImage();
-    QVERIFY(pixels::inkCount(shot, pace->geometry(), QColor(theme::warningUrgent), 30) > 100);
-    window.setPace(QStringLiteral("0:40 ahead"), false);
-    shot = window.grab().toImage();
-    QVERIFY(pixels::inkCount(shot, pace->geometry(), QColor(theme::onBorder), 30) > 100);
-    QCOMPARE(pixels::inkCount(shot, pace->geometry(), QColor(theme::warningUrgent), 30), 0);
-    window.setPace(QString(), false);
+    const QImage shot = window.grab().toImage();
+    QVERIFY(pixels::inkCount(shot, pace->geometry(), QColor(colour), 30) > 100);
+    for (QRgb other : {theme::paceBehind, theme::paceAhead, theme::paceOnTime, theme::pacePaused})
+        if (other != colour)
+            QCOMPARE(pixels::inkCount(shot, pace->geometry(), QColor(other), 20), 0);
+    window.setPace(QString(), PaceState::None, false);
     QVERIFY(!pace->isVisible());
+
+    // The slide's own time: past its budget it takes the colour of "behind", whatever the pace.
+    auto *slide = window.findChild<QLabel *>(QStringLiteral("stageSlide"));
+    QVERIFY(slide);
+    window.setSlideTime(QStringLiteral("slide 0:40 / 0:30"), slideOver);
+    QTRY_VERIFY(slide->isVisible());
+    const QImage slideShot = window.grab().toImage();
+    QVERIFY(pixels::inkCount(slideShot, slide->geometry(),
+                             QColor(slideOver ? theme::paceBehind : theme::paceOnTime), 30) > 100);
+    QCOMPARE(pixels::inkCount(slideShot, slide->geometry(),
+                              QColor(slideOver ? theme::paceOnTime : theme::paceBehind), 20),
+             0);
+    window.setSlideTime(QString(), false);
+    QVERIFY(!slide->isVisible());
 
     window.setNotes(QStringLiteral("  \n "));
     QVERIFY(!notes->isVisible());
