@@ -147,6 +147,8 @@ void TimingRoom::endRehearsal() {
         tr("The rehearsal took %1 on %n page(s).", nullptr, pages).arg(Pace::formatDuration(total)),
         QMessageBox::NoButton, m_window);
     box.setObjectName(QStringLiteral("rehearsalDone"));
+    box.setInformativeText(tr("Use as budgets: the pages rehearsed now take these times; the others keep "
+                              "their budgets."));
     QPushButton *use = box.addButton(tr("Use as budgets"), QMessageBox::AcceptRole);
     use->setObjectName(QStringLiteral("rehearsalUseAsBudgets"));
     box.addButton(QMessageBox::Close);
@@ -154,7 +156,8 @@ void TimingRoom::endRehearsal() {
     box.exec();
     if (box.clickedButton() != use)
         return;
-    const TalkBudgets budgets = TalkBudgets::fromTimes(times, m_pace->sections());
+    const TalkBudgets budgets =
+        m_pace->budgets().withRehearsal(times, m_pace->sections(), m_pace->pageCount());
     m_book.setBudgets(m_key, budgets);
     m_pace->setBudgets(budgets);
     Q_EMIT statusMessage(tr("The rehearsed times are the talk's budgets now."), 6000);

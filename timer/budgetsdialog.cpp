@@ -135,8 +135,10 @@ BudgetsDialog::BudgetsDialog(int pageCount, const QList<TalkSection> &sections, 
     resize(520, 560);
 }
 
+// As "Use as budgets" at the end of a rehearsal: the rehearsed pages take their times, with the
+// budgets in the table for the rest.
 void BudgetsDialog::useRehearsal() {
-    const TalkBudgets rehearsed = TalkBudgets::fromTimes(m_rehearsedMs, m_sections);
+    const TalkBudgets rehearsed = budgets().withRehearsal(m_rehearsedMs, m_sections, m_pages->rowCount());
     for (int page = 0; page < m_pages->rowCount(); ++page)
         m_pages->item(page, 3)->setText(secondsText(rehearsed.pages.value(page)));
     for (int s = 0; s < m_sectionTable->rowCount(); ++s)

@@ -59,17 +59,34 @@ QList<qint64> TalkBudgets::pageBudgetsMs(const QList<TalkSection> &sectionList, 
     return budgets;
 }
 
-TalkBudgets TalkBudgets::fromTimes(const QList<qint64> &pageMs, const QList<TalkSection> &sectionList) {
-    TalkBudgets budgets;
-    for (int page = 0; page < pageMs.size(); ++page) {
-        if (pageMs.at(page) <= 0)
+TalkBudgets TalkBudgets::withRehearsal(const QList<qint64> &pageMs, const QList<TalkSection> &sectionList,
+                                       int pageCount) const {
+    const auto seconds = [](qint64 ms) { return int(std::clamp<qint64>((ms + 500) / 1000, 1, maxSeconds)); };
+    const QList<qint64> had = pageBudgetsMs(sectionList, pageCount);
+    TalkBudgets result = *this;
+    for (int s = 0; s < sectionList.size(); ++s) {
+        const int first = sectionList.at(s).firstPage;
+        const int end = s + 1 < sectionList.size() ? sectionList.at(s + 1).firstPage : pageCount;
+        bool reached = false;
+        for (int page = first; page < end; ++page)
+            reached = reached || pageMs.value(page) > 0;
+        if (!reached)
             continue;
-        const int seconds = int(std::clamp<qint64>((pageMs.at(page) + 500) / 1000, 1, maxSeconds));
-        budgets.pages.insert(page, seconds);
-        const int section = sectionOf(sectionList, page);
-        budgets.sections[section] = std::min(maxSeconds, budgets.sections.value(section) + seconds);
+        // Every page of a section it reached gets a budget of its own, so that the new section
+        // budget no longer hands out shares to pages that had theirs from the old one.
+        int sum = 0;
+        for (int page = first; page < end; ++page) {
+            const qint64 ms = pageMs.value(page) > 0 ? pageMs.value(page) : had.value(page, -1);
+            if (ms > 0) {
+                result.pages.insert(page, seconds(ms));
+                sum = std::min(maxSeconds, sum + seconds(ms));
+            } else {
+                result.pages.remove(page);
+            }
+        }
+        result.sections.insert(s, sum);
     }
-    return budgets;
+    return result;
 }
 
 namespace {

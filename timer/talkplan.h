@@ -38,9 +38,14 @@ struct TalkBudgets {
     // The budget of every page in milliseconds, -1 for a page that has none.
     QList<qint64> pageBudgetsMs(const QList<TalkSection> &sections, int pageCount) const;
 
-    // Budgets from the time measured on each page: each visited page gets its time rounded to whole
-    // seconds (at least one), each section the sum of its pages.
-    static TalkBudgets fromTimes(const QList<qint64> &pageMs, const QList<TalkSection> &sections);
+    // These budgets with a rehearsal's times in place, for a document of pageCount pages: each page
+    // the rehearsal spent time on takes that time, rounded to whole seconds (at least one), and
+    // each section it reached the sum of its pages, where a page it did not reach keeps what it
+    // had. Sections it did not reach stay as they are. The latest rehearsal of a page wins, so a
+    // speaker who rehearses again after changing part of a talk gets that part's new times
+    // without losing the rest.
+    TalkBudgets withRehearsal(const QList<qint64> &pageMs, const QList<TalkSection> &sections,
+                              int pageCount) const;
 
     // The stored form, used in the preferences and in playlist files and packages alike:
     // {"pages": {"<page>": seconds, ...}, "sections": {"<index>": seconds, ...}}, either part left

@@ -2080,6 +2080,10 @@ Die Präsentation bleibt bei der aktuellen Datei.</translation>
         </translation>
     </message>
     <message>
+        <source>Use as budgets: the pages rehearsed now take these times; the others keep their budgets.</source>
+        <translation>Als Zeitvorgaben verwenden: Die jetzt geprobten Seiten übernehmen diese Zeiten, die übrigen behalten ihre Vorgaben.</translation>
+    </message>
+    <message>
         <source>Use as budgets</source>
         <translation>Als Vorgaben übernehmen</translation>
     </message>

@@ -136,14 +136,16 @@ private Q_SLOTS:
         BudgetBook stored(new QSettings(window));
         QCOMPARE(stored.rehearsal(contentHash(m_deck)).pageMs, QList<qint64>{30000});
 
-        windowtesting::DialogAnswerer answers({[](QWidget *modal) {
-            auto *use = modal->findChild<QAbstractButton *>(QStringLiteral("rehearsalUseAsBudgets"));
-            QVERIFY(use);
-            use->click();
-        }});
-        rehearse->trigger();
-        QCOMPARE(answers.titles, QStringList{QStringLiteral("Rehearsal")});
-        QCOMPARE(answers.texts, QStringList{QStringLiteral("The rehearsal took 1:15 on 2 page(s).")});
+        {
+            windowtesting::DialogAnswerer answers({[](QWidget *modal) {
+                auto *use = modal->findChild<QAbstractButton *>(QStringLiteral("rehearsalUseAsBudgets"));
+                QVERIFY(use);
+                use->click();
+            }});
+            rehearse->trigger();
+            QCOMPARE(answers.titles, QStringList{QStringLiteral("Rehearsal")});
+            QCOMPARE(answers.texts, QStringList{QStringLiteral("The rehearsal took 1:15 on 2 page(s).")});
+        }
         QVERIFY(!m_countdown->running());
         TalkBudgets expected;
         expected.pages = {{0, 30}, {1, 45}};
@@ -174,6 +176,22 @@ private Q_SLOTS:
         m_now += 5000;
         QTRY_COMPARE(slide->text(), QStringLiteral("0:05 / 0:45"));
         QCOMPARE(paceLabel->text(), QStringLiteral("+0:10 behind"));
+
+        // A second rehearsal of the opening only: its page takes the new time, the page it did not
+        // reach keeps the first rehearsal's.
+        window->dispatchAction(Action::RehearseTalk);
+        QVERIFY(live(0));
+        m_now += 10000;
+        windowtesting::DialogAnswerer again({[](QWidget *modal) {
+            modal->findChild<QAbstractButton *>(QStringLiteral("rehearsalUseAsBudgets"))->click();
+        }});
+        window->dispatchAction(Action::RehearseTalk);
+        QCOMPARE(again.titles, QStringList{QStringLiteral("Rehearsal")});
+        expected.pages = {{0, 10}, {1, 45}};
+        expected.sections = {{0, 10}, {1, 45}};
+        QCOMPARE(window->pace()->budgets(), expected);
+        QSettings settings;
+        QCOMPARE(BudgetBook(&settings).budgets(contentHash(m_deck)), expected);
     }
 
     // The budgets table of the Presentation menu sets the document's budgets and the talk's end.

@@ -81,17 +81,20 @@ void BudgetsDialogTest::rehearsalFillsTheBudgets() {
     QVERIFY(!none.findChild<QPushButton *>(QStringLiteral("budgetsUseRehearsal"))->isEnabled());
     QVERIFY(!none.findChild<QTimeEdit *>(QStringLiteral("budgetsEndAt"))->isEnabled());
 
-    BudgetsDialog dialog(3, {}, {}, {20400, 0, 95000}, {});
+    // The page the rehearsal did not reach keeps the budget the table gives it.
+    TalkBudgets before;
+    before.pages = {{1, 30}, {2, 50}};
+    BudgetsDialog dialog(3, {}, before, {20400, 0, 95000}, {});
     auto *use = dialog.findChild<QPushButton *>(QStringLiteral("budgetsUseRehearsal"));
     QVERIFY(use->isEnabled());
     use->click();
     TalkBudgets expected;
-    expected.pages = {{0, 20}, {2, 95}};
-    expected.sections = {{0, 115}};
+    expected.pages = {{0, 20}, {1, 30}, {2, 95}};
+    expected.sections = {{0, 145}};
     QCOMPARE(dialog.budgets(), expected);
     auto *sections = dialog.findChild<QTableWidget *>(QStringLiteral("budgetsSections"));
     QCOMPARE(sections->item(0, 0)->text(), QStringLiteral("Whole talk"));
-    QCOMPARE(sections->item(0, 3)->text(), QStringLiteral("1:55"));
+    QCOMPARE(sections->item(0, 3)->text(), QStringLiteral("2:25"));
 }
 
 int main(int argc, char **argv) {

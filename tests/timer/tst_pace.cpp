@@ -41,6 +41,7 @@ private Q_SLOTS:
     void pauseForQuestionsHoldsAcrossSlideChanges();
     void resetStartsTheTimesAfresh();
     void endAtCountsFromTheRealStart();
+    void rehearsedTimesBecomeBudgets_data();
     void rehearsedTimesBecomeBudgets();
 
 private:
@@ -320,11 +321,43 @@ void PaceTest::endAtCountsFromTheRealStart() {
     QCOMPARE(m_pace->reading().slideBudgetMs, 600000);
 }
 
+void PaceTest::rehearsedTimesBecomeBudgets_data() {
+    using Pages = QMap<int, int>;
+    QTest::addColumn<Pages>("pages");
+    QTest::addColumn<Pages>("sections");
+    QTest::addColumn<QList<qint64>>("rehearsed");
+    QTest::addColumn<Pages>("newPages");
+    QTest::addColumn<Pages>("newSections");
+    // Sections A (pages 0 and 1), B (2 and 3) and C (4).
+    QTest::newRow("first rehearsal, seconds rounded, at least one")
+        << Pages{} << Pages{} << QList<qint64>{61400, 200, 0, 90600} << Pages{{0, 61}, {1, 1}, {3, 91}}
+        << Pages{{0, 62}, {1, 91}};
+    QTest::newRow("again: the latest time of a page wins, the others keep theirs")
+        << Pages{{0, 61}, {1, 1}, {3, 91}} << Pages{{0, 62}, {1, 91}} << QList<qint64>{30000, 0, 0, 0, 0}
+        << Pages{{0, 30}, {1, 1}, {3, 91}} << Pages{{0, 31}, {1, 91}};
+    QTest::newRow("a section's shares become its pages' own")
+        << Pages{} << Pages{{1, 120}, {2, 40}} << QList<qint64>{0, 0, 45000} << Pages{{2, 45}, {3, 60}}
+        << Pages{{1, 105}, {2, 40}};
+    QTest::newRow("nothing rehearsed, nothing changed")
+        << Pages{{4, 10}} << Pages{{0, 100}} << QList<qint64>{0, 0, 0, 0, 0} << Pages{{4, 10}}
+        << Pages{{0, 100}};
+}
+
 void PaceTest::rehearsedTimesBecomeBudgets() {
-    const QList<TalkSection> sections = talkSections({{QStringLiteral("A"), 0}, {QStringLiteral("B"), 2}}, 4);
-    const TalkBudgets budgets = TalkBudgets::fromTimes({61400, 200, 0, 90600}, sections);
-    QCOMPARE(budgets.pages, (QMap<int, int>{{0, 61}, {1, 1}, {3, 91}}));
-    QCOMPARE(budgets.sections, (QMap<int, int>{{0, 62}, {1, 91}}));
+    using Pages = QMap<int, int>;
+    QFETCH(Pages, pages);
+    QFETCH(Pages, sections);
+    QFETCH(QList<qint64>, rehearsed);
+    QFETCH(Pages, newPages);
+    QFETCH(Pages, newSections);
+    const QList<TalkSection> outline =
+        talkSections({{QStringLiteral("A"), 0}, {QStringLiteral("B"), 2}, {QStringLiteral("C"), 4}}, 5);
+    TalkBudgets budgets;
+    budgets.pages = pages;
+    budgets.sections = sections;
+    const TalkBudgets result = budgets.withRehearsal(rehearsed, outline, 5);
+    QCOMPARE(result.pages, newPages);
+    QCOMPARE(result.sections, newSections);
 }
 
 int main(int argc, char **argv) {
