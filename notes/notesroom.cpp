@@ -39,8 +39,11 @@ NotesRoom::NotesRoom(PdfService *service, QSettings *settings, NotesStore store,
     });
     // A document read again keeps its notes up until the engine has read them anew.
     connect(m_service, &PdfService::closed, this, [this] {
-        if (!m_service->reloading())
-            documentClosed();
+        if (m_service->reloading())
+            return;
+        documentClosed();
+        // The next document is laid out as found, whatever this one was.
+        m_service->setPageNotesUsed(true);
     });
 }
 
@@ -70,6 +73,8 @@ void NotesRoom::report(const QString &text) {
 
 void NotesRoom::documentRead(const QString &path, const DocumentNotes &notes, const SlideLayout &layout) {
     saveNow();
+    // Read again while shown whole, the pages still hold what they held.
+    const bool keptWhole = m_path == path && wholePages();
     m_path = path;
     m_layout = layout.pageCount() > 0
                    ? layout
@@ -103,15 +108,10 @@ void NotesRoom::documentRead(const QString &path, const DocumentNotes &notes, co
     if (notes.truncated)
         report(tr("Some annotations of this PDF are too long or too many; the notes show their first part."));
 
+    if (!keptWhole)
+        m_pagesHoldNotes = m_layout.hasPageNotes();
     findSources();
-    // Notes the author put into the PDF win over an empty notes file; those in the pages were
-    // made for a second screen, so they win over annotations.
-    NotesSource chosen = NotesSource::NotesFile;
-    if (m_book.isEmpty()) {
-        for (NotesSource source : {NotesSource::SplitPage, NotesSource::NotesPages, NotesSource::Annotations})
-            if (chosen == NotesSource::NotesFile && m_found.contains(source))
-                chosen = source;
-    }
+    NotesSource chosen = defaultSource();
     if (m_settings) {
         const NotesSource stored = notessource::fromNumber(
             prefs::notesSource(documentKey(prefs::notesSourcePrefix)).read(*m_settings));
@@ -124,6 +124,35 @@ void NotesRoom::documentRead(const QString &path, const DocumentNotes &notes, co
     Q_EMIT sourcesChanged();
     Q_EMIT textSizeChanged(m_textSize);
     Q_EMIT liveNotesChanged();
+    if (m_pagesHoldNotes && m_settings && m_service && m_service->pageNotesUsed() &&
+        prefs::notesWholePages(documentKey(prefs::notesWholePagesPrefix)).read(*m_settings))
+        m_service->setPageNotesUsed(false);
+}
+
+// Notes the author put into the PDF win over an empty notes file; those in the pages were made
+// for a second screen, so they win over annotations.
+NotesSource NotesRoom::defaultSource() const {
+    if (m_book.isEmpty()) {
+        for (NotesSource source : {NotesSource::SplitPage, NotesSource::NotesPages, NotesSource::Annotations})
+            if (m_found.contains(source))
+                return source;
+    }
+    return NotesSource::NotesFile;
+}
+
+bool NotesRoom::wholePages() const {
+    return m_pagesHoldNotes && m_service && !m_service->pageNotesUsed();
+}
+
+void NotesRoom::setWholePages(bool whole) {
+    if (!m_pagesHoldNotes || !m_service || whole == wholePages())
+        return;
+    if (m_settings)
+        prefs::notesWholePages(documentKey(prefs::notesWholePagesPrefix)).write(*m_settings, whole);
+    m_service->setPageNotesUsed(!whole);
+    // The pages' notes are what they were made for again.
+    if (!whole)
+        chooseSource(defaultSource());
 }
 
 void NotesRoom::findSources() {
@@ -154,7 +183,7 @@ void NotesRoom::layoutChanged(const SlideLayout &layout) {
     m_layout = layout;
     findSources();
     if (!m_found.contains(m_source))
-        m_source = NotesSource::NotesFile;
+        m_source = defaultSource();
     updateBanner();
     Q_EMIT sourcesChanged();
     Q_EMIT liveNotesChanged();
@@ -169,6 +198,7 @@ void NotesRoom::documentClosed() {
     m_annotations.clear();
     m_book = NotesBook();
     m_writable = false;
+    m_pagesHoldNotes = false;
     m_found.clear();
     m_source = NotesSource::None;
     m_banner.clear();

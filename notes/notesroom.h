@@ -56,6 +56,12 @@ public:
     QList<NotesSource> foundSources() const { return m_found; }
     NotesSource source() const { return m_source; }
     void chooseSource(NotesSource source);
+    // Whether the document's pages were found to hold slides and their notes, and whether the
+    // operator has them shown whole all the same (a page shape that only looks like it, remembered
+    // per document): then the pages' notes are no source, and every page is a slide as it is.
+    bool pagesHoldNotes() const { return m_pagesHoldNotes; }
+    bool wholePages() const;
+    void setWholePages(bool whole);
     // One line on the source in use and the others found, empty without a document.
     QString banner() const { return m_banner; }
     // What went wrong with the notes of this document, empty when nothing did.
@@ -94,6 +100,7 @@ Q_SIGNALS:
 private:
     QString labelOf(int slide) const;
     void findSources();
+    NotesSource defaultSource() const;
     QString documentKey(const char *prefix) const;
     void updateBanner();
     void setTextSize(int points);
@@ -113,6 +120,7 @@ private:
     bool m_unsaved = false;
     QTimer m_saveTimer;
 
+    bool m_pagesHoldNotes = false;
     QList<NotesSource> m_found;
     NotesSource m_source = NotesSource::None;
     QString m_banner;

@@ -124,6 +124,10 @@ void NotesPanel::buildMenu() {
     m_sourceMenu = m_menu->addMenu(tr("Notes source"));
     m_sourceMenu->setObjectName(QStringLiteral("notesSourceMenu"));
     connect(m_sourceMenu, &QMenu::aboutToShow, this, &NotesPanel::refreshSources);
+    m_wholePages = m_menu->addAction(tr("Show the pages whole: they hold no notes"));
+    m_wholePages->setObjectName(QStringLiteral("notesWholePages"));
+    m_wholePages->setCheckable(true);
+    connect(m_wholePages, &QAction::triggered, m_room, &NotesRoom::setWholePages);
     m_menu->addSeparator();
     auto *places = new QActionGroup(m_menu);
     QAction *beside = m_menu->addAction(tr("Notes beside NEXT"));
@@ -160,6 +164,8 @@ void NotesPanel::refreshSources() {
         connect(item, &QAction::triggered, m_room, [this, source] { m_room->chooseSource(source); });
     }
     m_sourceMenu->setEnabled(!m_room->foundSources().isEmpty());
+    m_wholePages->setEnabled(m_room->pagesHoldNotes());
+    m_wholePages->setChecked(m_room->wholePages());
     m_edit->setEnabled(m_room->canWrite());
     if (!m_room->canWrite() && m_edit->isChecked())
         m_edit->setChecked(false);

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class NotesRoom;
+class QAction;
 class PdfService;
 class QLabel;
 class QScrollArea;
@@ -75,6 +76,7 @@ private:
     int m_askedWidth = 0;
     QMenu *m_menu = nullptr;
     QMenu *m_sourceMenu = nullptr;
+    QAction *m_wholePages = nullptr;
     // What the view shows, so a page turn to the same notes costs nothing.
     QString m_shownText;
     bool m_shownMarkdown = false;

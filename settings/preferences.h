@@ -94,6 +94,9 @@ inline const Preference<QByteArray> notesUnderLiveSplit{"notes/liveSplit", {}};
 inline constexpr char notesSourcePrefix[] = "notes/source/";
 inline constexpr char notesTextSizePrefix[] = "notes/textSize/";
 inline constexpr char notesVersionPrefix[] = "notes/version/";
+// Also per document: its pages look like slides with notes but are shown whole (the operator said
+// they hold no notes).
+inline constexpr char notesWholePagesPrefix[] = "notes/wholePages/";
 // The notes text size in points under notesTextSizePrefix: never below what still reads from the
 // lectern.
 inline Preference<int> notesTextSize(const QString &key) {
@@ -104,6 +107,9 @@ inline Preference<int> notesSource(const QString &key) {
 }
 inline Preference<QString> notesVersion(const QString &key) {
     return {key.toLatin1().constData(), {}};
+}
+inline Preference<bool> notesWholePages(const QString &key) {
+    return {key.toLatin1().constData(), false};
 }
 
 // Updates

@@ -2419,6 +2419,10 @@ Ihre aktuelle Version wurde nicht verändert.</translation>
         <translation>Notizquelle</translation>
     </message>
     <message>
+        <source>Show the pages whole: they hold no notes</source>
+        <translation>Seiten ganz zeigen: Sie enthalten keine Notizen</translation>
+    </message>
+    <message>
         <source>Notes beside NEXT</source>
         <translation>Notizen neben NÄCHSTE</translation>
     </message>

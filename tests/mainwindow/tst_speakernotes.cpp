@@ -6,6 +6,7 @@
 #include "notes/notesstore.h"
 #include "notesdesk/notespanel.h"
 #include "pdf/annotationreader.h"
+#include "pdf/pdfservice.h"
 #include "presentation/presentation.h"
 
 #include "rawpdf.h"
@@ -283,6 +284,50 @@ private Q_SLOTS:
         QCOMPARE(again->notesRoom()->source(), NotesSource::NotesFile);
         QVERIFY(child<NotesPanel>(again, "notesPanel")->picture().isNull());
         viewItem(again, source)->trigger();
+        QTRY_VERIFY(!child<NotesPanel>(again, "notesPanel")->picture().isNull());
+    }
+
+    // Pages that only look like slides with notes are shown whole when the operator says so, for
+    // that document from then on; another document is laid out as found, and the choice undone
+    // brings the notes back.
+    void pagesShownWholeAreRemembered() {
+        const QString deck = m_dir.filePath(QStringLiteral("panorama.pdf"));
+        QVERIFY(testpdf::writeNotesDeck(deck, 3, testpdf::NotesSide::Right));
+        const QString other = m_dir.filePath(QStringLiteral("other-split.pdf"));
+        QVERIFY(testpdf::writeNotesDeck(other, 2, testpdf::NotesSide::Right));
+        QAction *whole = nullptr;
+        {
+            MainWindow *window = open(deck);
+            QVERIFY(window);
+            whole = viewItem(window, QStringLiteral("Show the pages whole: they hold no notes"));
+            QVERIFY(whole && whole->isEnabled() && !whole->isChecked());
+            QCOMPARE(window->pdfService()->pageSize(0), QSizeF(400, 300));
+            whole->trigger();
+            QCOMPARE(window->pdfService()->pageSize(0), QSizeF(800, 300));
+            QCOMPARE(window->notesRoom()->source(), NotesSource::NotesFile);
+            QVERIFY(!window->notesRoom()->foundSources().contains(NotesSource::SplitPage));
+            QVERIFY(whole->isChecked());
+            QTRY_COMPARE(window->presentation()->shownPage(), 0);
+        }
+        m_window.reset();
+        MainWindow *again = open(deck);
+        QVERIFY(again);
+        QTRY_COMPARE(again->pdfService()->pageSize(0), QSizeF(800, 300));
+        whole = viewItem(again, QStringLiteral("Show the pages whole: they hold no notes"));
+        QVERIFY(whole->isChecked());
+        QSignalSpy notes(again->notesRoom(), &NotesRoom::sourcesChanged);
+        again->openFile(other);
+        QTRY_COMPARE(again->pdfService()->filePath(), other);
+        QTRY_COMPARE(again->notesRoom()->source(), NotesSource::SplitPage);
+        QCOMPARE(again->pdfService()->pageSize(0), QSizeF(400, 300));
+        QVERIFY(!whole->isChecked());
+
+        again->openFile(deck);
+        QTRY_COMPARE(again->pdfService()->filePath(), deck);
+        QTRY_VERIFY(whole->isChecked());
+        whole->trigger();
+        QCOMPARE(again->pdfService()->pageSize(0), QSizeF(400, 300));
+        QCOMPARE(again->notesRoom()->source(), NotesSource::SplitPage);
         QTRY_VERIFY(!child<NotesPanel>(again, "notesPanel")->picture().isNull());
     }
 
