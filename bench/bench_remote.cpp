@@ -3,7 +3,7 @@
 // on the control window until the same, turn by turn in the same window: what the network, the
 // server and its rules add to a step. And ten paired devices left idle, in a process of their own,
 // while the countdown runs: the program's CPU time per second of wall time with them, and without
-// the server, both over the same span.
+// the server, in turn over spans of the same length.
 //
 // With the argument "--devices URL CODE" the program is the devices' process instead.
 
@@ -46,7 +46,7 @@ namespace {
 constexpr int Pages = 70;
 constexpr int Turns = 30; // of each kind, alternating
 constexpr int IdleDevices = 10;
-constexpr int IdleMs = 15000;
+constexpr int IdleMs = 10000; // each of four spans
 
 QString json(const QJsonObject &object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
@@ -218,27 +218,38 @@ int main(int argc, char **argv) {
                 "reference (key press Right to the output painted): %.3f ms, ratio %.2f (target <= 1.5)\n",
                 r, k, r / k);
 
-    // Idle: the countdown runs, as in a talk, so the devices are told its every second.
+    // Idle: the countdown runs, as in a talk, so the devices are told its every second. Without the
+    // server, with it and the devices, with them, without: whatever the turns above left running
+    // weighs on both alike.
     server->stop();
     window.findChild<QPushButton *>(QStringLiteral("timerStart"))->click();
-    const double without = idleLoad();
-    if (!startRemote(window, port))
-        return 1;
-    QProcess devices;
-    devices.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--devices"), server->pageUrl().toString(), server->pairingCode()});
-    if (!bench::waitUntil([&] { return devices.canReadLine() || devices.state() == QProcess::NotRunning; },
-                          20000) ||
-        !devices.readLine().startsWith("paired")) {
-        std::fprintf(stderr, "the devices did not pair\n");
-        return 1;
-    }
-    const double with = idleLoad();
+    double without = 0;
+    double with = 0;
     int connected = 0;
-    for (const RemoteServer::DeviceInfo &device : server->devices())
-        connected += device.connections;
-    devices.kill();
-    devices.waitForFinished();
+    for (const bool withDevices : {false, true, true, false}) {
+        if (!withDevices) {
+            without += idleLoad() / 2;
+            continue;
+        }
+        if (!startRemote(window, port))
+            return 1;
+        QProcess devices;
+        devices.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--devices"), server->pageUrl().toString(), server->pairingCode()});
+        if (!bench::waitUntil(
+                [&] { return devices.canReadLine() || devices.state() == QProcess::NotRunning; }, 20000) ||
+            !devices.readLine().startsWith("paired")) {
+            std::fprintf(stderr, "the devices did not pair\n");
+            return 1;
+        }
+        with += idleLoad() / 2;
+        connected = 0;
+        for (const RemoteServer::DeviceInfo &device : server->devices())
+            connected += device.connections;
+        devices.kill();
+        devices.waitForFinished();
+        server->stop();
+    }
     std::printf("%d paired devices idle while the countdown runs: %.2f %% of a core, without the server "
                 "%.2f %%, the devices cost %.2f %% (target <= 2 %%)\n",
                 connected, 100 * with, 100 * without, 100 * (with - without));
