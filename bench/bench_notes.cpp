@@ -7,6 +7,7 @@
 
 #include "notes/notesroom.h"
 #include "notesdesk/notespanel.h"
+#include "pdf/annotationreader.h"
 #include "pdf/documentnotes.h"
 #include "pdf/pdfservice.h"
 #include "presentation/presentation.h"
@@ -16,12 +17,16 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QPdfDocument>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+#include <fcntl.h>
 
 namespace {
 
@@ -29,6 +34,7 @@ constexpr int Pages = 24;
 constexpr int Turns = 200;
 constexpr int SplitSlides = 36;
 constexpr int SplitRounds = 4;
+constexpr int ScanRuns = 9;
 
 DocumentNotes annotated() {
     DocumentNotes notes;
@@ -131,6 +137,33 @@ bool splitTurns(deck::DeckNotes notes, const QTemporaryDir &dir) {
     return u <= 1.1;
 }
 
+// What finding the pages with notes in annotations adds to a document's load, before its first
+// frame: the scan against a bare engine load of the same file, alternately.
+bool scanAtLoad(const QString &name, const QString &path) {
+    QList<double> scans, loads;
+    for (int run = 0; run < ScanRuns; ++run) {
+        for (int side = 0; side < 2; ++side) {
+            QElapsedTimer clock;
+            clock.start();
+            if ((side == 0) == (run % 2 == 0)) {
+                const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+                if (fd < 0)
+                    return false;
+                annotationreader::pagesWithNotes(fd, QString(), 100000);
+                scans.append(clock.nsecsElapsed() / 1e6);
+            } else {
+                QPdfDocument document;
+                if (document.load(path) != QPdfDocument::Error::None)
+                    return false;
+                loads.append(clock.nsecsElapsed() / 1e6);
+            }
+        }
+    }
+    std::printf("  %-26s %.2f ms / %.2f ms = %.3f\n", qPrintable(name), bench::median(scans),
+                bench::median(loads), bench::median(scans) / bench::median(loads));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -167,6 +200,14 @@ int main(int argc, char **argv) {
     std::printf("  annotations   median %.3f  worst %.3f\n", annotationsMedian / frameMs,
                 annotationsWorst / frameMs);
     std::printf("  notes file    median %.3f  worst %.3f\n", fileMedian / frameMs, fileWorst / frameMs);
+    std::printf("pages with notes in annotations found at load / a bare engine load (no target):\n");
+    const QString annotatedDeck = dir.filePath(QStringLiteral("annotated.pdf"));
+    const QString report = dir.filePath(QStringLiteral("report.pdf"));
+    if (!deck::writeAnnotatedDeck(annotatedDeck, SplitSlides) || !deck::writeReport(report, 300) ||
+        !scanAtLoad(QStringLiteral("annotated deck, 36 pages"), annotatedDeck) ||
+        !scanAtLoad(QStringLiteral("report, 300 pages"), report))
+        return 1;
+
     bool splitWithin = true;
     for (deck::DeckNotes notes : {deck::DeckNotes::Right, deck::DeckNotes::Bottom}) {
         const bool within = splitTurns(notes, dir);
