@@ -99,8 +99,10 @@ void RemoteRoom::buildDialog(QMainWindow *window) {
     m_dialog->setWindowTitle(tr("Phone remote"));
     auto *layout = new QVBoxLayout(m_dialog);
     auto *intro = new QLabel(tr("A phone or a browser on the same network can drive the show: Next, "
-                                "Previous, blackout and the countdown. It stays off until you start it, and "
-                                "each device must be paired with the code shown here."),
+                                "Previous, blackout and the countdown, with the slides and the speaker "
+                                "notes in view. It stays off until you start it, and each device must be "
+                                "paired with the code shown here. The connection is not encrypted: anyone "
+                                "on this network can read what the devices are shown, the notes too."),
                              m_dialog);
     intro->setWordWrap(true);
     layout->addWidget(intro);

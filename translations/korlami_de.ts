@@ -1752,8 +1752,8 @@ Die Präsentation bleibt bei der aktuellen Datei.</translation>
         <translation>Handy als Fernbedienung</translation>
     </message>
     <message>
-        <source>A phone or a browser on the same network can drive the show: Next, Previous, blackout and the countdown. It stays off until you start it, and each device must be paired with the code shown here.</source>
-        <translation>Ein Handy oder ein Browser im selben Netzwerk kann die Präsentation steuern: Weiter, Zurück, Abdunkeln und den Countdown. Sie bleibt aus, bis Sie sie starten, und jedes Gerät muss mit dem hier angezeigten Code gekoppelt werden.</translation>
+        <source>A phone or a browser on the same network can drive the show: Next, Previous, blackout and the countdown, with the slides and the speaker notes in view. It stays off until you start it, and each device must be paired with the code shown here. The connection is not encrypted: anyone on this network can read what the devices are shown, the notes too.</source>
+        <translation>Ein Handy oder ein Browser im selben Netzwerk kann die Präsentation steuern: Weiter, Zurück, Abdunkeln und den Countdown, mit den Folien und den Notizen im Blick. Sie bleibt aus, bis Sie sie starten, und jedes Gerät muss mit dem hier angezeigten Code gekoppelt werden. Die Verbindung ist nicht verschlüsselt: Wer in diesem Netzwerk ist, kann mitlesen, was die Geräte zeigen, auch die Notizen.</translation>
     </message>
     <message>
         <source>Network</source>
