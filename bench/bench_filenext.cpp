@@ -1,14 +1,16 @@
-// Next on the last slide of file A until the first frame of file B is on the output window, against
-// a bare process's own load of B and render of its first page at the same size, timed inside that
-// process. Once NEXT shows B's first slide, rendered ahead while A is still shown, the switch needs
-// neither the load nor the render before that frame: what is left is what the playlist and the
-// window add.
+// Next on the last slide of file A until the output window has painted the first frame of file B,
+// against a bare process's own load of B and render of its first page at the same size, timed inside
+// that process. Once NEXT shows B's first slide, rendered ahead while A is still shown, the switch
+// needs neither the load nor the render before that frame: what is left is what the playlist and the
+// window add. The change is a cut, so the paint is the moment the audience sees B.
 
 #include "mainwindow/mainwindow.h"
 #include "pdf/pdfservice.h"
 #include "playlist/playlistfile.h"
 #include "presentation/outputwindow.h"
+#include "presentation/pagecanvas.h"
 #include "presentation/presentation.h"
+#include "settings/preferences.h"
 #include "tools/deck.h"
 
 #include "benchsetup.h"
@@ -54,6 +56,38 @@ int runReference(const QString &path) {
     return 0;
 }
 
+// Notes the moment the output window first paints each new image: what the audience sees, not
+// when the program is next idle after the rooms of the control window followed the switch.
+class PaintProbe final : public QObject {
+public:
+    explicit PaintProbe(OutputWindow *window)
+        : m_window(window) {
+        window->installEventFilter(this);
+        clock.start();
+    }
+    qint64 paintedKey = 0;
+    qint64 paintedAt = 0;
+    QElapsedTimer clock;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched != m_window || event->type() != QEvent::Paint || m_inside)
+            return false;
+        m_inside = true;
+        QCoreApplication::sendEvent(watched, event);
+        m_inside = false;
+        if (m_window->image().cacheKey() != paintedKey) {
+            paintedKey = m_window->image().cacheKey();
+            paintedAt = clock.nsecsElapsed();
+        }
+        return true;
+    }
+
+private:
+    OutputWindow *m_window;
+    bool m_inside = false;
+};
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -74,6 +108,11 @@ int main(int argc, char **argv) {
         !writeToPlaylistFile(playlist, {{a, 0, 0}, {b, 0, 0}}).isEmpty())
         return 1;
 
+    {
+        // A cut: the figure is about when B's first slide is up, not about an animation into it.
+        QSettings settings;
+        prefs::transitionEffect.write(settings, PageCanvas::None);
+    }
     MainWindow window;
     window.show();
     PdfService *service = window.pdfService();
@@ -84,6 +123,7 @@ int main(int argc, char **argv) {
     if (!bench::openWithOutput(window, playlist, frames))
         return 1;
 
+    PaintProbe probe(window.outputWindow());
     // Back on A's last slide, with nothing left on the queues and the key debounce passed, and B's
     // first slide rendered ahead for NEXT, as it is while the operator talks over the last slide.
     QString aheadOf;
@@ -121,23 +161,22 @@ int main(int argc, char **argv) {
         }
         const int before = frames;
         const qint64 key = window.outputWindow()->image().cacheKey();
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 start = probe.clock.nsecsElapsed();
         QTest::keyClick(&window, Qt::Key_Right);
         if (!bench::spinUntil([&] {
-                return service->filePath() == b && frames > before &&
-                       window.outputWindow()->image().cacheKey() != key;
+                return service->filePath() == b && frames > before && probe.paintedAt > start &&
+                       probe.paintedKey != key;
             })) {
             std::fprintf(stderr, "the switch to B did not reach the output\n");
             return 1;
         }
-        switches.append(timer.nsecsElapsed() / 1e6);
+        switches.append((probe.paintedAt - start) / 1e6);
     }
 
     const double s = bench::median(switches);
     const double r = bench::median(reference);
-    std::printf("cross-file Next to B's first frame on the output, B's first slide rendered ahead: %.3f ms, "
-                "reference "
+    std::printf("cross-file Next until the output painted B's first frame, B's first slide rendered ahead: "
+                "%.3f ms, reference "
                 "(bare process: load B + render page 1 at 1920x1080): %.3f ms, ratio %.3f (target <= 0.1)\n",
                 s, r, s / r);
     QSettings().clear();

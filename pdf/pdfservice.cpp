@@ -5,10 +5,13 @@
 #include "pdf/pdflog.h"
 #include "pdf/renderchannels.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -16,6 +19,19 @@ namespace {
 // Engine load error codes (QPdfDocument::Error), kept here so this side of the service needs no
 // QtPdf types.
 enum LoadCode { LoadNone = 0, LoadFileNotFound = 3, LoadIncorrectPassword = 5, LoadUnsupportedSecurity = 6 };
+
+// Work posted to the service with a priority of its own, which queued calls do not have.
+class CallEvent final : public QEvent {
+public:
+    explicit CallEvent(std::function<void()> call)
+        : QEvent(type())
+        , call(std::move(call)) {}
+    static Type type() {
+        static const Type registered = Type(QEvent::registerEventType());
+        return registered;
+    }
+    const std::function<void()> call;
+};
 
 } // namespace
 
@@ -268,20 +284,27 @@ bool PdfService::startsFromAhead(const QString &path, const QString &password) {
     armWatchdog();
     cacheImage(ahead->key, ahead->image);
     const QList<QSizeF> sizes = ahead->sizes;
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, sizes] {
-            if (!m_adoptPending || generation != m_documentGeneration)
-                return;
-            m_adoptPending = false;
-            m_pageSizes = sizes;
-            layOut();
-            watch(m_filePath);
-            Q_EMIT loaded(pageCount());
-            dispatch();
-            openInSide();
-        },
-        Qt::QueuedConnection);
+    // Before what the close and the switch left queued (a settings file written to disk, repaints
+    // of the control window): the audience waits for nothing but this, so it jumps that queue.
+    QCoreApplication::postEvent(this, new CallEvent([this, generation, sizes] {
+                                    if (!m_adoptPending || generation != m_documentGeneration)
+                                        return;
+                                    m_adoptPending = false;
+                                    m_pageSizes = sizes;
+                                    layOut();
+                                    watch(m_filePath);
+                                    Q_EMIT loaded(pageCount());
+                                    dispatch();
+                                    openInSide();
+                                }),
+                                Qt::HighEventPriority);
+    return true;
+}
+
+bool PdfService::event(QEvent *event) {
+    if (event->type() != CallEvent::type())
+        return QObject::event(event);
+    static_cast<CallEvent *>(event)->call();
     return true;
 }
 

@@ -126,6 +126,9 @@ Q_SIGNALS:
     // documentNotes() holds what the engine read of the open document, after each load.
     void notesRead();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void onLoadFinished(qint64 generation, const QList<QSizeF> &sizes, int code);
     void layOut();

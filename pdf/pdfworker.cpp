@@ -25,6 +25,16 @@
 
 namespace {
 
+// Over white, each channel becomes c * a / 255 + (255 - a): the premultiplied colour (rounded
+// exactly) plus the white showing through, which never carries into the next channel. A pixel
+// left untouched (alpha 0) becomes white, an opaque one stays as it is.
+inline QRgb overWhite(QRgb pixel) {
+    return (qPremultiply(pixel) + (255 - qAlpha(pixel)) * 0x010101u) | 0xff000000u;
+}
+
+// Pixels looked at together by putOnWhite: 64 bytes, a cache line.
+constexpr int BlendBlock = 16;
+
 // The engine leaves what the page does not paint transparent; consumers expect paper there. Most
 // slides paint every pixel, so whole opaque lines are only copied. Lines go from in to out, which
 // may be the same pixels: the page is put on white on its way into the image it is delivered in,
@@ -68,12 +78,29 @@ bool putOnWhite(const uchar *in, qsizetype inBytesPerLine, uchar *out, qsizetype
                 std::memcpy(to, from, size_t(width) * sizeof(QRgb));
             continue;
         }
-        // Over white, each channel becomes c * a / 255 + (255 - a): the premultiplied colour (rounded
-        // exactly) plus the white showing through, which never carries into the next channel.
-        for (int x = 0; x < width; ++x) {
-            const QRgb pixel = from[x];
-            to[x] = (qPremultiply(pixel) + (255 - qAlpha(pixel)) * 0x010101u) | 0xff000000u;
+        // A page that leaves its paper unpainted is mostly runs of untouched pixels beside runs of
+        // opaque ones: those are filled or copied a block at a time, and only the blocks with an
+        // edge in them pay for the blend, which costs several times more per pixel.
+        int x = 0;
+        for (; x + BlendBlock <= width; x += BlendBlock) {
+            QRgb blockAll = 0xffffffff;
+            QRgb blockAny = 0;
+            for (int i = 0; i < BlendBlock; ++i) {
+                blockAll &= from[x + i];
+                blockAny |= from[x + i];
+            }
+            if (qAlpha(blockAll) == 255) {
+                if (to != from)
+                    std::memcpy(to + x, from + x, BlendBlock * sizeof(QRgb));
+            } else if (qAlpha(blockAny) == 0) {
+                std::fill_n(to + x, BlendBlock, 0xffffffffu);
+            } else {
+                for (int i = x; i < x + BlendBlock; ++i)
+                    to[i] = overWhite(from[i]);
+            }
         }
+        for (; x < width; ++x)
+            to[x] = overWhite(from[x]);
     }
     return painted;
 }

@@ -166,8 +166,13 @@ private Q_SLOTS:
         }
         loaded.clear();
         const Stopped audience(changedSince ? -1 : engine(false));
+        // What the program had queued before the switch waits for the page rendered ahead.
+        int loadsBeforeQueued = -1;
+        QMetaObject::invokeMethod(
+            &service, [&] { loadsBeforeQueued = int(loaded.size()); }, Qt::QueuedConnection);
         service.load(next);
         QTRY_COMPARE(loaded.size(), 1);
+        QCOMPARE(loadsBeforeQueued, changedSince ? 0 : 1);
         QCOMPARE(loaded.first().at(0).toInt(), changedSince ? 4 : 3);
         service.render(channels::output.name, 0, box, 0, channels::output.priority);
         QTRY_VERIFY(deliveredOn(rendered, channels::output.name, 0));

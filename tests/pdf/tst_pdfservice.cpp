@@ -610,6 +610,40 @@ private Q_SLOTS:
         QCOMPARE(turned.pixel(turned.width() / 8, turned.height() / 8), qRgb(255, 255, 255));
     }
 
+    // What the page leaves unpainted is paper: untouched stretches become white, painted ones keep
+    // their colour, and a pixel the edge of a shape only partly covers is that colour over white.
+    // The width is no multiple of the blocks the pixels are looked at in, so a line ends with a few
+    // pixels of its own.
+    void partlyPaintedPageLiesOnWhite() {
+        const QString file = path(QStringLiteral("partly.pdf"));
+        // A blue triangle at the left whose slanted edge crosses the middle line at 20 points, and a
+        // blue rectangle from 50.3 to 150.3 points.
+        QVERIFY(rawpdf::writeContents(
+            file, {rawpdf::stream("0 0 1 rg 0 0 m 40 100 l 0 100 l h f 50.3 0 100 100 re f\n", false)}));
+        PdfService service;
+        QVERIFY(loadAndWait(service, file));
+        QSignalSpy rendered(&service, &PdfService::rendered);
+        service.render(QStringLiteral("output"), 0, QSize(402, 201), 0, 100);
+        QVERIFY(rendered.wait());
+        const QImage image = rendered.first().at(2).value<QImage>();
+        QCOMPARE(image.size(), QSize(402, 201));
+        const int y = 100;
+        for (const int x : {0, 16, 30, 104, 200, 299})
+            QCOMPARE(image.pixel(x, y), qRgb(0, 0, 255));
+        for (const int x : {50, 64, 99, 305, 399, 400, 401})
+            QCOMPARE(image.pixel(x, y), qRgb(255, 255, 255));
+        int edges = 0;
+        for (int x = 32; x < 48; ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (pixel == qRgb(0, 0, 255) || pixel == qRgb(255, 255, 255))
+                continue;
+            ++edges;
+            QCOMPARE(qBlue(pixel), 255);
+            QCOMPARE(qRed(pixel), qGreen(pixel));
+        }
+        QVERIFY(edges > 0);
+    }
+
     // A cached page is handed out without a render (it shares the cached image) but still from the
     // event loop, never inside render(); quarter turns -1 and 3 are the same entry.
     void cachedPageIsDeliveredAsynchronously() {
