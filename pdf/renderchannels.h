@@ -49,6 +49,8 @@ inline constexpr RenderChannel zoom{QLatin1String("zoom"), 95};
 inline constexpr RenderChannel notes{QLatin1String("notes"), 38};
 // The next slide on the stage display.
 inline constexpr RenderChannel stageNext{QLatin1String("stage"), 35};
+// The notes a document keeps in its pages, on the stage display: after its NEXT.
+inline constexpr RenderChannel stageNotes{QLatin1String("stageNotes"), 33};
 inline constexpr RenderChannel reader{QLatin1String("reader"), 30};
 inline constexpr RenderChannel secondReader{QLatin1String("reader2"), 20};
 // Only fills the cache, so the next "output" request for that page is served from it.

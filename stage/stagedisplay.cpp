@@ -49,6 +49,11 @@ StageDisplay::StageDisplay(Show *show, QWidget *output, PdfService *service, Cou
             m_window->nextSlide()->setImage(image, false, 1);
     });
     connect(m_window.get(), &StageWindow::nextSlideResized, this, &StageDisplay::refreshSlides);
+    service->subscribe(channels::stageNotes, this, [this](int slide, const QImage &image) {
+        if (slide == m_notesPage)
+            m_window->notesPicture()->setImage(image, false, 1);
+    });
+    connect(m_window.get(), &StageWindow::notesPictureResized, this, &StageDisplay::refreshNotes);
     // Queued so that the refresh sees the window after the close has completed.
     connect(m_window.get(), &StageWindow::dismissed, this, &StageDisplay::refreshDisplayInfo,
             Qt::QueuedConnection);
@@ -187,6 +192,7 @@ void StageDisplay::showOn(QScreen *screen) {
     m_tick->start();
     refreshClock();
     refreshSlides();
+    refreshNotes();
 }
 
 void StageDisplay::keepClearOfOutput() {
@@ -348,9 +354,33 @@ void StageDisplay::refreshPace() {
     m_window->setSlideTime(slide ? Pace::formatSlide(reading) : QString(), reading.slideOver);
 }
 
-// Plain text, since the stage shows no markup: the operator's Markdown loses its marks.
+// Plain text, since the stage shows no markup: the operator's Markdown loses its marks. Notes
+// that are a part of the page come as that part, rendered only for a window someone can see.
 void StageDisplay::refreshNotes() {
-    m_window->setNotes(m_notes ? m_notes->liveNotes().plainText() : QString());
+    const LiveNotes live = m_notes ? m_notes->liveNotes() : LiveNotes{};
+    m_window->setNotes(live.plainText());
+    const bool picture =
+        live.page >= 0 && live.source != NotesSource::None && !notessource::isText(live.source);
+    m_window->setNotesPictureShown(picture);
+    PageCanvas *canvas = m_window->notesPicture();
+    const qreal ratio = canvas->devicePixelRatioF();
+    const QSize size(qRound(canvas->width() * ratio), qRound(canvas->height() * ratio));
+    const bool wanted = picture && isVisible() && !size.isEmpty();
+    const QString key = wanted ? QStringLiteral("%1#%2 %3x%4")
+                                     .arg(m_service->filePath())
+                                     .arg(live.page)
+                                     .arg(size.width())
+                                     .arg(size.height())
+                               : QString();
+    if (key == m_notesKey)
+        return;
+    m_notesKey = key;
+    m_notesPage = wanted ? live.page : -1;
+    m_service->cancel(channels::stageNotes.name);
+    if (!wanted)
+        canvas->setImage(QImage(), false, 1);
+    else
+        m_service->renderNotes(channels::stageNotes.name, live.page, size, channels::stageNotes.priority);
 }
 
 void StageDisplay::refreshSlides() {

@@ -110,6 +110,9 @@ private:
     int m_nextFile = 0;
     // The page asked for on the next slide's canvas, -1 when none.
     int m_nextPage = -1;
+    // The slide whose notes' picture is asked for on the stage, -1 when none, and what was asked.
+    int m_notesPage = -1;
+    QString m_notesKey;
     // Closed because its display went away, and neither reopened nor moved since.
     bool m_reopenOnReturn = false;
 };

@@ -143,6 +143,12 @@ StageWindow::StageWindow()
     m_notes->setWordWrap(true);
     m_notes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_notes->hide();
+    m_notesPicture = new PageCanvas(this);
+    m_notesPicture->setObjectName(QStringLiteral("stageNotesPicture"));
+    m_notesPicture->setTopAligned(true);
+    m_notesPicture->setFocusPolicy(Qt::NoFocus);
+    m_notesPicture->installEventFilter(this);
+    m_notesPicture->hide();
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_clock);
@@ -160,6 +166,7 @@ StageWindow::StageWindow()
     right->addWidget(m_nextCaption);
     right->addWidget(m_next, 2);
     right->addWidget(m_notes, 3);
+    right->addWidget(m_notesPicture, 3);
     body->addLayout(left, 3);
     body->addLayout(right, 2);
     layout->addLayout(body, 1);
@@ -246,6 +253,12 @@ void StageWindow::setNotes(const QString &text) {
     m_notes->setVisible(!text.trimmed().isEmpty());
 }
 
+void StageWindow::setNotesPictureShown(bool shown) {
+    m_notesPicture->setVisible(shown);
+    if (!shown)
+        m_notesPicture->setImage(QImage(), false, 1);
+}
+
 void StageWindow::updateCaptions() {
     const QString live = m_blackout ? tr("LIVE  -  BLACKOUT") : tr("LIVE");
     m_currentCaption->setText(m_currentPosition.isEmpty() ? live
@@ -306,5 +319,7 @@ void StageWindow::resizeEvent(QResizeEvent *event) {
 bool StageWindow::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_next && event->type() == QEvent::Resize)
         Q_EMIT nextSlideResized();
+    if (watched == m_notesPicture && event->type() == QEvent::Resize)
+        Q_EMIT notesPictureResized();
     return QWidget::eventFilter(watched, event);
 }

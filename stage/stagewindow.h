@@ -44,12 +44,18 @@ public:
     bool slideOver() const { return m_slideOver; }
     // The live slide's notes; empty hides them.
     void setNotes(const QString &text);
+    // Where the notes are a part of the page, as beamer writes them: that part, rendered for this
+    // canvas's device pixel size, in the notes' place.
+    PageCanvas *notesPicture() const { return m_notesPicture; }
+    void setNotesPictureShown(bool shown);
 
 Q_SIGNALS:
     // Emitted by every close, whichever way it came.
     void dismissed();
     // The next slide's canvas changed its size: its image is to be rendered again.
     void nextSlideResized();
+    // The same for the notes' picture.
+    void notesPictureResized();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -69,6 +75,7 @@ private:
     PageCanvas *m_current;
     PageCanvas *m_next;
     QLabel *m_notes;
+    PageCanvas *m_notesPicture;
     QString m_currentPosition;
     QString m_nextPosition;
     bool m_blackout = false;

@@ -11,6 +11,7 @@
 #include "timer/pace.h"
 #include "widgets/theme.h"
 
+#include "pixels.h"
 #include "screens.h"
 #include "testpdf.h"
 
@@ -116,6 +117,7 @@ private Q_SLOTS:
     void showsTheLiveAndTheNextSlide();
     void clockFollowsTheCountdown();
     void paceAndNotesFollowTheTalk();
+    void notesInThePagesAsTheirPicture();
 };
 
 void StageDisplayTest::opensOnItsDisplayNeverOverAnother_data() {
@@ -385,6 +387,39 @@ void StageDisplayTest::paceAndNotesFollowTheTalk() {
     notes.setWrittenText(QStringLiteral("- *Ask* who took the ferry"));
     QCOMPARE(notesText->text(), QStringLiteral("Ask who took the ferry"));
     QVERIFY(notesText->isVisible());
+}
+
+// A deck that keeps its notes beside each slide, as beamer writes it: the stage shows that part of
+// the live page where the text would be, and only the slide as LIVE.
+void StageDisplayTest::notesInThePagesAsTheirPicture() {
+    const QString deck = m_dir.filePath(QStringLiteral("beamer.pdf"));
+    QVERIFY(testpdf::writeNotesDeck(deck, 3, testpdf::NotesSide::Right));
+    Rig rig;
+    NotesRoom notes(&rig.service, &rig.settings, NotesStore(m_dir.filePath(QStringLiteral("notes2"))));
+    rig.stage.followNotes(&notes);
+    QObject::connect(&rig.show, &Show::stateChanged, &notes, [&] { notes.setLivePage(rig.show.livePage()); });
+    QSignalSpy loaded(&rig.service, &PdfService::loaded);
+    rig.service.load(deck);
+    QVERIFY(loaded.wait(20000));
+    rig.stage.start();
+    QTRY_COMPARE(rig.stageScreen(), QStringLiteral("C"));
+    rig.show.goToPage(1);
+    QTRY_COMPARE(notes.source(), NotesSource::SplitPage);
+    QTRY_COMPARE(notes.liveNotes().page, 1);
+    PageCanvas *picture = rig.window()->notesPicture();
+    QTRY_VERIFY(picture->isVisible());
+    QTRY_VERIFY(!picture->image().isNull());
+    const QImage image = picture->image();
+    // Notes are white like paper, the slide blue: the picture is the notes' part alone.
+    QVERIFY(pixels::inkCount(image, image.rect(), QColor(testpdf::NotesColour), 30) >
+            image.width() * image.height() / 2);
+    QCOMPARE(pixels::inkCount(image, image.rect(), QColor(testpdf::SlideColour), 30), 0);
+    QVERIFY(!rig.window()->findChild<QLabel *>(QStringLiteral("stageNotes"))->isVisible());
+
+    // Typed notes take the place again.
+    notes.chooseSource(NotesSource::NotesFile);
+    QTRY_VERIFY(!picture->isVisible());
+    QVERIFY(picture->image().isNull());
 }
 
 QTEST_MAIN(StageDisplayTest)
