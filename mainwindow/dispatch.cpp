@@ -10,6 +10,7 @@
 #include "overview/overviewgrid.h"
 #include "overview/pagejumps.h"
 #include "pdf/pdfservice.h"
+#include "playlist/playlistdocument.h"
 #include "pointer/slidepointer.h"
 #include "presentation/outputwindow.h"
 #include "presentation/presentation.h"
@@ -153,7 +154,7 @@ void MainWindow::dispatchAction(Action action) {
         break;
     case Action::Overview:
         if (presenter)
-            m_overview->open(m_show->livePage());
+            m_overview->open(m_show->livePage(), m_playlist->document()->files(), m_service->filePath());
         break;
     case Action::BackToPrevious:
         m_jumps->back();

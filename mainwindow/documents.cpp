@@ -3,6 +3,7 @@
 #include "mainwindow/playlistroom.h"
 #include "mainwindow/presenterpage.h"
 #include "mainwindow/readerpage.h"
+#include "overview/overviewgrid.h"
 #include "playlist/playlistdocument.h"
 #include "playlist/playlistnavigator.h"
 #include "settings/preferences.h"
@@ -150,6 +151,8 @@ void MainWindow::loadDocument(const QString &path, bool resetSession) {
     if (resetSession)
         m_countdown->stopAndZero();
     m_playlist->beforeLoad(m_documentPath, resetSession);
+    // Its pages are laid out for the file that goes.
+    m_overview->close();
     m_service->load(m_documentPath);
     showLoadMessage(tr("Loading PDF..."));
 }

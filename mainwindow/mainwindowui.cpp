@@ -1,10 +1,12 @@
 #include "mainwindow/mainwindow.h"
 
 #include "mainwindow/aboutdialog.h"
+#include "mainwindow/playlistroom.h"
 #include "mainwindow/presenterpage.h"
 #include "mainwindow/readerpage.h"
 #include "overview/overviewgrid.h"
 #include "overview/pagejumps.h"
+#include "playlist/playlistdocument.h"
 #include "pointer/slidepointer.h"
 #include "presentation/outputwindow.h"
 #include "presentation/presentation.h"
@@ -103,9 +105,21 @@ void MainWindow::buildUi() {
     // Over the desk, the playlist panel included.
     m_overview = new OverviewGrid(m_thumbnails.get(), m_presenterArea);
     m_jumps = new PageJumps(m_service.get(), m_show.get(), m_show.get());
-    connect(m_overview, &OverviewGrid::pagePicked, this, [this](int page) {
+    // Another playlist file's page is reached as the playlist switches files.
+    m_jumps->setFileSwitch([this](const QString &document, int page) {
+        const int file = m_playlist ? int(m_playlist->document()->files().indexOf(document)) : -1;
+        if (file < 0)
+            return false;
+        m_playlist->openPlaylistEntry(file, page);
+        return true;
+    });
+    connect(m_overview, &OverviewGrid::pagePicked, this, [this](int file, int page) {
         m_overview->close();
-        m_jumps->jumpTo(page);
+        const QStringList files = m_playlist->document()->files();
+        if (file >= 0 && file < files.size())
+            m_jumps->jumpTo(files.at(file), page);
+        else
+            m_jumps->jumpTo(page);
     });
     connect(m_jumps, &PageJumps::message, this,
             [this](const QString &text) { statusBar()->showMessage(text, 5000); });

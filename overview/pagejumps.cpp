@@ -19,14 +19,18 @@ bool PageJumps::reach(const Place &place, const QString &missing) {
         Q_EMIT message(missing);
         return false;
     }
-    if (place.document != m_service->filePath() || place.page >= m_service->pageCount()) {
+    const Place left = here();
+    const bool open = place.document == m_service->filePath();
+    const bool reached =
+        open ? place.page < m_service->pageCount() : m_fileSwitch && m_fileSwitch(place.document, place.page);
+    if (!reached) {
         Q_EMIT message(tr("Slide %1 of %2 is not in the open file.")
                            .arg(place.page + 1)
                            .arg(QFileInfo(place.document).fileName()));
         return false;
     }
-    const Place left = here();
-    m_show->goToPage(place.page);
+    if (open)
+        m_show->goToPage(place.page);
     m_back = left;
     return true;
 }
@@ -37,6 +41,13 @@ void PageJumps::jumpTo(int page) {
     if (page != m_show->livePage())
         m_back = here();
     m_show->goToPage(page);
+}
+
+void PageJumps::jumpTo(const QString &document, int page) {
+    if (document == m_service->filePath())
+        jumpTo(page);
+    else
+        reach({document, page}, {});
 }
 
 void PageJumps::back() {

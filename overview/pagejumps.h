@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class PdfService;
 class Show;
 
@@ -15,11 +17,18 @@ class PageJumps final : public QObject {
 public:
     static constexpr int Bookmarks = 2;
 
-    // Both must outlive the jumps.
+    // Takes a page of another file live, as the playlist switches files; false when that file is
+    // not one it can switch to.
+    using FileSwitch = std::function<bool(const QString &document, int page)>;
+
+    // Both must outlive the jumps. Without a file switch, only pages of the open file are reached.
     PageJumps(PdfService *service, Show *show, QObject *parent = nullptr);
+    void setFileSwitch(FileSwitch fileSwitch) { m_fileSwitch = std::move(fileSwitch); }
 
     // Takes page live and remembers the page the audience saw, to go back to.
     void jumpTo(int page);
+    // The same for a page of document, which may be another file than the open one.
+    void jumpTo(const QString &document, int page);
     // Goes back to the page before the last jump; the page left becomes the one to go back to, so
     // that two presses go there and back again.
     void back();
@@ -37,11 +46,13 @@ private:
         int page = -1;
     };
     Place here() const;
-    // Takes a place live when it is in the open document; false with a message otherwise.
+    // Takes a place live when it is in the open document or one the file switch reaches; false
+    // with a message otherwise.
     bool reach(const Place &place, const QString &missing);
 
     PdfService *m_service;
     Show *m_show;
+    FileSwitch m_fileSwitch;
     Place m_back;
     Place m_bookmarks[Bookmarks];
 };

@@ -59,5 +59,7 @@ inline constexpr RenderChannel preload{QLatin1String("preload"), -10};
 inline constexpr PagedRenderChannel scroll{QLatin1String("scroll"), 30, 10};
 inline constexpr PagedRenderChannel outputScroll{QLatin1String("out"), 30, 10};
 inline constexpr PagedRenderChannel thumbnail{QLatin1String("thumb"), -20, -20};
+// The pages of a playlist's other files on the overview, from a service of the overview's own.
+inline constexpr PagedRenderChannel overview{QLatin1String("overview"), 0, 0};
 
 } // namespace channels

@@ -127,13 +127,15 @@ void ThumbnailDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         painter->drawText(badgeRect, Qt::AlignCenter, badge);
     }
 
+    // A model of one document's pages may leave the page to its row.
+    const QVariant page = index.data(ThumbnailModel::PageRole);
     QFont numberFont = painter->font();
     numberFont.setPixelSize(13);
     numberFont.setWeight(live || selected ? QFont::Bold : QFont::Normal);
     painter->setFont(numberFont);
     painter->setPen(theme::color(live ? theme::accent : theme::text));
     painter->drawText(QRect(card.left(), card.bottom() - 24, card.width(), 22), Qt::AlignCenter,
-                      QString::number(index.row() + 1));
+                      QString::number(page.isValid() ? page.toInt() + 1 : index.row() + 1));
 
     painter->restore();
 }

@@ -55,6 +55,8 @@ QVariant ThumbnailModel::data(const QModelIndex &index, int role) const {
     }
     case LiveRole:
         return row == m_liveRow;
+    case PageRole:
+        return row;
     case Qt::DecorationRole:
         break;
     default:

@@ -21,7 +21,8 @@ class ThumbnailModel final : public QAbstractListModel {
     Q_DISABLE_COPY_MOVE(ThumbnailModel)
 
 public:
-    enum Role { LiveRole = Qt::UserRole + 1 };
+    // PageRole: the 0-based page a row shows, for views that show pages of more than one file.
+    enum Role { LiveRole = Qt::UserRole + 1, PageRole };
 
     // Thumbnail requests in the service's queue or on its worker at any one time; older ones are
     // cancelled when fast scrolling asks for more.

@@ -1,12 +1,15 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/playlistpanel.h"
 #include "mainwindow/playlistroom.h"
+#include "overview/overviewgrid.h"
+#include "overview/playlistpages.h"
 #include "pdf/pdfservice.h"
 #include "playlist/playlistdocument.h"
 #include "playlist/playlistfile.h"
 #include "presentation/outputwindow.h"
 #include "presentation/pagecanvas.h"
 #include "presentation/presentation.h"
+#include "reader/thumbnailmodel.h"
 #include "settings/preferences.h"
 #include "testpdf.h"
 #include "timer/countdown.h"
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -152,6 +156,72 @@ private Q_SLOTS:
         QCOMPARE(m_frames.last().cacheKey(), first.cacheKey());
         // And on from there as usual: NEXT shows the new file's second slide.
         QTRY_VERIFY(!next->image().isNull() && next->image().cacheKey() != first.cacheKey());
+    }
+
+    // With a playlist open the overview offers the pages of all its files, each file's under its
+    // name, the other files read by an engine of the overview's own; the slide steps cross from one
+    // file into the next while the audience keeps its slide, Enter switches files as the playlist
+    // does, and going back returns to the slide of the first file.
+    void overviewOffersThePlaylist() {
+        MainWindow *window = freshWindow();
+        QVERIFY(frameAfter([&] {
+            window->openFile(writePlaylist("overview.kplaylist", {{m_a, 0, 0}, {m_b, 0, 0}, {m_c, 0, 0}}));
+        }));
+        window->startOutput(true);
+        auto *grid = window->findChild<OverviewGrid *>(QStringLiteral("overviewGrid"));
+        QVERIFY(grid);
+        window->dispatchAction(Action::Overview);
+        QVERIFY(grid->isVisible());
+        const PlaylistPages *pages = grid->pages();
+        // A header and the pages of each file, once the other two are read.
+        QTRY_COMPARE_WITH_TIMEOUT(pages->rowCount(), 3 + 2 + 3 + 1, 20000);
+        const QStringList names = {"a.pdf", "b.pdf", "c.pdf"};
+        for (int file = 0; file < 3; ++file) {
+            const int header = pages->rowOf(file, -1);
+            QVERIFY(pages->index(header).data(PlaylistPages::HeaderRole).toBool());
+            QCOMPARE(pages->index(header).data(Qt::DisplayRole).toString(), names.at(file));
+            QVERIFY(!pages->flags(pages->index(header)).testFlag(Qt::ItemIsSelectable));
+        }
+        QCOMPARE(pages->rowOf(1, 2), pages->rowOf(1, -1) + 3);
+        QCOMPARE(pages->index(pages->rowOf(1, 2)).data(ThumbnailModel::PageRole).toInt(), 2);
+        for (const int row : {pages->rowOf(1, 0), pages->rowOf(1, 2), pages->rowOf(2, 0)})
+            QTRY_VERIFY_WITH_TIMEOUT(!pages->index(row).data(Qt::DecorationRole).value<QPixmap>().isNull(),
+                                     20000);
+        QCOMPARE(grid->selectedFile(), 0);
+        QCOMPARE(grid->selectedPage(), 0);
+        const qint64 frame = window->outputWindow()->image().cacheKey();
+
+        window->dispatchAction(Action::NextSlide);
+        window->dispatchAction(Action::NextSlide);
+        QCOMPARE(grid->selectedFile(), 1);
+        QCOMPARE(grid->selectedPage(), 0);
+        window->dispatchAction(Action::NextSlide);
+        window->dispatchAction(Action::LastSlide);
+        QCOMPARE(grid->selectedFile(), 2);
+        window->dispatchAction(Action::PreviousSlide);
+        QCOMPARE(grid->selectedFile(), 1);
+        QCOMPARE(grid->selectedPage(), 2);
+        window->dispatchAction(Action::PreviousSlide);
+        QCOMPARE(openPath(), m_a);
+        QCOMPARE(window->presentation()->shownPage(), 0);
+        QCOMPARE(window->outputWindow()->image().cacheKey(), frame);
+
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(!grid->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(openPath(), m_b, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->presentation()->shownPage(), 1, 10000);
+        QCOMPARE(child<QLabel>(window, "fileLabel")->text(), QString("FILE 2 / 3  -  b.pdf"));
+
+        window->dispatchAction(Action::BackToPrevious);
+        QTRY_COMPARE_WITH_TIMEOUT(openPath(), m_a, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->presentation()->shownPage(), 0, 10000);
+
+        // Opened again in the first file, the grid lays out the same files around it.
+        window->dispatchAction(Action::Overview);
+        QCOMPARE(pages->rowCount(), 3 + 2 + 3 + 1);
+        QCOMPARE(grid->selectedFile(), 0);
+        window->dispatchAction(Action::ExitPresentation);
+        QVERIFY(!grid->isVisible());
     }
 
     // While the next file loads the operator still reads about the slide the audience sees, and what
