@@ -142,12 +142,10 @@ void PointerOverlay::paintEvent(QPaintEvent *) {
         const QRectF area = onPage(page, box);
         // While a zoom box is being drawn only its outline shows; the dimming is the highlight box's.
         const bool dim = tool != SlidePointer::Tool::Zoom || m_pointer->zoomed();
+        // Whole rectangles: an antialiased path around the box costs a frame's worth of blending.
         if (dim) {
-            QPainterPath outside;
-            outside.setFillRule(Qt::OddEvenFill);
-            outside.addRect(QRectF(rect()));
-            outside.addRect(area);
-            painter.fillPath(outside, QColor(0, 0, 0, 170));
+            for (const QRect &outside : QRegion(rect()).subtracted(area.toRect()))
+                painter.fillRect(outside, QColor(0, 0, 0, 170));
         }
         QPen outline(QColor(theme::accent), 2);
         if (!dim)

@@ -57,8 +57,15 @@ SlidePointer::SlidePointer(PdfService *service, Show *show, PageCanvas *live, co
     });
     m_outputOverlay->installEventFilter(this);
     service->subscribe(channels::zoom, this, [this](int page, const QImage &image) {
-        // A zoom ended or moved on meanwhile, or a failed render: the box stays on the slide.
-        if (!m_zoomed || page != m_page || image.isNull() || image.size() != m_zoomSize)
+        // A zoom ended or moved on meanwhile.
+        if (!m_zoomed || page != m_page)
+            return;
+        // A failed render: the box stays on the slide, dimmed around it.
+        if (image.isNull()) {
+            repaintAll();
+            return;
+        }
+        if (image.size() != m_zoomSize)
             return;
         m_zoomImage = image;
         if (m_outputOverlay)
@@ -402,11 +409,15 @@ void SlidePointer::endBoxAndZoom() {
     m_dragging = false;
 }
 
+// The output keeps what it shows until the sharp image is there: a frame painted in between
+// would only take time from the render and hold up the image's arrival.
 void SlidePointer::startZoom() {
     m_zoomed = true;
     m_zoomImage = {};
     requestZoom();
-    repaintAll();
+    updateVisibility();
+    if (m_liveOverlay)
+        m_liveOverlay->refresh();
 }
 
 // The box is drawn alone from the PDF into the output's pixels, as sharp as the page itself.

@@ -325,8 +325,8 @@ private Q_SLOTS:
     }
 
     // The real mouse over LIVE points on the audience's monitor: the laser dot lands on the same
-    // spot of the slide there, blackout takes it away, and a box dragged on LIVE dims the rest of
-    // the slide until the next slide.
+    // spot of the slide there, blackout takes it away, a box dragged on LIVE dims the rest of the
+    // slide and the zoom key enlarges it, and a pen stroke stays with its slide.
     void pointingFromLive() {
         MainWindow *window = present();
         QVERIFY(window);
@@ -378,9 +378,41 @@ private Q_SLOTS:
         xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
         const auto dimmed = [&](QPointF slide) { return seen().pixelColor(onOutput(slide)).red() < 120; };
         QTRY_VERIFY_WITH_TIMEOUT(dimmed({0.85, 0.85}) && !dimmed({0.4, 0.4}), 10000);
+
+        // The zoom key goes into the box: the monitor shows the part rendered for it, pixel for pixel.
+        SlidePointer *pointer = window->slidePointer();
+        xdotool({QStringLiteral("key"), QStringLiteral("z")});
+        QTRY_VERIFY_WITH_TIMEOUT(pointer->zoomed() && !pointer->zoomImage().isNull(), 10000);
+        const QImage zoom = pointer->zoomImage().convertToFormat(QImage::Format_RGB32);
+        const QRect zoomed(
+            QPoint((output->width() - zoom.width()) / 2, (output->height() - zoom.height()) / 2),
+            zoom.size());
+        QTRY_VERIFY_WITH_TIMEOUT(seen().copy(zoomed).convertToFormat(QImage::Format_RGB32) == zoom, 10000);
+        xdotool({QStringLiteral("key"), QStringLiteral("z")});
+        QTRY_VERIFY_WITH_TIMEOUT(!pointer->zoomed() && !dimmed({0.85, 0.85}), 10000);
+
+        // A pen stroke dragged on LIVE is drawn on the monitor and stays with its slide.
+        xdotool({QStringLiteral("key"), QStringLiteral("p")});
+        QTRY_COMPARE_WITH_TIMEOUT(pointer->tool(), SlidePointer::Tool::Pen, 10000);
+        const auto inked = [&](QPointF slide) {
+            const QPoint at = onOutput(slide);
+            return pixels::inkCount(seen(), QRect(at - QPoint(4, 4), QSize(9, 9)), QColor(theme::inkPen),
+                                    60) > 0;
+        };
+        moveTo(onLive({0.3, 0.7}));
+        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        moveTo(onLive({0.5, 0.7}));
+        moveTo(onLive({0.7, 0.7}));
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        QTRY_VERIFY_WITH_TIMEOUT(inked({0.5, 0.7}), 10000);
+        QVERIFY(!inked({0.5, 0.4}));
+
         xdotool({QStringLiteral("key"), QStringLiteral("Right")});
         QTRY_COMPARE_WITH_TIMEOUT(livePage(), 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!dimmed({0.85, 0.85}), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!inked({0.5, 0.7}), 10000);
+        xdotool({QStringLiteral("key"), QStringLiteral("Left")});
+        QTRY_COMPARE_WITH_TIMEOUT(livePage(), 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(inked({0.5, 0.7}), 10000);
     }
 
     // Binding a clicker button by pressing it: the key is added once, also when the capture
