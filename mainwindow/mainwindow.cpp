@@ -92,6 +92,7 @@ MainWindow::MainWindow(QWidget *parent, const QString &firstDocument)
     buildUi();
     buildPlaylist();
     m_presenter->timerPanel()->setPace(m_timing->pace());
+    connect(m_timing, &TimingRoom::rehearsingChanged, m_presenter->timerPanel(), &TimerPanel::setRehearsing);
     m_stage->followPace(m_timing->pace());
     m_stage->followNotes(m_notesRoom);
     m_playlist->document()->setBudgetBook(m_timing->book());

@@ -97,6 +97,7 @@ void TimingRoom::onClosed() {
     // the budgets table.
     if (m_rehearsing) {
         m_rehearsing = false;
+        Q_EMIT rehearsingChanged(false);
         m_countdown->pause();
         storeRehearsal(true);
         Q_EMIT statusMessage(tr("The rehearsal ended with its document; its times are in Budgets..."), 8000);
@@ -122,6 +123,7 @@ void TimingRoom::toggleRehearsal() {
     if (m_key.isEmpty())
         m_key = m_book.keyOf(m_path);
     m_rehearsing = true;
+    Q_EMIT rehearsingChanged(true);
     m_countdown->resetTimer();
     m_show->first();
     m_pace->clearTimes();
@@ -133,6 +135,7 @@ void TimingRoom::toggleRehearsal() {
 
 void TimingRoom::endRehearsal() {
     m_rehearsing = false;
+    Q_EMIT rehearsingChanged(false);
     m_countdown->pause();
     storeRehearsal(true);
     const QList<qint64> times = m_pace->pageTimes();

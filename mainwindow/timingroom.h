@@ -37,6 +37,7 @@ public:
 
 Q_SIGNALS:
     void statusMessage(const QString &text, int timeout);
+    void rehearsingChanged(bool rehearsing);
 
 private:
     void onLoaded();

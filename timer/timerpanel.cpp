@@ -115,6 +115,11 @@ void TimerPanel::setPace(Pace *pace) {
     refresh();
 }
 
+void TimerPanel::setRehearsing(bool rehearsing) {
+    m_rehearsing = rehearsing;
+    refresh();
+}
+
 // The pace's state goes into the label's "pace" property, which the style sheet colours by.
 void TimerPanel::refreshPace() {
     if (!m_pace)
@@ -142,7 +147,10 @@ void TimerPanel::refreshPace() {
         state = QStringLiteral("behind");
     else if (reading.state == PaceState::OnTime)
         state = QStringLiteral("onTime");
-    m_paceLabel->setText(reading.paused ? tr("Paused for questions") : reading.paceText);
+    const QString pace = reading.paused ? tr("Paused for questions") : reading.paceText;
+    m_paceLabel->setText(!m_rehearsing    ? pace
+                         : pace.isEmpty() ? tr("Rehearsal")
+                                          : tr("Rehearsal: %1").arg(pace));
     const QString over = reading.slideOver ? QStringLiteral("true") : QStringLiteral("false");
     if (m_paceLabel->property("pace").toString() == state && m_slide->property("over").toString() == over)
         return;

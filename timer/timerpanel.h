@@ -26,6 +26,8 @@ public:
     // Shows the talk's pace under the clock: this slide's time against its budget and how far the
     // talk is ahead or behind. pace must outlive the panel.
     void setPace(Pace *pace);
+    // A rehearsal runs: said before the pace, so that its times are never taken for the talk's.
+    void setRehearsing(bool rehearsing);
 
     TimerLabel *clock() const { return m_clock; }
     QPushButton *startButton() const { return m_start; }
@@ -53,4 +55,5 @@ private:
     QLabel *m_paceLabel = nullptr;
     QTimer *m_refreshTimer;
     int m_wheelRemainder = 0;
+    bool m_rehearsing = false;
 };

@@ -2057,6 +2057,14 @@ Die Präsentation bleibt bei der aktuellen Datei.</translation>
         <source>Section &quot;%1&quot;: %2</source>
         <translation>Abschnitt „%1“: %2</translation>
     </message>
+    <message>
+        <source>Rehearsal</source>
+        <translation>Probe</translation>
+    </message>
+    <message>
+        <source>Rehearsal: %1</source>
+        <translation>Probe: %1</translation>
+    </message>
 </context>
 <context>
     <name>TimingRoom</name>

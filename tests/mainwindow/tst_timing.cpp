@@ -128,6 +128,10 @@ private Q_SLOTS:
         QVERIFY(menu);
         Q_EMIT menu->aboutToShow();
         QCOMPARE(rehearse->text(), QStringLiteral("End rehearsal"));
+        // Under the countdown, so the rehearsal's times are never taken for the talk's.
+        auto *rehearsing = windowtesting::child<QLabel>(window, "timerPace");
+        QVERIFY(rehearsing);
+        QTRY_COMPARE(rehearsing->text(), QStringLiteral("Rehearsal"));
         m_now += 30000;
         window->dispatchAction(Action::NextSlide);
         QVERIFY(live(1));
@@ -147,6 +151,7 @@ private Q_SLOTS:
             QCOMPARE(answers.texts, QStringList{QStringLiteral("The rehearsal took 1:15 on 2 page(s).")});
         }
         QVERIFY(!m_countdown->running());
+        QVERIFY(!rehearsing->text().startsWith(QStringLiteral("Rehearsal")));
         TalkBudgets expected;
         expected.pages = {{0, 30}, {1, 45}};
         expected.sections = {{0, 30}, {1, 45}};
