@@ -207,16 +207,30 @@ void PdfService::replaceSide(const char *why) {
         Q_EMIT searchFinished({}, false);
     }
     if (inFlight && isCurrent(*inFlight)) {
-        // Not given to an engine again if it ended one; otherwise the first engine renders it.
-        if (qstrcmp(why, "could not open the document") == 0) {
+        // Tried again, by the first engine until a fresh one is there, unless it ends engines.
+        if (qstrcmp(why, "could not open the document") == 0 ||
+            !givesUp(*inFlight, qstrcmp(why, "stopped answering") == 0)) {
             m_pending.insert(inFlight->channel, *inFlight);
         } else {
-            m_deadlyPages.insert(inFlight->page);
             qCWarning(lcPdf, "PDF render failed on page %d", inFlight->page + 1);
             Q_EMIT renderFailed(inFlight->channel, inFlight->page, renderFailure(inFlight->page));
         }
     }
     scheduleDispatch();
+}
+
+// An engine that ends may have been ended by the page it was rendering, which would end every
+// engine it is given to: such a page fails from then on. But an engine also ends for reasons of its
+// own (killed from outside, out of memory beside a large page), so the page is given to the next
+// engine once before that. A page that kept an engine silent past its budget is not tried again:
+// the audience would wait as long once more.
+bool PdfService::givesUp(const RenderRequest &request, bool stalled) {
+    if (!stalled && !m_suspectPages.contains(request.page)) {
+        m_suspectPages.insert(request.page);
+        return false;
+    }
+    m_deadlyPages.insert(request.page);
+    return true;
 }
 
 void PdfService::renderAhead(const QString &path, int page, const QSize &box) {
@@ -398,7 +412,7 @@ void PdfService::onEngineEnded() {
 
 // The engine is ended and a fresh one started. What was out with the old one is answered here: a
 // load of a new file fails (the file stalled or crashed the engine, and a playlist passes over a
-// file that failed), the page being rendered fails and is not given to an engine again, and the
+// file that failed), the page being rendered goes to the new engine or fails (see givesUp), and the
 // open document is opened again in the new engine for the pages still to come.
 void PdfService::replaceEngine(const char *why) {
     m_watchdog.stop();
@@ -444,10 +458,14 @@ void PdfService::replaceEngine(const char *why) {
     if (m_pageSizes.isEmpty())
         return;
     if (inFlight && inFlight->generation == m_documentGeneration) {
-        m_deadlyPages.insert(inFlight->page);
-        qCWarning(lcPdf, "PDF render failed on page %d", inFlight->page + 1);
-        if (isCurrent(*inFlight))
-            Q_EMIT renderFailed(inFlight->channel, inFlight->slide, renderFailure(inFlight->slide));
+        if (givesUp(*inFlight, stalled)) {
+            qCWarning(lcPdf, "PDF render failed on page %d", inFlight->page + 1);
+            if (isCurrent(*inFlight))
+                Q_EMIT renderFailed(inFlight->channel, inFlight->slide, renderFailure(inFlight->slide));
+        } else if (isCurrent(*inFlight)) {
+            // Rendered by the fresh engine once it has the document open again.
+            m_pending.insert(inFlight->channel, *inFlight);
+        }
     }
     m_restoring = true;
     m_loading = true;
@@ -503,6 +521,7 @@ void PdfService::forgetDocument() {
     m_notes.reset();
     m_password.clear();
     m_deadlyPages.clear();
+    m_suspectPages.clear();
     m_pageSizes.clear();
     m_layout = SlideLayout();
     m_labels.clear();

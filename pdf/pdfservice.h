@@ -173,6 +173,7 @@ private:
     void onWatchdog();
     void onEngineEnded();
     void replaceEngine(const char *why);
+    bool givesUp(const RenderRequest &request, bool stalled);
 
     std::unique_ptr<EngineProcess> m_engine;
     qint64 m_documentGeneration = 0;
@@ -216,6 +217,8 @@ private:
     std::optional<DocumentNotes> m_notes;
     // Pages of the open document that ended an engine: they are not given to the next one.
     QSet<int> m_deadlyPages;
+    // Pages of the open document that were on an engine when it ended, once (see givesUp).
+    QSet<int> m_suspectPages;
     int m_failedStarts = 0;
     bool m_engineHeard = false;
 

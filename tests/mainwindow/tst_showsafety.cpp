@@ -9,6 +9,7 @@
 #include "presentation/pagecanvas.h"
 #include "presentation/presentation.h"
 
+#include "engineprocesses.h"
 #include "rawpdf.h"
 #include "testpdf.h"
 #include "windowtesting.h"
@@ -31,6 +32,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <csignal>
 #include <memory>
 
 #include <unistd.h>
@@ -411,6 +413,41 @@ private Q_SLOTS:
                                      .arg(page + 1));
         QCOMPARE(child<PageCanvas>(window, "liveCanvas")->image(), expected);
         QCOMPARE(answers.titles, QStringList());
+    }
+
+    // The engine that renders the audience's slides dies mid-show (killed, as a crash would end it):
+    // the next key press still shows the next slide, the audience keeps its slide until then, no
+    // box stops the clicker, and the slides after it come as well.
+    void killedEngineMidShowAndTheNextKeyPress() {
+        DialogAnswerer answers;
+        MainWindow *window = open(m_deck);
+        QVERIFY(window);
+        window->startOutput(true);
+        QApplication::setActiveWindow(window);
+        window->presentation()->goToPage(3);
+        QVERIFY(live(window, 3));
+        const QSize box = window->presentation()->outputSize();
+        const QImage fifth = render(m_deck, 4, box);
+        const QImage seventh = render(m_deck, 6, box);
+        QVERIFY(!fifth.isNull() && !seventh.isNull());
+        const QImage shown = window->outputWindow()->image();
+        QTest::ignoreMessage(QtWarningMsg, "PDF engine ended; a new one is started");
+        for (const qint64 pid : engineProcesses()) {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (cmdline.open(QIODevice::ReadOnly) && !cmdline.readAll().contains("--background"))
+                QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+        }
+        QCOMPARE(window->outputWindow()->image(), shown);
+        QTest::keyClick(window, Qt::Key_Right);
+        QTRY_COMPARE_WITH_TIMEOUT(window->outputWindow()->image(), fifth, 10000);
+        QCOMPARE(window->presentation()->shownPage(), 4);
+        window->presentation()->goToPage(5);
+        QVERIFY(live(window, 5));
+        // Another key, which no debounce of the first holds back.
+        QTest::keyClick(window, Qt::Key_PageDown);
+        QTRY_COMPARE_WITH_TIMEOUT(window->outputWindow()->image(), seventh, 10000);
+        QCOMPARE(answers.titles, QStringList());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
     // A file whose page tree lists itself keeps the engine busy for minutes. In a playlist show the

@@ -108,6 +108,25 @@ private Q_SLOTS:
         QTRY_VERIFY(deliveredOn(rendered, channels::thumbnail.forPage(4), 4));
     }
 
+    // A search through the whole document while the output asks for one slide after another: the
+    // search finds every hit and each slide arrives, neither waiting for the other to end.
+    void searchDuringOutputRenders() {
+        const QString deck = m_dir.filePath(QStringLiteral("long.pdf"));
+        QVERIFY(testpdf::writePages(deck, 40, {400, 300}));
+        PdfService service;
+        QSignalSpy rendered(&service, &PdfService::rendered);
+        QSignalSpy searched(&service, &PdfService::searchFinished);
+        QVERIFY(loadAndWait(service, deck));
+        service.search(QStringLiteral("Page"));
+        for (int page = 0; page < 12; ++page) {
+            service.render(channels::output.name, page, {400, 300}, 0, channels::output.priority);
+            QTRY_VERIFY(deliveredOn(rendered, channels::output.name, page));
+        }
+        QTRY_COMPARE(searched.size(), 1);
+        QCOMPARE(searched.first().at(0).value<QList<SearchHit>>().size(), 40);
+        QCOMPARE(searched.first().at(1).toBool(), false);
+    }
+
     // The strip's engine killed mid-show: the next thumbnails still come (from a fresh engine),
     // and nobody hears of a close or a failed load.
     void killedSideEngineIsReplaced() {

@@ -5,6 +5,7 @@
 #include "rawpdf.h"
 #include "testpdf.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -96,6 +97,53 @@ private Q_SLOTS:
         QCOMPARE(closed.count(), 1);
         QVERIFY(failed.isEmpty());
         QCOMPARE(service.filePath(), QFileInfo(file).absoluteFilePath());
+    }
+
+    // The engine ends while it renders a page. The page may have ended it, or not (here it was
+    // killed from outside): it is rendered by the fresh engine, and only when it is on an engine
+    // that ends a second time does it fail, then also when asked for again at another size.
+    void pageOnAnEngineThatEndsIsTriedOnceMore() {
+        const QString file = m_dir.filePath(QStringLiteral("tried.pdf"));
+        QVERIFY(testpdf::writePages(file, 3, {400, 300}));
+        const QImage expected = renderOnce(file, {}, 2, QSize(320, 240));
+        QVERIFY(!expected.isNull());
+        PdfService service;
+        QSignalSpy loaded(&service, &PdfService::loaded);
+        QSignalSpy rendered(&service, &PdfService::rendered);
+        QSignalSpy renderFailed(&service, &PdfService::renderFailed);
+        service.load(file);
+        QVERIFY(loaded.wait());
+        service.render(QStringLiteral("output"), 0, QSize(200, 150), 0, 100);
+        QVERIFY(rendered.wait());
+        rendered.clear();
+        // The engine is held still with the page on it, then killed.
+        const auto endWhileRendering = [&](const QSize &box) {
+            const qint64 engine = engineProcesses().value(0);
+            QVERIFY(engine > 0);
+            QCOMPARE(::kill(pid_t(engine), SIGSTOP), 0);
+            service.render(QStringLiteral("output"), 2, box, 0, 100);
+            // The service hands the request out from the event loop.
+            QCoreApplication::sendPostedEvents(&service);
+            QTest::ignoreMessage(QtWarningMsg, "PDF engine ended; a new one is started");
+            QCOMPARE(::kill(pid_t(engine), SIGKILL), 0);
+            QTRY_VERIFY(!engineProcesses().contains(engine) && engineProcesses().size() == 1);
+        };
+        endWhileRendering(QSize(320, 240));
+        QTRY_COMPARE(rendered.size(), 1);
+        QCOMPARE(rendered.first().at(1).toInt(), 2);
+        QCOMPARE(rendered.first().at(2).value<QImage>(), expected);
+        QVERIFY(renderFailed.isEmpty());
+
+        QTest::ignoreMessage(QtWarningMsg, "PDF render failed on page 3");
+        endWhileRendering(QSize(200, 150));
+        QTRY_COMPARE(renderFailed.size(), 1);
+        QCOMPARE(renderFailed.first().at(1).toInt(), 2);
+        QTest::ignoreMessage(QtWarningMsg, "PDF render failed on page 3");
+        service.render(QStringLiteral("output"), 2, QSize(100, 75), 0, 100);
+        QCOMPARE(renderFailed.size(), 2);
+        service.render(QStringLiteral("output"), 1, QSize(100, 75), 0, 100);
+        QTRY_COMPARE(rendered.size(), 2);
+        QCOMPARE(rendered.last().at(1).toInt(), 1);
     }
 
     // A page that inflates to far more than its file is the engine's memory, not the program's.
