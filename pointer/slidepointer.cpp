@@ -407,6 +407,9 @@ void SlidePointer::endBoxAndZoom() {
     m_zoomImage = {};
     m_zoomSize = {};
     m_dragging = false;
+    // Whatever tool stays in hand: the output must drop the zoom's opaque layer now, or the
+    // audience keeps the zoom (or a black frame) after it ended.
+    repaintAll();
 }
 
 // The output keeps what it shows until the sharp image is there: a frame painted in between
