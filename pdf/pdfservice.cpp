@@ -213,7 +213,7 @@ void PdfService::replaceSide(const char *why) {
             m_pending.insert(inFlight->channel, *inFlight);
         } else {
             qCWarning(lcPdf, "PDF render failed on page %d", inFlight->page + 1);
-            Q_EMIT renderFailed(inFlight->channel, inFlight->page, renderFailure(inFlight->page));
+            Q_EMIT renderFailed(inFlight->channel, inFlight->slide, renderFailure(inFlight->slide));
         }
     }
     scheduleDispatch();
