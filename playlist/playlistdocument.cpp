@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -393,9 +394,24 @@ void PlaylistDocument::updateCurrentIndex() {
     const QString stored = prefs::playlistCurrent.read(*m_settings);
     if (m_currentIndex >= 0 && stored != m_openDocument) {
         prefs::playlistCurrent.write(*m_settings, m_openDocument);
-        m_settings->sync();
+        syncSoon();
     } else if (!stored.isEmpty() && !m_files.contains(stored)) {
         prefs::playlistCurrent.remove(*m_settings);
-        m_settings->sync();
+        syncSoon();
     }
+}
+
+// The file a killed program comes back to goes to disk once the event loop turns, not inside the
+// load of the next file: the audience's first frame of that file is handed out after the load's
+// receivers, and a sync to disk takes several milliseconds.
+void PlaylistDocument::syncSoon() {
+    if (std::exchange(m_syncQueued, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_syncQueued = false;
+            m_settings->sync();
+        },
+        Qt::QueuedConnection);
 }

@@ -137,6 +137,7 @@ private:
     void persistPlaylist();
     void persistIdentity();
     void updateCurrentIndex();
+    void syncSoon();
     void afterChange();
     void setIdentity(const QString &file, const QString &source, bool dirty);
 
@@ -153,6 +154,7 @@ private:
     QString m_restoreNotice;
     QList<UndoStep> m_undoStack;
     bool m_restoring = false;
+    bool m_syncQueued = false;
     std::function<int()> m_timerSeconds;
     std::function<qint64()> m_clock;
     qint64 m_lastTimeChangeAt = 0;
