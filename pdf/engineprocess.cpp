@@ -202,6 +202,9 @@ void EngineProcess::readNotes(qint64 generation) {
 }
 
 void EngineProcess::onReadable() {
+    // A frame's receiver may end this engine: the service drops a side engine that could not open
+    // the document while it is told so.
+    const QPointer<EngineProcess> alive(this);
     while (!m_lost) {
         const auto result = m_reader.readSome(m_socket);
         while (const std::optional<Frame> frame = m_reader.next()) {
@@ -209,6 +212,8 @@ void EngineProcess::onReadable() {
                 lost("sent a broken message");
                 return;
             }
+            if (!alive)
+                return;
             Q_EMIT heard();
         }
         if (m_reader.broken()) {
