@@ -56,38 +56,6 @@ int runReference(const QString &path) {
     return 0;
 }
 
-// Notes the moment the output window first paints each new image: what the audience sees, not
-// when the program is next idle after the rooms of the control window followed the switch.
-class PaintProbe final : public QObject {
-public:
-    explicit PaintProbe(OutputWindow *window)
-        : m_window(window) {
-        window->installEventFilter(this);
-        clock.start();
-    }
-    qint64 paintedKey = 0;
-    qint64 paintedAt = 0;
-    QElapsedTimer clock;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched != m_window || event->type() != QEvent::Paint || m_inside)
-            return false;
-        m_inside = true;
-        QCoreApplication::sendEvent(watched, event);
-        m_inside = false;
-        if (m_window->image().cacheKey() != paintedKey) {
-            paintedKey = m_window->image().cacheKey();
-            paintedAt = clock.nsecsElapsed();
-        }
-        return true;
-    }
-
-private:
-    OutputWindow *m_window;
-    bool m_inside = false;
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -123,7 +91,7 @@ int main(int argc, char **argv) {
     if (!bench::openWithOutput(window, playlist, frames))
         return 1;
 
-    PaintProbe probe(window.outputWindow());
+    bench::PaintProbe probe(window.outputWindow());
     // Back on A's last slide, with nothing left on the queues and the key debounce passed, and B's
     // first slide rendered ahead for NEXT, as it is while the operator talks over the last slide.
     QString aheadOf;

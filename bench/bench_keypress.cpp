@@ -64,38 +64,6 @@ double rawJumpRender(const QString &deck, int page) {
     return timer.nsecsElapsed() / 1e6;
 }
 
-// Notes when the output window has first finished painting an image: the paint event is handed on
-// from inside the filter, so the time taken is the one after the paint.
-class PaintProbe final : public QObject {
-public:
-    explicit PaintProbe(OutputWindow *window)
-        : m_window(window) {
-        window->installEventFilter(this);
-    }
-    qint64 paintedKey = 0;
-    qint64 paintedAt = 0;
-    QElapsedTimer clock;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched != m_window || event->type() != QEvent::Paint || m_inside)
-            return false;
-        m_inside = true;
-        QCoreApplication::sendEvent(watched, event);
-        m_inside = false;
-        // The first paint of each image counts; later repaints of the same page are not news.
-        if (m_window->image().cacheKey() != paintedKey) {
-            paintedKey = m_window->image().cacheKey();
-            paintedAt = clock.nsecsElapsed();
-        }
-        return true;
-    }
-
-private:
-    OutputWindow *m_window;
-    bool m_inside = false;
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -147,7 +115,7 @@ int main(int argc, char **argv) {
         return timer.nsecsElapsed() / 1e6;
     };
 
-    PaintProbe probe(window.outputWindow());
+    bench::PaintProbe probe(window.outputWindow());
     probe.clock.start();
     auto painted = [&] {
         settle();

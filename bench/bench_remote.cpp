@@ -91,36 +91,6 @@ int runDevices(const QString &url, const QString &code) {
     return QCoreApplication::exec();
 }
 
-// Notes when the output window has first finished painting an image.
-class PaintProbe final : public QObject {
-public:
-    explicit PaintProbe(OutputWindow *window)
-        : m_window(window) {
-        window->installEventFilter(this);
-    }
-    qint64 paintedKey = 0;
-    qint64 paintedAt = 0;
-    QElapsedTimer clock;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched != m_window || event->type() != QEvent::Paint || m_inside)
-            return false;
-        m_inside = true;
-        QCoreApplication::sendEvent(watched, event);
-        m_inside = false;
-        if (m_window->image().cacheKey() != paintedKey) {
-            paintedKey = m_window->image().cacheKey();
-            paintedAt = clock.nsecsElapsed();
-        }
-        return true;
-    }
-
-private:
-    OutputWindow *m_window;
-    bool m_inside = false;
-};
-
 double cpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -189,7 +159,7 @@ int main(int argc, char **argv) {
     if (!bench::waitUntil([&] { return phone.paired; }, 10000))
         return 1;
 
-    PaintProbe probe(window.outputWindow());
+    bench::PaintProbe probe(window.outputWindow());
     probe.clock.start();
     // Each turn starts from a quiet queue: the next page in the cache, NEXT drawn, the debounce
     // interval past and the devices' pictures of the last step sent.

@@ -7,6 +7,9 @@
 #include "presentation/outputwindow.h"
 #include "presentation/presentation.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -43,5 +46,38 @@ inline bool openWithOutput(MainWindow &window, const QString &path, const int &f
     }
     return true;
 }
+
+// Notes the moment the output window first paints each new image: what the audience sees, not
+// when the program is next idle. The paint event is handed on from inside the filter, so the time
+// taken is the one after the paint.
+class PaintProbe final : public QObject {
+public:
+    explicit PaintProbe(OutputWindow *window)
+        : m_window(window) {
+        window->installEventFilter(this);
+        clock.start();
+    }
+    qint64 paintedKey = 0;
+    qint64 paintedAt = 0;
+    QElapsedTimer clock;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched != m_window || event->type() != QEvent::Paint || m_inside)
+            return false;
+        m_inside = true;
+        QCoreApplication::sendEvent(watched, event);
+        m_inside = false;
+        if (m_window->image().cacheKey() != paintedKey) {
+            paintedKey = m_window->image().cacheKey();
+            paintedAt = clock.nsecsElapsed();
+        }
+        return true;
+    }
+
+private:
+    OutputWindow *m_window;
+    bool m_inside = false;
+};
 
 } // namespace bench
