@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
@@ -18,8 +17,6 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QWindow>
-
-#include <algorithm>
 
 // Everything this class says is shown by the control window, so it is translated in that context.
 
@@ -120,17 +117,7 @@ void OutputController::startOutput(bool onOwnScreen) {
 }
 
 void OutputController::showOn(QScreen *screen) {
-    // The native window has to exist before it can be put on a screen; hiding first lets a visible
-    // output move to another display.
-    m_output->hide();
-    m_output->winId();
-    m_output->windowHandle()->setScreen(screen);
-    m_output->setGeometry(screen->geometry());
-    m_displays->setTarget(screen);
-    // Not showFullScreen(): that also activates the window, which the output never takes.
-    m_output->setWindowState((m_output->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) |
-                             Qt::WindowFullScreen);
-    m_output->show();
+    m_displays->placeFullScreen(m_output, screen);
     updateOutputSize();
 }
 
@@ -241,18 +228,8 @@ QString OutputController::ownDisplayNote() const {
     return note.arg(DisplayManager::displayName(gui), DisplayManager::displayName(out));
 }
 
-// The screen the control window is on, by where it is. The toolkit moves a window to another
-// screen when its own is unplugged, but nothing moves it back when that screen returns under the
-// window (no window manager moves it, the window does not move): the window's own record then
-// names the wrong screen, in the display texts, for the output's placement and in the stored
-// geometry.
 QScreen *OutputController::controlScreen() const {
-    if (!m_controlWindow)
-        return nullptr;
-    const QRect frame = m_controlWindow->frameGeometry();
-    if (QScreen *at = QGuiApplication::screenAt(frame.center()))
-        return at;
-    return m_controlWindow->screen();
+    return DisplayManager::screenOf(m_controlWindow);
 }
 
 void OutputController::followControlWindow() {
@@ -269,10 +246,7 @@ void OutputController::refreshDisplayChoice() {
         bool found = false;
         {
             const QSignalBlocker blocker(m_choice);
-            m_choice->clear();
-            for (QScreen *screen : screens)
-                m_choice->addItem(QIcon(), DisplayManager::choiceText(screen),
-                                  DisplayManager::screenId(screen));
+            DisplayManager::fillChoice(m_choice);
             int index = m_choice->findData(preferred);
             found = index >= 0;
             if (!found)
@@ -300,14 +274,7 @@ void OutputController::refreshDisplayInfo() {
 
     if (m_choice) {
         const QSignalBlocker blocker(m_choice);
-        const int count = std::min(int(screens.size()), m_choice->count());
-        for (int i = 0; i < count; ++i) {
-            QString text = QCoreApplication::translate("MainWindow", "Display %1: ").arg(i + 1) +
-                           DisplayManager::choiceText(screens.at(i));
-            if (screens.at(i) == gui)
-                text += QCoreApplication::translate("MainWindow", " - this window");
-            m_choice->setItemText(i, text);
-        }
+        DisplayManager::labelChoice(m_choice, gui);
     }
 
     const QString where = visible ? QCoreApplication::translate("MainWindow", "is on")

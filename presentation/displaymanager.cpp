@@ -1,8 +1,14 @@
 #include "presentation/displaymanager.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
 
 // Display texts are shown by the control window, so they are translated in its context.
 
@@ -73,6 +79,53 @@ QScreen *DisplayManager::chooseOutputScreen(int choiceIndex, const QScreen *ownS
             return screen;
     }
     return nullptr;
+}
+
+// By where the window is: the toolkit moves a window to another screen when its own is unplugged,
+// but nothing moves it back when that screen returns under the window (no window manager moves it,
+// the window does not move): the window's own record then names the wrong screen, in the display
+// texts, for the placement of the full-screen windows and in the stored geometry.
+QScreen *DisplayManager::screenOf(const QWidget *window) {
+    if (!window)
+        return nullptr;
+    if (QScreen *at = QGuiApplication::screenAt(window->frameGeometry().center()))
+        return at;
+    return window->screen();
+}
+
+void DisplayManager::fillChoice(QComboBox *choice) {
+    choice->clear();
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (QScreen *screen : screens)
+        choice->addItem(QIcon(), choiceText(screen), screenId(screen));
+}
+
+void DisplayManager::labelChoice(QComboBox *choice, const QScreen *ownScreen, const QScreen *outputScreen) {
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    const int count = std::min(int(screens.size()), choice->count());
+    for (int i = 0; i < count; ++i) {
+        QString text =
+            QCoreApplication::translate("MainWindow", "Display %1: ").arg(i + 1) + choiceText(screens.at(i));
+        if (screens.at(i) == ownScreen)
+            text += QCoreApplication::translate("MainWindow", " - this window");
+        else if (screens.at(i) == outputScreen)
+            text += QCoreApplication::translate("MainWindow", " - output");
+        choice->setItemText(i, text);
+    }
+}
+
+void DisplayManager::placeFullScreen(QWidget *window, QScreen *screen) {
+    // The native window has to exist before it can be put on a screen; hiding first lets a visible
+    // window move to another display.
+    window->hide();
+    window->winId();
+    window->windowHandle()->setScreen(screen);
+    window->setGeometry(screen->geometry());
+    setTarget(screen);
+    // Not showFullScreen(): that also activates the window.
+    window->setWindowState((window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) |
+                           Qt::WindowFullScreen);
+    window->show();
 }
 
 void DisplayManager::setTarget(const QScreen *screen) {

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+class QComboBox;
 class QScreen;
+class QWidget;
 
 // Watches the application's screens, names each by an identity that survives restarts and
 // reordering, and reports when the screen the output last opened on goes away and when a screen of
@@ -30,6 +32,19 @@ public:
     // The screen at choiceIndex of the application's screen list, unless that index is outside the
     // list or names ownScreen; then the first other screen. Null when there is no other screen.
     static QScreen *chooseOutputScreen(int choiceIndex, const QScreen *ownScreen);
+    // The screen a window is on, by where it is; null for null.
+    static QScreen *screenOf(const QWidget *window);
+    // Fills a display chooser anew: one item per screen of the application, with the screen
+    // identity as data.
+    static void fillChoice(QComboBox *choice);
+    // Rewrites the item texts of such a chooser as "Display N: " and the choice text, marked where
+    // the screen is ownScreen (the control window's) or outputScreen (the live output's).
+    static void labelChoice(QComboBox *choice, const QScreen *ownScreen,
+                            const QScreen *outputScreen = nullptr);
+
+    // Puts a window full screen on screen, which becomes the target. A visible window moves there.
+    // Shown without activation, so that it never takes the keyboard.
+    void placeFullScreen(QWidget *window, QScreen *screen);
 
     // Identity of the screen the output was last opened on; kept after the output closes.
     QString targetId() const { return m_targetId; }

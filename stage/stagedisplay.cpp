@@ -17,12 +17,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTimer>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -118,12 +116,7 @@ bool StageDisplay::isVisible() const {
 }
 
 QScreen *StageDisplay::controlScreen() const {
-    if (!m_controlWindow)
-        return nullptr;
-    // By where the window is: its own record can name a screen it left (see the output controls).
-    if (QScreen *at = QGuiApplication::screenAt(m_controlWindow->frameGeometry().center()))
-        return at;
-    return m_controlWindow->screen();
+    return DisplayManager::screenOf(m_controlWindow);
 }
 
 QScreen *StageDisplay::outputScreen() const {
@@ -178,17 +171,7 @@ void StageDisplay::toggle(bool on) {
 }
 
 void StageDisplay::showOn(QScreen *screen) {
-    // As for the output: the native window has to exist before it can be put on a screen, and
-    // hiding first lets a visible window move. Shown without activation, so it never takes the
-    // keyboard.
-    m_window->hide();
-    m_window->winId();
-    m_window->windowHandle()->setScreen(screen);
-    m_window->setGeometry(screen->geometry());
-    m_displays->setTarget(screen);
-    m_window->setWindowState((m_window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) |
-                             Qt::WindowFullScreen);
-    m_window->show();
+    m_displays->placeFullScreen(m_window.get(), screen);
     m_tick->start();
     refreshClock();
     refreshSlides();
@@ -275,9 +258,7 @@ void StageDisplay::refreshDisplayChoice() {
         const QSignalBlocker blocker(m_choice);
         const QString preferred = prefs::stageDisplay.read(*m_settings);
         const QList<QScreen *> screens = QGuiApplication::screens();
-        m_choice->clear();
-        for (QScreen *screen : screens)
-            m_choice->addItem(QIcon(), DisplayManager::choiceText(screen), DisplayManager::screenId(screen));
+        DisplayManager::fillChoice(m_choice);
         int index = m_choice->findData(preferred);
         if (index < 0) {
             const auto free =
@@ -294,19 +275,8 @@ void StageDisplay::refreshDisplayInfo() {
     if (!m_choice)
         return;
     const QSignalBlocker blocker(m_choice);
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    const QScreen *gui = controlScreen();
-    const QScreen *out = m_output && m_output->isVisible() ? m_output->screen() : nullptr;
-    const int count = std::min(int(screens.size()), m_choice->count());
-    for (int i = 0; i < count; ++i) {
-        QString text = QCoreApplication::translate("MainWindow", "Display %1: ").arg(i + 1) +
-                       DisplayManager::choiceText(screens.at(i));
-        if (screens.at(i) == gui)
-            text += QCoreApplication::translate("MainWindow", " - this window");
-        else if (screens.at(i) == out)
-            text += QCoreApplication::translate("MainWindow", " - output");
-        m_choice->setItemText(i, text);
-    }
+    DisplayManager::labelChoice(m_choice, controlScreen(),
+                                m_output && m_output->isVisible() ? m_output->screen() : nullptr);
 }
 
 void StageDisplay::updateButtons() {
