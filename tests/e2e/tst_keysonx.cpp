@@ -14,35 +14,31 @@
 #include "pixels.h"
 #include "testpdf.h"
 #include "windowtesting.h"
+#include "xserver.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
 using windowtesting::child;
+using xserver::xdotool;
 
 namespace {
 
@@ -131,12 +127,6 @@ private:
     QElapsedTimer m_waiting;
     bool m_failed = false;
 };
-
-// Presses keys and the mouse through the X server, as a keyboard or a clicker does.
-void xdotool(const QStringList &arguments) {
-    if (QProcess::execute(QStringLiteral("xdotool"), arguments) != 0)
-        qFatal("xdotool %s failed", qPrintable(arguments.join(QLatin1Char(' '))));
-}
 
 } // namespace
 
@@ -439,39 +429,16 @@ private Q_SLOTS:
     }
 };
 
-// Starts an X server of its own with two monitors for the run; exit status 77 skips the test where
-// the server or xdotool is missing.
+// On an X server of its own with two monitors, the control window on the first.
 int main(int argc, char **argv) {
-    const QString monitors =
-        QFile::decodeName(qgetenv("KORLAMI_SHARED_TOOLS")) + QStringLiteral("/x-two-monitors");
-    if (!QFile::exists(monitors) || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
-        std::puts("SKIP: needs the x-two-monitors tool and xdotool");
-        return 77;
-    }
-    int number = 100 + int(QRandomGenerator::global()->bounded(400));
-    while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
-           QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-        ++number;
-    const QByteArray tool = QFile::encodeName(monitors);
-    const QByteArray start =
-        "bash '" + tool + "' start " + QByteArray::number(number) + " 1280x800 1920x1080 >/dev/null 2>&1";
-    if (std::system(start.constData()) != 0) {
-        std::puts("SKIP: cannot start Xorg with two monitors");
-        return 77;
-    }
-    qputenv("DISPLAY", ":" + QByteArray::number(number));
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    windowtesting::isolateAsTheProgram();
-    int status = 0;
-    {
+    const auto runTests = [&] {
+        windowtesting::isolateAsTheProgram();
         QApplication app(argc, argv);
         TestKeysOnX test;
-        status = QTest::qExec(&test, argc, argv);
-    }
-    const QByteArray stop = "bash '" + tool + "' stop :" + QByteArray::number(number) + " >/dev/null 2>&1";
-    if (std::system(stop.constData()) != 0)
-        std::puts("could not stop the X server");
-    return status;
+        return QTest::qExec(&test, argc, argv);
+    };
+    return xserver::run({QStringLiteral("1280x800"), QStringLiteral("1920x1080")},
+                        {QStringLiteral("xdotool")}, runTests);
 }
 
 #include "tst_keysonx.moc"

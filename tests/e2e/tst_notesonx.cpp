@@ -9,23 +9,20 @@
 #include "rawpdf.h"
 #include "testpdf.h"
 #include "windowtesting.h"
+#include "xserver.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QColor>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPixmap>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -246,39 +243,15 @@ private Q_SLOTS:
     }
 };
 
-// Starts an X server of its own with two monitors for the run; exit status 77 skips the test where
-// the server or xdotool is missing.
+// On an X server of its own with two monitors, the output on the second.
 int main(int argc, char **argv) {
-    const QString monitors =
-        QFile::decodeName(qgetenv("KORLAMI_SHARED_TOOLS")) + QStringLiteral("/x-two-monitors");
-    if (!QFile::exists(monitors)) {
-        std::puts("SKIP: needs the x-two-monitors tool");
-        return 77;
-    }
-    int number = 100 + int(QRandomGenerator::global()->bounded(400));
-    while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
-           QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-        ++number;
-    const QByteArray tool = QFile::encodeName(monitors);
-    const QByteArray start =
-        "bash '" + tool + "' start " + QByteArray::number(number) + " 1280x800 1920x1080 >/dev/null 2>&1";
-    if (std::system(start.constData()) != 0) {
-        std::puts("SKIP: cannot start Xorg with two monitors");
-        return 77;
-    }
-    qputenv("DISPLAY", ":" + QByteArray::number(number));
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    windowtesting::isolateAsTheProgram();
-    int status = 0;
-    {
+    const auto runTests = [&] {
+        windowtesting::isolateAsTheProgram();
         QApplication app(argc, argv);
         TestNotesOnX test;
-        status = QTest::qExec(&test, argc, argv);
-    }
-    const QByteArray stop = "bash '" + tool + "' stop :" + QByteArray::number(number) + " >/dev/null 2>&1";
-    if (std::system(stop.constData()) != 0)
-        std::puts("could not stop the X server");
-    return status;
+        return QTest::qExec(&test, argc, argv);
+    };
+    return xserver::run({QStringLiteral("1280x800"), QStringLiteral("1920x1080")}, {}, runTests);
 }
 
 #include "tst_notesonx.moc"

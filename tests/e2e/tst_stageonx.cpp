@@ -8,26 +8,23 @@
 #include "pixels.h"
 #include "testpdf.h"
 #include "windowtesting.h"
+#include "xserver.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 using windowtesting::child;
+using xserver::xdotool;
 
 namespace {
 
@@ -35,24 +32,6 @@ namespace {
 const QRect controlMonitor(0, 0, 1280, 800);
 const QRect outputMonitor(1280, 0, 1024, 768);
 const QRect stageMonitor(2304, 0, 1024, 768);
-
-QString monitorsTool() {
-    return QFile::decodeName(qgetenv("KORLAMI_SHARED_TOOLS")) + QStringLiteral("/x-two-monitors");
-}
-
-QString display() {
-    return QFile::decodeName(qgetenv("DISPLAY"));
-}
-
-void monitors(const QStringList &arguments) {
-    if (QProcess::execute(QStringLiteral("bash"), QStringList{monitorsTool()} + arguments) != 0)
-        qFatal("x-two-monitors %s failed", qPrintable(arguments.join(QLatin1Char(' '))));
-}
-
-void xdotool(const QStringList &arguments) {
-    if (QProcess::execute(QStringLiteral("xdotool"), arguments) != 0)
-        qFatal("xdotool %s failed", qPrintable(arguments.join(QLatin1Char(' '))));
-}
 
 QWidget *stageWindow() {
     const QList<QWidget *> windows = QApplication::topLevelWidgets();
@@ -176,7 +155,7 @@ void TestStageOnX::stageBesideTheOutput() {
     QVERIFY(pixels::near(audience.pixelColor(800, 40), Qt::black, 20));
 
     // The stage's monitor goes: the stage display closes, the output stays where it is.
-    monitors({QStringLiteral("unplug"), display(), QStringLiteral("2")});
+    xserver::unplug(2);
     QTRY_VERIFY_WITH_TIMEOUT(!stage->isVisible(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::screens().size(), 2, 10000);
     QCOMPARE(window->statusBar()->currentMessage(),
@@ -188,8 +167,7 @@ void TestStageOnX::stageBesideTheOutput() {
     QTRY_COMPARE_WITH_TIMEOUT(window->presentation()->shownPage(), 2, 10000);
 
     // And comes back: so does the stage display, on it, with the slide the show has moved to.
-    monitors({QStringLiteral("plug"), display(), QStringLiteral("2"), QStringLiteral("1024x768"),
-              QString::number(stageMonitor.x())});
+    xserver::plug(2, QStringLiteral("1024x768"), stageMonitor.x());
     QTRY_VERIFY_WITH_TIMEOUT(stage->isVisible(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(stage->geometry(), stageMonitor, 10000);
     QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Stage display reconnected."));
@@ -216,39 +194,19 @@ void TestStageOnX::stageBesideTheOutput() {
     QTRY_VERIFY_WITH_TIMEOUT(!stage->isVisible() && !output->isVisible(), 10000);
 }
 
+// On an X server of its own with the three monitors, left to right.
 int main(int argc, char **argv) {
-    if (!QFile::exists(monitorsTool()) ||
-        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
-        std::puts("SKIP: needs the x-two-monitors tool and xdotool");
-        return 77;
-    }
-    int number = 100 + int(QRandomGenerator::global()->bounded(400));
-    while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
-           QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-        ++number;
-    const QByteArray tool = QFile::encodeName(monitorsTool());
-    const QByteArray start = "bash '" + tool + "' start " + QByteArray::number(number) +
-                             " 1280x800 1024x768 1024x768 >/dev/null 2>&1";
-    if (std::system(start.constData()) != 0) {
-        std::puts("SKIP: cannot start Xorg with three monitors");
-        return 77;
-    }
-    qputenv("DISPLAY", ":" + QByteArray::number(number));
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    windowtesting::isolateAsTheProgram();
-    int status = 0;
-    {
+    const auto runTests = [&] {
+        windowtesting::isolateAsTheProgram();
         QApplication app(argc, argv);
         // Dressed as the program dresses itself, so the captures show what the speaker sees.
         QApplication::setStyle(QStringLiteral("Fusion"));
         app.setStyleSheet(applicationStyleSheet());
         TestStageOnX test;
-        status = QTest::qExec(&test, argc, argv);
-    }
-    const QByteArray stop = "bash '" + tool + "' stop :" + QByteArray::number(number) + " >/dev/null 2>&1";
-    if (std::system(stop.constData()) != 0)
-        std::puts("could not stop the X server");
-    return status;
+        return QTest::qExec(&test, argc, argv);
+    };
+    return xserver::run({QStringLiteral("1280x800"), QStringLiteral("1024x768"), QStringLiteral("1024x768")},
+                        {QStringLiteral("xdotool")}, runTests);
 }
 
 #include "tst_stageonx.moc"
