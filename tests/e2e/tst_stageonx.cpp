@@ -33,14 +33,6 @@ const QRect controlMonitor(0, 0, 1280, 800);
 const QRect outputMonitor(1280, 0, 1024, 768);
 const QRect stageMonitor(2304, 0, 1024, 768);
 
-QWidget *stageWindow() {
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *widget : windows)
-        if (widget->objectName() == QLatin1String("stageWindow"))
-            return widget;
-    return nullptr;
-}
-
 // What the X server shows in area, read back from the server as a person would see it.
 QImage onScreen(const QRect &area) {
     QScreen *screen = QGuiApplication::screenAt(area.center());
@@ -109,7 +101,7 @@ void TestStageOnX::stageBesideTheOutput() {
     QTRY_COMPARE_WITH_TIMEOUT(output->geometry(), outputMonitor, 10000);
 
     child<QPushButton>(window.get(), "stageToggle")->click();
-    QWidget *stage = stageWindow();
+    QWidget *stage = windowtesting::topLevel("stageWindow");
     QVERIFY(stage);
     QVERIFY(QTest::qWaitForWindowExposed(stage, 10000));
     QTRY_COMPARE_WITH_TIMEOUT(stage->geometry(), stageMonitor, 10000);

@@ -20,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
-#include <QWindow>
 
 #include <memory>
 
@@ -28,10 +27,6 @@ using namespace screens;
 using namespace windowtesting;
 
 namespace {
-
-const QJsonObject screenA = screen(QStringLiteral("A"), 0, 1280, 800);
-const QJsonObject screenB = screen(QStringLiteral("B"), 1280, 1920, 1080);
-const QJsonObject screenC = screen(QStringLiteral("C"), 3200, 1024, 768);
 
 const QString unavailableMessage =
     QStringLiteral("Preferred output display unavailable; choose a replacement before opening output.");
@@ -49,9 +44,7 @@ private:
 
     MainWindow *freshWindow() {
         m_window = std::make_unique<MainWindow>();
-        m_window->winId();
-        m_window->windowHandle()->setScreen(screenNamed(QStringLiteral("A")));
-        m_window->setGeometry(40, 40, 1200, 720);
+        placeOn(m_window.get(), QStringLiteral("A"), {40, 40, 1200, 720});
         m_window->show();
         return m_window.get();
     }
@@ -79,10 +72,7 @@ private Q_SLOTS:
     }
     void init() {
         QSettings().clear();
-        // The application lists screens in the order they came; a test that unplugged some must
-        // not leave the next one a different order.
-        setScreens({screenA});
-        setScreens({screenA, screenB, screenC});
+        setScreensInOrder({laptop, monitor, projector});
     }
     void cleanup() { m_window.reset(); }
 
@@ -142,14 +132,14 @@ void DisplayChoiceTest::preferredDisplayUnpluggedAndBack() {
     QCOMPARE(choice(window)->currentIndex(), 2);
     QCOMPARE(status(window), QString());
 
-    setScreens({screenA, screenB});
+    setScreens({laptop, monitor});
     QTRY_COMPARE(choice(window)->count(), 2);
     QCOMPARE(choice(window)->currentIndex(), 1);
     QCOMPARE(status(window), unavailableMessage);
     QCOMPARE(QSettings().value(QStringLiteral("output/display")).toString(), QStringLiteral("C|||"));
 
     // Back at another place in the list, it is found by its identity.
-    setScreens({screenA, screenC, screen(QStringLiteral("D"), 5000, 800, 600)});
+    setScreens({laptop, projector, screen(QStringLiteral("D"), 5000, 800, 600)});
     QTRY_COMPARE(choice(window)->count(), 3);
     QCOMPARE(choice(window)->currentData().toString(), QStringLiteral("C|||"));
 }
@@ -160,7 +150,7 @@ void DisplayChoiceTest::losingTheLiveOutputDisplaySaysSo() {
     QVERIFY(window);
     child<QPushButton>(window, "outputHeaderButton")->click();
     QTRY_COMPARE(outputScreen(window), QStringLiteral("C"));
-    setScreens({screenA, screenB});
+    setScreens({laptop, monitor});
     QTRY_VERIFY(!window->outputWindow()->isVisible());
     QCOMPARE(
         status(window),
@@ -249,7 +239,7 @@ void DisplayChoiceTest::choosingThisWindowsDisplaySaysWhatHappens() {
 
     // With no other display there is nowhere else to go.
     window->outputWindow()->close();
-    setScreens({screenA});
+    setScreens({laptop});
     QTRY_COMPARE(choice(window)->count(), 1);
     Q_EMIT choice(window)->activated(0);
     QCOMPARE(status(window), QStringLiteral("Display 1 shows this window and no other display is connected. "

@@ -22,7 +22,6 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -109,9 +108,7 @@ private:
 
     MainWindow *windowWithDeck() {
         m_window = std::make_unique<MainWindow>();
-        m_window->winId();
-        m_window->windowHandle()->setScreen(screenNamed(QStringLiteral("A")));
-        m_window->setGeometry(40, 40, 1200, 720);
+        placeOn(m_window.get(), QStringLiteral("A"), {40, 40, 1200, 720});
         m_window->show();
         QSignalSpy ready(m_window.get(), &MainWindow::documentReady);
         m_window->openFile(m_deck);

@@ -43,9 +43,7 @@ struct Rig {
     Rig() {
         settings.clear();
         control.setWindowTitle(QStringLiteral("control"));
-        control.winId();
-        control.windowHandle()->setScreen(screenNamed(QStringLiteral("A")));
-        control.setGeometry(100, 100, 600, 400);
+        placeOn(&control, QStringLiteral("A"), {100, 100, 600, 400});
         control.show();
         headerButton.setCheckable(true);
         setupButton.setCheckable(true);

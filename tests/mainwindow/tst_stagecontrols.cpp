@@ -19,7 +19,6 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWindow>
 
 #include <memory>
 
@@ -27,17 +26,6 @@ using namespace screens;
 using namespace windowtesting;
 
 namespace {
-
-const QJsonObject screenA = screen(QStringLiteral("A"), 0, 1280, 800);
-const QJsonObject screenB = screen(QStringLiteral("B"), 1280, 1920, 1080);
-const QJsonObject screenC = screen(QStringLiteral("C"), 3200, 1024, 768);
-
-QWidget *stageWindow() {
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == QLatin1String("stageWindow"))
-            return widget;
-    return nullptr;
-}
 
 QString shownOn(const QWidget *window) {
     return window && window->isVisible() && window->screen() ? window->screen()->name() : QString();
@@ -66,9 +54,7 @@ private:
 
     MainWindow *windowWithDeck() {
         m_window = std::make_unique<MainWindow>();
-        m_window->winId();
-        m_window->windowHandle()->setScreen(screenNamed(QStringLiteral("A")));
-        m_window->setGeometry(40, 40, 1200, 720);
+        placeOn(m_window.get(), QStringLiteral("A"), {40, 40, 1200, 720});
         m_window->show();
         QSignalSpy ready(m_window.get(), &MainWindow::documentReady);
         m_window->openFile(m_deck);
@@ -86,8 +72,7 @@ private Q_SLOTS:
     }
     void init() {
         QSettings().clear();
-        setScreens({screenA});
-        setScreens({screenA, screenB, screenC});
+        setScreensInOrder({laptop, monitor, projector});
     }
     void cleanup() { m_window.reset(); }
 
@@ -108,7 +93,7 @@ void StageControlsTest::stageDisplayBesideTheOutput() {
     QTRY_COMPARE(shownOn(window->outputWindow()), QStringLiteral("B"));
     auto *stageToggle = child<QPushButton>(window, "stageToggle");
     stageToggle->click();
-    QTRY_COMPARE(shownOn(stageWindow()), QStringLiteral("C"));
+    QTRY_COMPARE(shownOn(topLevel("stageWindow")), QStringLiteral("C"));
     // The operator keeps the keyboard.
     QCOMPARE(QApplication::activeWindow(), window);
     QCOMPARE(stageChoice->itemText(1), QStringLiteral("Display 2: B (1920 x 1080, 1x) - output"));
@@ -119,7 +104,7 @@ void StageControlsTest::stageDisplayBesideTheOutput() {
     outputChoice->setCurrentIndex(2);
     Q_EMIT outputChoice->activated(2);
     QTRY_COMPARE(shownOn(window->outputWindow()), QStringLiteral("C"));
-    QTRY_COMPARE(shownOn(stageWindow()), QStringLiteral("B"));
+    QTRY_COMPARE(shownOn(topLevel("stageWindow")), QStringLiteral("B"));
     QCOMPARE(window->statusBar()->currentMessage(),
              QStringLiteral(
                  "The output opened on the stage display's screen; the stage display moved to Display 2."));
@@ -128,14 +113,14 @@ void StageControlsTest::stageDisplayBesideTheOutput() {
     QAction *item = menuItem(window, QStringLiteral("Stage display"));
     QVERIFY(item && item->isCheckable());
     item->trigger();
-    QTRY_VERIFY(!stageWindow()->isVisible());
+    QTRY_VERIFY(!topLevel("stageWindow")->isVisible());
     QVERIFY(!stageToggle->isChecked());
     item->trigger();
-    QTRY_COMPARE(shownOn(stageWindow()), QStringLiteral("B"));
+    QTRY_COMPARE(shownOn(topLevel("stageWindow")), QStringLiteral("B"));
 
     // Closing the control window closes it with the output.
     window->close();
-    QTRY_VERIFY(!stageWindow()->isVisible());
+    QTRY_VERIFY(!topLevel("stageWindow")->isVisible());
 }
 
 void StageControlsTest::countdownOnTheOutputByMenuAndKey() {
@@ -180,8 +165,8 @@ void StageControlsTest::nextSaysTheNextFileOfThePlaylist() {
     m_window->openFile(playlist);
     QVERIFY(ready.wait(10000));
     child<QPushButton>(m_window.get(), "stageToggle")->click();
-    QTRY_VERIFY(stageWindow() && stageWindow()->isVisible());
-    auto *next = stageWindow()->findChild<QLabel *>(QStringLiteral("stageNextCaption"));
+    QTRY_VERIFY(topLevel("stageWindow") && topLevel("stageWindow")->isVisible());
+    auto *next = topLevel("stageWindow")->findChild<QLabel *>(QStringLiteral("stageNextCaption"));
     QTRY_COMPARE(next->text(), QStringLiteral("NEXT  2"));
     m_window->dispatchAction(Action::LastSlide);
     QTRY_COMPARE(m_window->presentation()->shownPage(), 2);

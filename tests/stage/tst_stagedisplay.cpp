@@ -1,6 +1,7 @@
 #include "notes/notesroom.h"
 #include "pdf/documentnotes.h"
 #include "pdf/pdfservice.h"
+#include "presentation/displaymanager.h"
 #include "presentation/outputwindow.h"
 #include "presentation/pagecanvas.h"
 #include "presentation/presentation.h"
@@ -23,7 +24,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWindow>
 
 #include <memory>
 
@@ -31,9 +31,7 @@ using namespace screens;
 
 namespace {
 
-const QJsonObject screenA = screen(QStringLiteral("A"), 0, 1280, 800);
-const QJsonObject screenB = screen(QStringLiteral("B"), 1280, 1920, 1080);
-const QJsonObject screenC = screen(QStringLiteral("C"), 3200, 1024, 768);
+// A second stage monitor beyond the projector.
 const QJsonObject screenD = screen(QStringLiteral("D"), 4224, 1280, 1024);
 
 const QString disconnected =
@@ -45,6 +43,7 @@ struct Rig {
     PdfService service;
     Presentation presentation{&service};
     OutputWindow output;
+    DisplayManager outputDisplays;
     Show show{&presentation, &output};
     QSettings settings;
     Countdown countdown{&settings};
@@ -55,9 +54,7 @@ struct Rig {
     QStringList messages;
 
     Rig() {
-        control.winId();
-        control.windowHandle()->setScreen(screenNamed(QStringLiteral("A")));
-        control.setGeometry(40, 40, 800, 600);
+        placeOn(&control, QStringLiteral("A"), {40, 40, 800, 600});
         control.show();
         stage.setOutputChoice([] { return screenNamed(QStringLiteral("B")); });
         stage.setDisplayChoice(&choice);
@@ -66,14 +63,7 @@ struct Rig {
                          [this](const QString &text) { messages.append(text); });
     }
     // As the output controls place the output.
-    void openOutputOn(const QString &name) {
-        QScreen *target = screenNamed(name);
-        output.hide();
-        output.winId();
-        output.windowHandle()->setScreen(target);
-        output.setGeometry(target->geometry());
-        output.show();
-    }
+    void openOutputOn(const QString &name) { outputDisplays.placeFullScreen(&output, screenNamed(name)); }
     StageWindow *window() const { return stage.window(); }
     QString stageScreen() const {
         return window()->isVisible() && window()->screen() ? window()->screen()->name() : QString();
@@ -102,9 +92,7 @@ private Q_SLOTS:
     }
     void init() {
         QSettings().clear();
-        // Screens are listed in the order they came: start each test from the same order.
-        setScreens({screenA});
-        setScreens({screenA, screenB, screenC, screenD});
+        setScreensInOrder({laptop, monitor, projector, screenD});
     }
 
     void opensOnItsDisplayNeverOverAnother_data();
@@ -176,7 +164,7 @@ void StageDisplayTest::opensOnItsDisplayNeverOverAnother() {
 }
 
 void StageDisplayTest::withoutAFreeDisplayItStaysClosed() {
-    setScreens({screenA, screenB});
+    setScreens({laptop, monitor});
     Rig rig;
     rig.openOutputOn(QStringLiteral("B"));
     rig.stage.refreshDisplayInfo();
@@ -191,7 +179,7 @@ void StageDisplayTest::withoutAFreeDisplayItStaysClosed() {
                  "No display is free for the stage display: it never covers this window or the output.")});
 
     // A monitor plugged in for the stage makes it possible.
-    setScreens({screenA, screenB, screenC});
+    setScreens({laptop, monitor, projector});
     QTRY_VERIFY(rig.button.isEnabled());
     rig.stage.start();
     QTRY_COMPARE(rig.stageScreen(), QStringLiteral("C"));
@@ -204,7 +192,7 @@ void StageDisplayTest::unpluggedAndBack() {
     rig.stage.start();
     QTRY_COMPARE(rig.stageScreen(), QStringLiteral("C"));
 
-    setScreens({screenA, screenB, screenD});
+    setScreens({laptop, monitor, screenD});
     QTRY_VERIFY(!rig.window()->isVisible());
     QCOMPARE(rig.messages, QStringList{disconnected});
     QVERIFY(!rig.button.isChecked());
@@ -212,7 +200,7 @@ void StageDisplayTest::unpluggedAndBack() {
     QVERIFY(rig.output.isVisible());
     QCOMPARE(rig.output.screen()->name(), QStringLiteral("B"));
 
-    setScreens({screenA, screenB, screenC, screenD});
+    setScreens({laptop, monitor, projector, screenD});
     QTRY_COMPARE(rig.stageScreen(), QStringLiteral("C"));
     QCOMPARE(rig.window()->geometry(), screenNamed(QStringLiteral("C"))->geometry());
     QCOMPARE(rig.messages, (QStringList{disconnected, reconnected}));
@@ -221,8 +209,8 @@ void StageDisplayTest::unpluggedAndBack() {
 
     // Closed on purpose, its display may come and go without a word.
     rig.stage.stop();
-    setScreens({screenA, screenB, screenD});
-    setScreens({screenA, screenB, screenC, screenD});
+    setScreens({laptop, monitor, screenD});
+    setScreens({laptop, monitor, projector, screenD});
     QTest::qWait(0);
     QVERIFY(!rig.window()->isVisible());
     QCOMPARE(rig.messages.size(), 2);
@@ -233,7 +221,7 @@ void StageDisplayTest::followsItsDisplaysNewSize() {
     Rig rig;
     rig.stage.start();
     QTRY_COMPARE(rig.stageScreen(), QStringLiteral("C"));
-    setScreens({screenA, screenB, screen(QStringLiteral("C"), 3200, 1280, 720), screenD});
+    setScreens({laptop, monitor, screen(QStringLiteral("C"), 3200, 1280, 720), screenD});
     QTRY_COMPARE(rig.window()->geometry(), QRect(3200, 0, 1280, 720));
 }
 
@@ -254,7 +242,7 @@ void StageDisplayTest::makesWayForTheOutput() {
     QFETCH(QString, movesTo);
     QFETCH(QString, message);
     QJsonArray list;
-    for (const QJsonObject &s : {screenA, screenB, screenC, screenD})
+    for (const QJsonObject &s : {laptop, monitor, projector, screenD})
         if (screens.contains(s.value(QStringLiteral("name")).toString()))
             list.append(s);
     setScreens(list);

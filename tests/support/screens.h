@@ -7,9 +7,12 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRect>
 #include <QScreen>
 #include <QStringList>
 #include <QTest>
+#include <QWidget>
+#include <QWindow>
 
 #include <qpa/qplatformnativeinterface.h>
 
@@ -38,12 +41,31 @@ inline void setScreens(const QJsonArray &list) {
     QCoreApplication::processEvents();
 }
 
+// Sets the screens up as listed, the first kept throughout: the application lists screens in the
+// order they came, and a test that unplugged some must not leave the next one a different order.
+inline void setScreensInOrder(const QJsonArray &list) {
+    setScreens({list.first()});
+    setScreens(list);
+}
+
+// The displays of a talk: a laptop (A), a monitor to its right (B) and a projector beyond that (C).
+inline const QJsonObject laptop = screen(QStringLiteral("A"), 0, 1280, 800);
+inline const QJsonObject monitor = screen(QStringLiteral("B"), 1280, 1920, 1080);
+inline const QJsonObject projector = screen(QStringLiteral("C"), 3200, 1024, 768);
+
 inline QScreen *screenNamed(const QString &name) {
     const QList<QScreen *> all = QGuiApplication::screens();
     for (QScreen *s : all)
         if (s->name() == name)
             return s;
     return nullptr;
+}
+
+// Puts a window that has not been shown yet on the screen of that name, at geometry.
+inline void placeOn(QWidget *window, const QString &name, const QRect &geometry) {
+    window->winId();
+    window->windowHandle()->setScreen(screenNamed(name));
+    window->setGeometry(geometry);
 }
 
 inline QStringList screenNames() {

@@ -102,6 +102,15 @@ template <typename T> T *child(QWidget *window, const char *name) {
     return window->findChild<T *>(QLatin1String(name));
 }
 
+// The application's top-level widget of that object name, null when there is none.
+inline QWidget *topLevel(const char *name) {
+    const QList<QWidget *> widgets = QApplication::topLevelWidgets();
+    for (QWidget *widget : widgets)
+        if (widget->objectName() == QLatin1String(name))
+            return widget;
+    return nullptr;
+}
+
 // The visible text of a rich-text label.
 inline QString plain(const QString &richText) {
     QString text = richText;
