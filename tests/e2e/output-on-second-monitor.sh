@@ -7,38 +7,15 @@
 # is invisible and that the control window stayed on the first monitor. Exit 77 = skipped.
 set -euo pipefail
 app=$1 makedeck=$2 probe=$3
-tools=${KORLAMI_SHARED_TOOLS:-}
-monitors=$tools/x-two-monitors
-skip() { echo "SKIP: $*"; exit 77; }
-fail() { echo "FAIL: $*"; exit 1; }
-[ -f "$monitors" ] || skip "no x-two-monitors tool at $monitors"
-for tool in xdotool xwininfo convert import; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
+# shellcheck source=tests/e2e/xserver.sh
+source "$(dirname "$0")/xserver.sh"
+needs xdotool xwininfo convert import
 
-work=$(mktemp -d)
-display=""
-cleanup() {
-  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
-  [ -n "$display" ] && bash "$monitors" stop "$display" >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-number=$((100 + RANDOM % 400))
-while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
-out=$(bash "$monitors" start "$number" 1440x900 1920x1080 2>&1) || skip "cannot start Xorg: $out"
-display=":$number"
-export DISPLAY=$display
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+start_x 1440x900 1920x1080
 QT_QPA_PLATFORM=offscreen "$makedeck" "$work/deck.pdf" 3 >/dev/null
 
 QT_QPA_PLATFORM=xcb "$app" "$work/deck.pdf" >"$work/app.log" 2>&1 &
-pid=$!
+started+=($!)
 
 # Waits up to 20 s for a mapped window with exactly that title; prints its id.
 window() {

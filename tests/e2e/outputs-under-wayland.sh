@@ -11,36 +11,14 @@
 # without its slide landing on another output, the program running on. Exit 77 = skipped.
 set -euo pipefail
 app=$1 makedeck=$2 grab=$3 windowclose=$4
-tools=${KORLAMI_SHARED_TOOLS:-}
-monitors=$tools/x-two-monitors
-skip() { echo "SKIP: $*"; exit 77; }
-fail() { echo "FAIL: $*"; exit 1; }
-[ -f "$monitors" ] || skip "no x-two-monitors tool at $monitors"
-for tool in weston xdotool xwininfo convert compare identify; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
-
-work=$(mktemp -d)
-display=""
-cleanup() {
-  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
-  [ -n "${weston:-}" ] && kill "$weston" 2>/dev/null || true
-  [ -n "$display" ] && bash "$monitors" stop "$display" >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tests/e2e/xserver.sh
+source "$(dirname "$0")/xserver.sh"
+needs weston xdotool xwininfo convert compare identify
 
 width=1280 height=800
-number=$((100 + RANDOM % 400))
-while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
-out=$(bash "$monitors" start "$number" "$((3 * width))x$height" 2>&1) || skip "cannot start Xorg: $out"
-display=":$number"
-export DISPLAY=$display
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data
-export XDG_RUNTIME_DIR=$work/runtime KORLAMI_VERSION_URL=off
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/Korlami" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+start_x "$((3 * width))x$height"
+export KORLAMI_VERSION_URL=off
+mkdir -p "$XDG_CONFIG_HOME/Korlami"
 # No panel, a flat background that no window content has, no screen lock.
 cat >"$work/weston.ini" <<EOF
 [core]
@@ -52,7 +30,7 @@ background-color=0xff203040
 EOF
 weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman --output-count=3 \
   --width=$width --height=$height --socket=korlami-test --log="$work/weston.log" &
-weston=$!
+started+=($!)
 for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/korlami-test" ] && break; sleep 0.1; done
 [ -S "$XDG_RUNTIME_DIR/korlami-test" ] || { cat "$work/weston.log"; fail "Weston did not start"; }
 export WAYLAND_DISPLAY=korlami-test
@@ -80,6 +58,7 @@ QT_QPA_PLATFORM=offscreen "$makedeck" "$work/deck.pdf" 3 >/dev/null 2>&1
 xdotool mousemove 300 560
 QT_QPA_PLATFORM=wayland "$app" "$work/deck.pdf" >"$work/app.log" 2>&1 &
 pid=$!
+started+=("$pid")
 
 ended() {
   grep -q 'platform plugin "wayland"' "$work/app.log" && skip "the Qt Wayland platform (qt6-wayland) is missing"
