@@ -206,13 +206,17 @@ QNetworkReply *UpdateManager::get(const QUrl &address, int timeoutMs) {
     return m_reply;
 }
 
-void UpdateManager::descriptionArrived(QNetworkReply *reply) {
-    if (reply != m_reply || !m_active) {
-        reply->deleteLater();
-        return;
-    }
-    m_reply = nullptr;
+bool UpdateManager::takeReply(QNetworkReply *reply) {
     reply->deleteLater();
+    if (reply != m_reply || !m_active)
+        return false;
+    m_reply = nullptr;
+    return true;
+}
+
+void UpdateManager::descriptionArrived(QNetworkReply *reply) {
+    if (!takeReply(reply))
+        return;
     if (reply->error() != QNetworkReply::NoError)
         return fail(tr("the update information could not be downloaded (%1)")
                         .arg(transferError(*reply, m_environment.descriptionTimeoutMs)));
@@ -287,12 +291,8 @@ bool UpdateManager::writeChunk(const QByteArray &bytes) {
 }
 
 void UpdateManager::installerFinished(QNetworkReply *reply) {
-    if (reply != m_reply || !m_active) {
-        reply->deleteLater();
+    if (!takeReply(reply))
         return;
-    }
-    m_reply = nullptr;
-    reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError)
         return fail(
             tr("the download failed (%1)").arg(transferError(*reply, m_environment.installerTimeoutMs)));

@@ -96,6 +96,9 @@ Q_SIGNALS:
 
 private:
     QNetworkReply *get(const QUrl &address, int timeoutMs);
+    // Whether a finished reply is the one the running update waits for, which then waits for none;
+    // the reply is let go either way.
+    bool takeReply(QNetworkReply *reply);
     void descriptionArrived(QNetworkReply *reply);
     void descriptionRead(const QByteArray &document);
     void startDownload();
