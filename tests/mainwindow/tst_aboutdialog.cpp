@@ -1,3 +1,4 @@
+#include "files.h"
 #include "mainwindow/aboutdialog.h"
 #include "windowtesting.h"
 
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 using namespace windowtesting;
+using testfiles::writeBytes;
 
 namespace {
 
@@ -27,12 +29,6 @@ QString besideExecutable(const QString &relative) {
 const QString installedNotices = QStringLiteral("../share/korlamipdfpresenter/") + notices;
 const QStringList candidates{QStringLiteral("../Resources/") + notices, QStringLiteral("../") + notices,
                              installedNotices, notices};
-
-bool writeFile(const QString &path, const QByteArray &content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 void removeCandidates() {
     for (const QString &relative : candidates)
@@ -164,7 +160,7 @@ void AboutDialogTest::noticesLookupOrder() {
     QFETCH(QStringList, present);
     QFETCH(QString, expected);
     for (const QString &relative : present)
-        QVERIFY(writeFile(besideExecutable(relative), relative.toUtf8()));
+        QVERIFY(writeBytes(besideExecutable(relative), relative.toUtf8()));
     const QString found = noticesFilePath();
     QCOMPARE(found, expected.isEmpty() ? QString() : besideExecutable(expected));
     // Without "." or ".." segments.
@@ -184,7 +180,7 @@ void AboutDialogTest::noticesViewerShowsTheFile() {
     const QString path = dir.filePath(QStringLiteral("notices.txt"));
     const QString content = QStringLiteral("Qt \u00A9 The Qt Company\nlibsodium \u2014 ISC licence\n") +
                             QString(300, QLatin1Char('x'));
-    QVERIFY(writeFile(path, content.toUtf8()));
+    QVERIFY(writeBytes(path, content.toUtf8()));
     qputenv("KORLAMI_NOTICES_FILE", path.toUtf8());
     Viewer viewer;
     DialogAnswerer answerer({readViewer(&viewer)});
@@ -212,7 +208,7 @@ void AboutDialogTest::missingNoticesAreReported() {
     QFETCH(QString, variable);
     QFETCH(bool, besideExists);
     if (besideExists)
-        QVERIFY(writeFile(besideExecutable(notices), "beside"));
+        QVERIFY(writeBytes(besideExecutable(notices), "beside"));
     if (!variable.isEmpty())
         qputenv("KORLAMI_NOTICES_FILE", variable.toUtf8());
     DialogAnswerer answerer;
@@ -225,7 +221,7 @@ void AboutDialogTest::missingNoticesAreReported() {
 void AboutDialogTest::aboutOpensTheNotices() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("notices.txt"));
-    QVERIFY(writeFile(path, "the notices"));
+    QVERIFY(writeBytes(path, "the notices"));
     qputenv("KORLAMI_NOTICES_FILE", path.toUtf8());
     QWidget window;
     AboutDialog dialog(&window);

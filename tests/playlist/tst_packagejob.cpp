@@ -1,6 +1,7 @@
 #include "playlist/packagejob.h"
 #include "playlist/playlistfile.h"
 
+#include "files.h"
 #include "testpdf.h"
 
 #include <QDir>
@@ -9,12 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+using testfiles::readBytes;
 
-QByteArray readBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+namespace {
 
 // A large stand-in PDF without writing its bytes: a sparse file.
 QString sparseFile(const QString &path, qint64 size) {

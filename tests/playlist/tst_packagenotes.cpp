@@ -4,6 +4,7 @@
 #include "notes/notesstore.h"
 #include "playlist/playlistfile.h"
 
+#include "files.h"
 #include "testpdf.h"
 
 #include <QDir>
@@ -15,18 +16,10 @@
 #include <QTest>
 #include <QtEndian>
 
+using testfiles::readBytes;
+using testfiles::writeBytes;
+
 namespace {
-
-bool writeBytes(const QString &path, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 NotesBook notesFor(const QString &pdf, const QString &text) {
     NotesBook book;

@@ -1,5 +1,6 @@
 #include "playlist/playlistfile.h"
 
+#include "files.h"
 #include "testpdf.h"
 
 #include <QDir>
@@ -21,21 +22,13 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+using testfiles::readBytes;
+using testfiles::writeBytes;
+
 namespace {
 
 const QString kNotPlaylist = QStringLiteral("This is not an Korlami playlist file.");
 const QString kNotPackage = QStringLiteral("This is not an Korlami playlist package.");
-
-bool writeBytes(const QString &path, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Stand-in PDFs: the formats carry bytes and never look inside them.
 QByteArray pdfBytes(int seed, int size) {

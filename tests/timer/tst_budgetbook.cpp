@@ -1,3 +1,4 @@
+#include "files.h"
 #include "testpdf.h"
 #include "timer/budgetbook.h"
 
@@ -13,12 +14,9 @@
 #include <iostream>
 #include <memory>
 
-namespace {
+using testfiles::writeBytes;
 
-bool writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+namespace {
 
 TalkBudgets sampleBudgets() {
     TalkBudgets budgets;
@@ -71,10 +69,10 @@ void BudgetBookTest::followsTheContentNotThePath() {
     const QString copy = m_dir->filePath("elsewhere/talk-copy.pdf");
     const QString other = m_dir->filePath("other.pdf");
     // The book never looks inside a PDF; files of their own bytes are enough.
-    QVERIFY(writeFile(talk, "%PDF-1.4\n% talk\n"));
+    QVERIFY(writeBytes(talk, "%PDF-1.4\n% talk\n"));
     QVERIFY(QDir().mkpath(m_dir->filePath("elsewhere")));
     QVERIFY(QFile::copy(talk, copy));
-    QVERIFY(writeFile(other, "%PDF-1.4\n% other\n"));
+    QVERIFY(writeBytes(other, "%PDF-1.4\n% other\n"));
     QSettings settings(m_dir->filePath("content.ini"), QSettings::IniFormat);
     BudgetBook book(&settings);
     book.setBudgetsOfFile(talk, sampleBudgets());
@@ -84,7 +82,7 @@ void BudgetBookTest::followsTheContentNotThePath() {
     QVERIFY(book.budgetsOfFile(m_dir->filePath("missing.pdf")).isEmpty());
 
     // A file rewritten with other content is another document, even under the same name.
-    QVERIFY(writeFile(copy, "%PDF-1.4\n% changed\n"));
+    QVERIFY(writeBytes(copy, "%PDF-1.4\n% changed\n"));
     QVERIFY(book.budgetsOfFile(copy).isEmpty());
 
     // Empty budgets remove the entry.
@@ -126,7 +124,7 @@ void BudgetBookTest::dropsDamagedEntries() {
 void BudgetBookTest::survivesAKill() {
     const QString document = m_dir->filePath("killed.pdf");
     const QString store = m_dir->filePath("killed.ini");
-    QVERIFY(writeFile(document, "%PDF-1.4\n% killed\n"));
+    QVERIFY(writeBytes(document, "%PDF-1.4\n% killed\n"));
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
