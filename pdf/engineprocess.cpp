@@ -3,22 +3,27 @@
 #include "pdf/enginelimits.h"
 #include "pdf/pdflog.h"
 
-#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QPointer>
-#include <QProcess>
 #include <QSocketNotifier>
 #include <QThread>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <functional>
+#include <utility>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 using engineprotocol::Frame;
 using engineprotocol::ImageHeader;
@@ -28,8 +33,56 @@ namespace {
 
 // The descriptor on which the engine finds its socket.
 constexpr int EngineSocketFd = 3;
-// How long destruction waits for the killed engine to be gone.
+// How long destruction waits for the killed engine to be gone, looking this often.
 constexpr int ReapWaitMs = 2000;
+constexpr unsigned long ReapPollUs = 500;
+
+// A started engine: its process and the program's end of its socket.
+struct Launch {
+    qint64 pid = -1;
+    int socket = -1;
+};
+
+// The engine prestart made, until a foreground engine takes it over.
+Launch &prestarted() {
+    static Launch launch;
+    return launch;
+}
+
+// The engine runs from its fixed path, without a shell, with its end of a fresh socket as
+// descriptor 3 and standard input from /dev/null; it writes where the program writes. Every
+// other descriptor of the program is close-on-exec.
+Launch launch(EngineProcess::Priority priority) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return {};
+    // Above descriptor 3, so that moving it there never meets itself.
+    const int engineEnd = ::fcntl(ends[1], F_DUPFD_CLOEXEC, EngineSocketFd + 1);
+    ::close(ends[1]);
+    if (engineEnd < 0) {
+        ::close(ends[0]);
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, engineEnd, EngineSocketFd);
+
+    QByteArray program = QFile::encodeName(EngineProcess::programPath());
+    QByteArray background(enginelimits::BackgroundArgument);
+    char *arguments[] = {program.data(), priority == EngineProcess::Background ? background.data() : nullptr,
+                         nullptr};
+    pid_t pid = -1;
+    const int error = ::posix_spawn(&pid, program.constData(), &actions, nullptr, arguments, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(engineEnd);
+    if (error != 0) {
+        ::close(ends[0]);
+        return {};
+    }
+    ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+    return {pid, ends[0]};
+}
 
 QByteArray payload(const std::function<void(QDataStream &)> &write) {
     QByteArray bytes;
@@ -54,9 +107,9 @@ QImage EngineProcess::takeImage(const ImageHeader &header, int fd) {
 }
 
 qint64 EngineProcess::cpuMs() const {
-    if (!m_process || m_process->processId() <= 0)
+    if (m_pid <= 0)
         return -1;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process->processId()));
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(m_pid));
     if (!stat.open(QIODevice::ReadOnly))
         return -1;
     // "pid (name) state ..." with user and system time as the 12th and 13th fields after the name.
@@ -72,37 +125,31 @@ void EngineProcess::release(qint64 buffer) {
     send(Kind::Release, payload([&](QDataStream &s) { s << buffer; }));
 }
 
+qint64 EngineProcess::prestart() {
+    Launch &waiting = prestarted();
+    if (waiting.pid < 0)
+        waiting = launch(Foreground);
+    return waiting.pid;
+}
+
 EngineProcess::EngineProcess(Priority priority, QObject *parent)
     : QObject(parent) {
-    int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-        lost("no socket");
+    Launch engine = priority == Foreground ? std::exchange(prestarted(), Launch{}) : Launch{};
+    // One that ended before it had any work is replaced here: taken over, it would count as an
+    // engine that ended on the first document sent to it.
+    if (engine.pid > 0 && ::waitpid(pid_t(engine.pid), nullptr, WNOHANG) != 0) {
+        qCWarning(lcPdf, "PDF engine process started ahead had ended; a new one is started");
+        ::close(engine.socket);
+        engine = {};
+    }
+    if (engine.pid < 0)
+        engine = launch(priority);
+    if (engine.pid < 0) {
+        lost("cannot be started");
         return;
     }
-    m_socket = ends[0];
-    const int engineEnd = ends[1];
-    ::fcntl(m_socket, F_SETFL, ::fcntl(m_socket, F_GETFL) | O_NONBLOCK);
-
-    m_process = new QProcess(this);
-    m_process->setProcessChannelMode(QProcess::ForwardedChannels);
-    m_process->setStandardInputFile(QProcess::nullDevice());
-    // Only the engine's end of the socket goes to the engine, as descriptor 3; every other
-    // descriptor of the program is close-on-exec or left to QProcess.
-    m_process->setChildProcessModifier([engineEnd] {
-        if (engineEnd == EngineSocketFd)
-            ::fcntl(engineEnd, F_SETFD, 0);
-        else
-            ::dup2(engineEnd, EngineSocketFd);
-    });
-    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            lost("cannot be started");
-    });
-    connect(m_process, &QProcess::finished, this, [this] { lost("ended"); });
-    m_process->start(programPath(), priority == Background
-                                        ? QStringList{QLatin1String(enginelimits::BackgroundArgument)}
-                                        : QStringList{});
-    ::close(engineEnd);
+    m_pid = engine.pid;
+    m_socket = engine.socket;
 
     m_readNotifier = new QSocketNotifier(m_socket, QSocketNotifier::Read, this);
     connect(m_readNotifier, &QSocketNotifier::activated, this, &EngineProcess::onReadable);
@@ -116,16 +163,20 @@ EngineProcess::~EngineProcess() {
     delete m_writeNotifier;
     if (m_socket >= 0)
         ::close(m_socket);
-    if (m_process) {
-        m_process->disconnect(this);
-        m_process->kill();
-        m_process->waitForFinished(ReapWaitMs);
+    if (m_pid > 0) {
+        ::kill(pid_t(m_pid), SIGKILL);
+        // Reaped here, as the only one who may: until then its process id cannot go to another.
+        QElapsedTimer waited;
+        waited.start();
+        while (::waitpid(pid_t(m_pid), nullptr, WNOHANG) == 0 && waited.elapsed() < ReapWaitMs)
+            QThread::usleep(ReapPollUs);
     }
 }
 
 QString EngineProcess::programPath() {
-    const QString installed = QCoreApplication::applicationDirPath() +
-                              QStringLiteral("/" KORLAMI_ENGINE_FROM_BINARY "/" KORLAMI_ENGINE_NAME);
+    // The program's own path as the kernel has it: a prestart comes before the application object.
+    const QString binary = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).path();
+    const QString installed = binary + QStringLiteral("/" KORLAMI_ENGINE_FROM_BINARY "/" KORLAMI_ENGINE_NAME);
     if (QFileInfo(installed).isExecutable())
         return installed;
     // Test and benchmark programs are not where the program is.

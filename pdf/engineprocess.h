@@ -16,7 +16,6 @@
 
 #include <memory>
 
-class QProcess;
 class QSocketNotifier;
 
 // The PDF engine in a process of its own, as the service sees it: the operations and signals of
@@ -35,8 +34,13 @@ public:
     // Ends the engine process at once, whatever it is doing.
     ~EngineProcess() override;
 
-    // The engine program: beside the program as installed, or in the build tree.
+    // The engine program: beside the program as installed, or in the build tree. Also before the
+    // application object exists.
     static QString programPath();
+    // Starts an engine for the audience's pages at once, before the program has built anything,
+    // so that its start-up runs beside the program's own; the first foreground engine made
+    // afterwards takes it over. Returns its process id, or -1 when it could not be started.
+    static qint64 prestart();
 
     // Takes in at once whatever the engine has sent, so that a program that was busy itself does
     // not take a waiting answer for silence.
@@ -85,7 +89,8 @@ private:
     QImage takeImage(const engineprotocol::ImageHeader &header, int fd);
     void release(qint64 buffer);
 
-    QProcess *m_process = nullptr;
+    // The engine process until it is reaped, or -1.
+    qint64 m_pid = -1;
     int m_socket = -1;
     QSocketNotifier *m_readNotifier = nullptr;
     QSocketNotifier *m_writeNotifier = nullptr;

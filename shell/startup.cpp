@@ -3,6 +3,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/stylesheet.h"
 #include "mainwindow/updatecontroller.h"
+#include "pdf/engineprocess.h"
 #include "shell/application.h"
 #include "shell/commandline.h"
 #include "shell/diagnosticlog.h"
@@ -17,6 +18,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace shell {
 
@@ -85,6 +89,15 @@ void applyStyle(QApplication &app) {
 
 namespace {
 
+// The verify run's answer is its status, and it ends the moment the status is known: its
+// preferences and log are its own, its window needs no orderly close, and its engines end with
+// it (an engine is killed when the program goes). A normal run always tears down in order, which
+// writes the user's preferences.
+[[noreturn]] void endVerifyRun(int status) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 int runApplication(Application &app) {
     setApplicationIdentity();
     // Before the command line, whose help texts are translated too.
@@ -109,10 +122,10 @@ int runApplication(Application &app) {
     window.show();
 
     if (options.verify) {
-        QObject::connect(&window, &MainWindow::documentReady, &app, [] { QCoreApplication::exit(0); });
+        QObject::connect(&window, &MainWindow::documentReady, &app, [] { endVerifyRun(0); });
         QTimer::singleShot(verifyTimeoutMs, &app, [] {
             qCCritical(lcShell, "Diagnostic PDF rendering timed out");
-            QCoreApplication::exit(2);
+            endVerifyRun(2);
         });
     }
 
@@ -139,6 +152,8 @@ int runApplication(Application &app) {
 } // namespace
 
 int run(int &argc, char **argv) {
+    // Before anything else: the engine for the audience's pages starts while the program does.
+    EngineProcess::prestart();
     int status = 0;
     {
         Application app(argc, argv);

@@ -1,4 +1,5 @@
 #include "pdf/enginelimits.h"
+#include "pdf/engineprocess.h"
 #include "pdf/pdfservice.h"
 
 #include "engineprocesses.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -97,6 +99,50 @@ private Q_SLOTS:
         QCOMPARE(closed.count(), 1);
         QVERIFY(failed.isEmpty());
         QCOMPARE(service.filePath(), QFileInfo(file).absoluteFilePath());
+    }
+
+    // The program starts its first engine before anything else, and the first service takes it
+    // over instead of starting one; one that ended before that is replaced, and the first document
+    // opens as if nothing had happened. Either is reaped by the service.
+    void prestartedEngineIsTakenOver_data() {
+        QTest::addColumn<bool>("endsFirst");
+        QTest::newRow("running") << false;
+        QTest::newRow("ended before it was taken over") << true;
+    }
+    void prestartedEngineIsTakenOver() {
+        QFETCH(bool, endsFirst);
+        const QString file = m_dir.filePath(QStringLiteral("prestarted.pdf"));
+        QVERIFY(testpdf::writePages(file, 2, {400, 300}));
+        const QImage expected = renderOnce(file, {}, 1, QSize(200, 150));
+        QVERIFY(!expected.isNull());
+        QVERIFY(engineProcesses().isEmpty());
+
+        const qint64 prestarted = EngineProcess::prestart();
+        QVERIFY(prestarted > 0);
+        QCOMPARE(engineProcesses(), QList<qint64>{prestarted});
+        if (endsFirst) {
+            QCOMPARE(::kill(pid_t(prestarted), SIGKILL), 0);
+            QTRY_VERIFY(engineProcesses().isEmpty());
+            QTest::ignoreMessage(QtWarningMsg,
+                                 "PDF engine process started ahead had ended; a new one is started");
+        }
+        {
+            PdfService service;
+            if (!endsFirst)
+                QCOMPARE(engineProcesses(), QList<qint64>{prestarted});
+            QSignalSpy loaded(&service, &PdfService::loaded);
+            QSignalSpy rendered(&service, &PdfService::rendered);
+            service.load(file);
+            QVERIFY(loaded.wait());
+            service.render(QStringLiteral("output"), 1, QSize(200, 150), 0, 100);
+            QVERIFY(rendered.wait());
+            QCOMPARE(rendered.first().at(2).value<QImage>(), expected);
+            const QList<qint64> engines = engineProcesses();
+            QCOMPARE(engines.size(), 1);
+            QCOMPARE(engines.first() == prestarted, !endsFirst);
+        }
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(prestarted)));
+        QVERIFY(engineProcesses().isEmpty());
     }
 
     // The engine ends while it renders a page. The page may have ended it, or not (here it was

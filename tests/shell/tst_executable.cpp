@@ -92,6 +92,23 @@ const QByteArray userLogContent = QByteArrayLiteral("2026-01-01T00:00:00Z [1] th
 
 } // namespace
 
+// The PDF engine processes that a run in home started and that are still there: they carry its
+// environment, whoever their parent is now.
+QList<qint64> enginesOf(const Home &home) {
+    QList<qint64> engines;
+    const QByteArray mark =
+        QByteArray(1, '\0') + "HOME=" + QFile::encodeName(home.path()) + QByteArray(1, '\0');
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        if (readAll(QStringLiteral("/proc/%1/comm").arg(entry)).trimmed() != "korlami-pdf-eng")
+            continue;
+        const QByteArray environment =
+            QByteArray(1, '\0') + readAll(QStringLiteral("/proc/%1/environ").arg(entry));
+        if (environment.contains(mark))
+            engines.append(entry.toLongLong());
+    }
+    return engines;
+}
+
 // The user's preferences and log, seeded before a verify run, are untouched by it, and everything it
 // wrote is in its own folders.
 void checkUserFoldersUntouched(const Home &home) {
@@ -246,6 +263,8 @@ private Q_SLOTS:
         QCOMPARE(m_goodVerify->exitCode(), 0);
         QVERIFY(!m_goodVerify->readAllStandardError().contains("Diagnostic PDF rendering timed out"));
         checkUserFoldersUntouched(m_goodHome);
+        // It ends without tearing its window down; its engines end with it all the same.
+        QTRY_VERIFY_WITH_TIMEOUT(enginesOf(m_goodHome).isEmpty(), 10000);
     }
 
     // The engine cannot be interrupted and would keep its process busy for minutes after the time-out;
@@ -257,6 +276,7 @@ private Q_SLOTS:
         const QString err = QString::fromLocal8Bit(m_stuckVerify->readAllStandardError());
         for (const char *message : {"PDF engine stopped answering", "Diagnostic PDF rendering timed out"})
             QVERIFY2(err.contains(QLatin1String(message)), qPrintable(err));
+        QTRY_VERIFY_WITH_TIMEOUT(enginesOf(m_stuckHome).isEmpty(), 10000);
     }
 
     // An interrupted download goes at once, the failed update is reported (and remembered) after
