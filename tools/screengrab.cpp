@@ -28,6 +28,16 @@ int ignoreError(Display *, XErrorEvent *) {
     return 0;
 }
 
+// The X display, with ignoreError as its error handler; null, said on stderr, when it cannot be opened.
+Display *openDisplay() {
+    Display *display = XOpenDisplay(nullptr);
+    if (display)
+        XSetErrorHandler(ignoreError);
+    else
+        std::fprintf(stderr, "screengrab: cannot open the display\n");
+    return display;
+}
+
 long long monotonicMs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -45,12 +55,9 @@ unsigned long pixelAt(const XImage *image, int px, int py) {
 int writePng(const char *file, int x, int y, int width, int height) {
     if (width < 1 || height < 1)
         return 1;
-    Display *display = XOpenDisplay(nullptr);
-    if (!display) {
-        std::fprintf(stderr, "screengrab: cannot open the display\n");
+    Display *display = openDisplay();
+    if (!display)
         return 1;
-    }
-    XSetErrorHandler(ignoreError);
     XImage *image = XGetImage(display, DefaultRootWindow(display), x, y, unsigned(width), unsigned(height),
                               AllPlanes, ZPixmap);
     if (!image) {
@@ -90,12 +97,9 @@ int main(int argc, char **argv) {
     const int interval = std::atoi(argv[7]);
     if (width < cols || height < rows || cols < 1 || rows < 1 || interval < 0)
         return 1;
-    Display *display = XOpenDisplay(nullptr);
-    if (!display) {
-        std::fprintf(stderr, "screengrab: cannot open the display\n");
+    Display *display = openDisplay();
+    if (!display)
         return 1;
-    }
-    XSetErrorHandler(ignoreError);
     const Window root = DefaultRootWindow(display);
     for (;;) {
         const long long at = monotonicMs();
