@@ -1,157 +1,92 @@
 #include "pointer/annotatedcopy.h"
 
-#include "widgets/theme.h"
-
-#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineF>
-#include <QPointF>
-#include <QRectF>
+#include <QProcess>
 #include <QTemporaryFile>
-
-// The smart pointers of the current interface, without the old one alongside.
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <exception>
-#include <string>
-#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
-QString tr(const char *text) {
-    return QCoreApplication::translate("AnnotatedCopy", text);
+QString failed(const QString &why) {
+    return QCoreApplication::translate("AnnotatedCopy", "The PDF could not be read or written (%1).")
+        .arg(why);
 }
 
-// The visible page in PDF space and how it is turned on screen.
-struct PageFrame {
-    double left = 0, bottom = 0, width = 0, height = 0;
-    int quarterTurns = 0;
+QString systemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
-    // A point of the slide as shown (0..1 from its top left corner) in PDF space.
-    QPointF map(const QPointF &shown) const {
-        double u = shown.x();
-        double v = shown.y();
-        switch (quarterTurns) {
-        case 1:
-            u = shown.y();
-            v = 1 - shown.x();
-            break;
-        case 2:
-            u = 1 - shown.x();
-            v = 1 - shown.y();
-            break;
-        case 3:
-            u = 1 - shown.y();
-            v = shown.x();
-            break;
-        default:
-            break;
-        }
-        return {left + u * width, bottom + (1 - v) * height};
+// A descriptor of this side, closed with it.
+class Descriptor final {
+public:
+    explicit Descriptor(int fd = -1)
+        : m_fd(fd) {}
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor() { reset(); }
+    int fd() const { return m_fd; }
+    void reset() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
     }
+
+private:
+    int m_fd;
 };
 
-PageFrame frameOf(QPDFPageObjectHelper &page) {
-    const QPDFObjectHandle::Rectangle box = page.getCropBox().getArrayAsRectangle();
-    PageFrame frame;
-    frame.left = std::min(box.llx, box.urx);
-    frame.bottom = std::min(box.lly, box.ury);
-    frame.width = std::abs(box.urx - box.llx);
-    frame.height = std::abs(box.ury - box.lly);
-    QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
-    if (rotate.isInteger())
-        frame.quarterTurns = int(((rotate.getIntValue() / 90) % 4 + 4) % 4);
-    return frame;
+// A copy of fd above the descriptors the writer finds its files on, so that putting one of them
+// in its place never covers another.
+Descriptor above(int fd) {
+    return Descriptor(fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 10));
 }
 
-std::string number(double value) {
-    return QString::number(value, 'f', 2).toStdString();
+bool writeAll(int fd, const QByteArray &bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
 }
 
-// One stroke as an ink annotation with its own appearance, so that viewers draw it as it was drawn.
-QPDFObjectHandle inkAnnotation(QPDF &pdf, const PageFrame &frame, const InkStroke &stroke) {
-    const bool highlighter = stroke.tool == InkStroke::Tool::Highlighter;
-    const double shownHeight = frame.quarterTurns % 2 ? frame.width : frame.height;
-    // The widths the overlays draw with, as parts of the shown slide's height.
-    const double width = std::max(highlighter ? 2.0 : 0.5, shownHeight * (highlighter ? 0.03 : 0.005));
-    const QColor color(highlighter ? theme::inkHighlighter : theme::inkPen);
-    const double opacity = highlighter ? 110.0 / 255 : 1.0;
+// The writer's own line on why it failed, as plain text of a bounded length.
+QString messageFrom(int fd) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    QByteArray bytes(inkrequest::MaxMessageBytes, Qt::Uninitialized);
+    const ssize_t n = ::read(fd, bytes.data(), size_t(bytes.size()));
+    QString message = QString::fromUtf8(bytes.constData(), n > 0 ? n : 0).simplified();
+    message.removeIf([](QChar c) { return !c.isPrint(); });
+    return message;
+}
 
-    std::vector<QPointF> points;
-    for (const QPointF &point : stroke.points)
-        points.push_back(frame.map(point));
-    if (points.size() == 1)
-        points.push_back(points.front() + QPointF(0.01, 0));
-    double left = points.front().x(), right = left, bottom = points.front().y(), top = bottom;
-    for (const QPointF &point : points) {
-        left = std::min(left, point.x());
-        right = std::max(right, point.x());
-        bottom = std::min(bottom, point.y());
-        top = std::max(top, point.y());
-    }
-    const QRectF bounds(QPointF(left - width, bottom - width), QPointF(right + width, top + width));
-
-    QPDFObjectHandle inkList = QPDFObjectHandle::newArray();
-    std::string path = "q " + number(color.redF()) + " " + number(color.greenF()) + " " +
-                       number(color.blueF()) + " RG " + number(width) + " w " + (highlighter ? "0" : "1") +
-                       " J 1 j /GS0 gs ";
-    for (size_t i = 0; i < points.size(); ++i) {
-        inkList.appendItem(QPDFObjectHandle::newReal(points[i].x(), 2));
-        inkList.appendItem(QPDFObjectHandle::newReal(points[i].y(), 2));
-        path += number(points[i].x()) + " " + number(points[i].y()) + (i == 0 ? " m " : " l ");
-    }
-    path += "S Q";
-
-    const QPDFObjectHandle::Rectangle rect(bounds.left(), bounds.top(), bounds.right(), bounds.bottom());
-    QPDFObjectHandle state = QPDFObjectHandle::newDictionary();
-    state.replaceKey("/Type", QPDFObjectHandle::newName("/ExtGState"));
-    state.replaceKey("/CA", QPDFObjectHandle::newReal(opacity, 3));
-    QPDFObjectHandle states = QPDFObjectHandle::newDictionary();
-    states.replaceKey("/GS0", state);
-    QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
-    resources.replaceKey("/ExtGState", states);
-    QPDFObjectHandle appearance = QPDFObjectHandle::newStream(&pdf, path);
-    QPDFObjectHandle appearanceDict = appearance.getDict();
-    appearanceDict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-    appearanceDict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-    appearanceDict.replaceKey("/BBox", QPDFObjectHandle::newFromRectangle(rect));
-    appearanceDict.replaceKey("/Resources", resources);
-    QPDFObjectHandle appearances = QPDFObjectHandle::newDictionary();
-    appearances.replaceKey("/N", appearance);
-
-    QPDFObjectHandle colorArray = QPDFObjectHandle::newArray();
-    for (const double channel : {color.redF(), color.greenF(), color.blueF()})
-        colorArray.appendItem(QPDFObjectHandle::newReal(channel, 3));
-    QPDFObjectHandle border = QPDFObjectHandle::newDictionary();
-    border.replaceKey("/W", QPDFObjectHandle::newReal(width, 2));
-    QPDFObjectHandle inkLists = QPDFObjectHandle::newArray();
-    inkLists.appendItem(inkList);
-
-    QPDFObjectHandle annotation = QPDFObjectHandle::newDictionary();
-    annotation.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
-    annotation.replaceKey("/Subtype", QPDFObjectHandle::newName("/Ink"));
-    annotation.replaceKey("/Rect", QPDFObjectHandle::newFromRectangle(rect));
-    annotation.replaceKey("/InkList", inkLists);
-    annotation.replaceKey("/C", colorArray);
-    annotation.replaceKey("/CA", QPDFObjectHandle::newReal(opacity, 3));
-    annotation.replaceKey("/BS", border);
-    // Printable.
-    annotation.replaceKey("/F", QPDFObjectHandle::newInteger(4));
-    annotation.replaceKey("/AP", appearances);
-    return pdf.makeIndirectObject(annotation);
+// What a writer that reports success wrote is a whole PDF: its header at the start, its end mark
+// near the end.
+bool looksWhole(int fd) {
+    char head[5];
+    char tail[32];
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size < off_t(sizeof head) || ::pread(fd, head, sizeof head, 0) != ssize_t(sizeof head))
+        return false;
+    const off_t from = std::max<off_t>(0, size - off_t(sizeof tail));
+    const ssize_t n = ::pread(fd, tail, sizeof tail, from);
+    return std::memcmp(head, "%PDF-", sizeof head) == 0 && n > 0 &&
+           QByteArray::fromRawData(tail, n).contains("%%EOF");
 }
 
 } // namespace
@@ -163,47 +98,81 @@ QString defaultPath(const QString &source) {
     return info.dir().filePath(info.completeBaseName() + QStringLiteral("-annotated.pdf"));
 }
 
-QString write(const QString &source, const QString &target, const QHash<int, QList<InkStroke>> &pages) {
+QString writerPath() {
+    const QString installed = QCoreApplication::applicationDirPath() +
+                              QStringLiteral("/" KORLAMI_ENGINE_FROM_BINARY "/" KORLAMI_INK_WRITER_NAME);
+    if (QFileInfo(installed).isExecutable())
+        return installed;
+    // Test programs are not where the program is.
+    return QStringLiteral(KORLAMI_INK_WRITER_BUILD_PATH);
+}
+
+QString write(const QString &source, const QString &target, const QHash<int, QList<InkStroke>> &pages,
+              const Writer &writer) {
     const QFileInfo sourceInfo(source);
     const QFileInfo targetInfo(target);
     if (targetInfo.absoluteFilePath() == sourceInfo.absoluteFilePath() ||
         (targetInfo.exists() && targetInfo.canonicalFilePath() == sourceInfo.canonicalFilePath()))
-        return tr("The copy cannot replace the original file.");
+        return QCoreApplication::translate("AnnotatedCopy", "The copy cannot replace the original file.");
 
+    QFile original(source);
+    if (!original.open(QIODevice::ReadOnly))
+        return failed(original.errorString());
     // Written beside the target and moved into place complete: an interrupted save leaves no half
     // file under the target's name.
     QTemporaryFile part(targetInfo.absoluteDir().filePath(QStringLiteral(".annotated-XXXXXX.pdf")));
     if (!part.open())
         return part.errorString();
-    part.close();
-    try {
-        QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        pdf.processFile(QFile::encodeName(source).constData());
-        std::vector<QPDFPageObjectHelper> all = QPDFPageDocumentHelper(pdf).getAllPages();
-        for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
-            if (it.key() < 0 || size_t(it.key()) >= all.size())
-                continue;
-            QPDFPageObjectHelper &page = all[size_t(it.key())];
-            const PageFrame frame = frameOf(page);
-            QPDFObjectHandle pageObject = page.getObjectHandle();
-            QPDFObjectHandle annotations = pageObject.getKey("/Annots");
-            if (!annotations.isArray()) {
-                annotations = QPDFObjectHandle::newArray();
-                pageObject.replaceKey("/Annots", annotations);
-            }
-            for (const InkStroke &stroke : it.value()) {
-                if (!stroke.points.isEmpty())
-                    annotations.appendItem(inkAnnotation(pdf, frame, stroke));
-            }
-        }
-        // The writer keeps the name's pointer until write() opens the file.
-        const QByteArray outputName = QFile::encodeName(part.fileName());
-        QPDFWriter writer(pdf, outputName.constData());
-        writer.write();
-    } catch (const std::exception &problem) {
-        return tr("The PDF could not be read or written (%1).").arg(QString::fromLocal8Bit(problem.what()));
+
+    const Descriptor request(::memfd_create("ink request", MFD_CLOEXEC));
+    int pipeEnds[2];
+    if (request.fd() < 0 || !writeAll(request.fd(), inkrequest::encode({sourceInfo.fileName(), pages})) ||
+        ::lseek(request.fd(), 0, SEEK_SET) != 0 || ::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return failed(systemError());
+    const Descriptor messageRead(pipeEnds[0]);
+    Descriptor messageWrite(pipeEnds[1]);
+    const Descriptor sourceFd = above(original.handle());
+    const Descriptor outputFd = above(part.handle());
+    const Descriptor requestFd = above(request.fd());
+    const Descriptor errorFd = above(messageWrite.fd());
+    messageWrite.reset();
+    if (sourceFd.fd() < 0 || outputFd.fd() < 0 || requestFd.fd() < 0 || errorFd.fd() < 0)
+        return failed(systemError());
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    // Only these go to the writer; every other descriptor of the program is close-on-exec or left
+    // to QProcess. dup2 clears close-on-exec on the copy it makes.
+    process.setChildProcessModifier(
+        [input = sourceFd.fd(), output = outputFd.fd(), request = requestFd.fd(), error = errorFd.fd()] {
+            ::dup2(input, inkrequest::SourceFd);
+            ::dup2(output, inkrequest::OutputFd);
+            ::dup2(request, inkrequest::RequestFd);
+            ::dup2(error, STDERR_FILENO);
+        });
+    process.start(writer.program, {});
+    if (!process.waitForStarted())
+        return failed(QCoreApplication::translate("AnnotatedCopy", "the ink writer could not be started"));
+    if (!process.waitForFinished(writer.budgetMs)) {
+        process.kill();
+        process.waitForFinished();
+        return failed(QCoreApplication::translate("AnnotatedCopy", "the ink writer took longer than %1 s")
+                          .arg(writer.budgetMs / 1000.0));
     }
+    if (process.exitStatus() == QProcess::CrashExit)
+        return failed(QCoreApplication::translate("AnnotatedCopy", "the ink writer ended unexpectedly"));
+    if (process.exitCode() != inkrequest::Written) {
+        const QString message = messageFrom(messageRead.fd());
+        return failed(!message.isEmpty() ? message
+                                         : QCoreApplication::translate("AnnotatedCopy",
+                                                                       "the ink writer ended with status %1")
+                                               .arg(process.exitCode()));
+    }
+    if (!looksWhole(part.handle()))
+        return failed(QCoreApplication::translate("AnnotatedCopy", "the ink writer left no whole copy"));
+    if (::fsync(part.handle()) != 0)
+        return failed(systemError());
     part.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                         QFileDevice::ReadOther);
     if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(target).constData()) !=

@@ -1,17 +1,11 @@
 #pragma once
 
+#include "inkwriter/inkstroke.h"
+
 #include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QString>
-
-// One line drawn on a slide, in coordinates of the slide: (0, 0) its top-left corner, (1, 1) its
-// bottom-right one, so that it lands on the same spot whatever size the slide is shown at.
-struct InkStroke {
-    enum class Tool { Pen, Highlighter };
-    Tool tool = Tool::Pen;
-    QList<QPointF> points;
-};
 
 // The ink of every page drawn on in this session, by document and page, each page with its own
 // undo steps. Nothing here is written anywhere: saving is a separate, explicit step.

@@ -2339,14 +2339,34 @@ Ihre aktuelle Version wurde nicht verändert.</translation>
     </message>
 </context>
 <context>
-    <name>annotatedcopy</name>
+    <name>AnnotatedCopy</name>
+    <message>
+        <source>The PDF could not be read or written (%1).</source>
+        <translation>Das PDF konnte nicht gelesen oder geschrieben werden (%1).</translation>
+    </message>
     <message>
         <source>The copy cannot replace the original file.</source>
         <translation>Die Kopie kann die Originaldatei nicht ersetzen.</translation>
     </message>
     <message>
-        <source>The PDF could not be read or written (%1).</source>
-        <translation>Das PDF konnte nicht gelesen oder geschrieben werden (%1).</translation>
+        <source>the ink writer could not be started</source>
+        <translation>das Programm, das die Tinte schreibt, konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>the ink writer took longer than %1 s</source>
+        <translation>das Programm, das die Tinte schreibt, brauchte länger als %1 s</translation>
+    </message>
+    <message>
+        <source>the ink writer ended unexpectedly</source>
+        <translation>das Programm, das die Tinte schreibt, wurde unerwartet beendet</translation>
+    </message>
+    <message>
+        <source>the ink writer ended with status %1</source>
+        <translation>das Programm, das die Tinte schreibt, endete mit Status %1</translation>
+    </message>
+    <message>
+        <source>the ink writer left no whole copy</source>
+        <translation>das Programm, das die Tinte schreibt, hinterließ keine vollständige Kopie</translation>
     </message>
 </context>
 <context>

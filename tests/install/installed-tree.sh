@@ -23,6 +23,7 @@ mime=$share/mime/packages/$id.xml
 [ -x "$prefix/bin/KorlamiPDFpresenter" ] || fail "no executable in bin/"
 # The PDF engine runs as a program of its own, which the program finds beside itself.
 [ -x "$prefix/libexec/korlamipdfpresenter/korlami-pdf-engine" ] || fail "no PDF engine in libexec/"
+[ -x "$prefix/libexec/korlamipdfpresenter/korlami-ink-writer" ] || fail "no ink writer in libexec/"
 for f in "$desktop" "$metainfo" "$mime" "$share/korlamipdfpresenter/THIRD-PARTY-NOTICES.txt"; do
   [ -s "$f" ] || fail "missing $f"
 done
