@@ -29,6 +29,7 @@
 #include "timer/timerlabel.h"
 #include "timer/timerpanel.h"
 #include "widgets/arrowbutton.h"
+#include "widgets/plaintext.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -73,7 +74,7 @@ void MainWindow::buildMenus() {
                     statusBar()->showMessage(tr("Ink saved into %1.").arg(QDir::toNativeSeparators(target)),
                                              8000);
                 else
-                    QMessageBox::warning(this, tr("Save ink"), error);
+                    plaintext::message(this, QMessageBox::Warning, tr("Save ink"), error);
             });
     Menus::ReaderControls reader;
     reader.zoomIn = m_reader->zoomInAction();

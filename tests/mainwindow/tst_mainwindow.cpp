@@ -535,6 +535,29 @@ private Q_SLOTS:
         QVERIFY(height < 600);
     }
 
+    // Why the ink was not saved may quote the file and what its writer said about it; the box
+    // shows it as it is.
+    void inkNotSavedIsToldAsItIs() {
+        MainWindow *window = freshWindow();
+        QVERIFY(openAndWait(window, m_deck));
+        QAction *save = nullptr;
+        for (QAction *action : window->menuBar()->findChildren<QAction *>())
+            if (action->text() == QLatin1String("Save ink into a copy"))
+                save = action;
+        QVERIFY(save);
+        Qt::TextFormat format = Qt::RichText;
+        DialogAnswerer answers({[&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            QVERIFY(box);
+            format = box->textFormat();
+            box->close();
+        }});
+        save->trigger();
+        QCOMPARE(answers.titles, QStringList{QStringLiteral("Save ink")});
+        QCOMPARE(answers.texts, QStringList{QStringLiteral("There is no ink on the slides of this file.")});
+        QCOMPARE(format, Qt::PlainText);
+    }
+
     void damagedFileShowsTheEngineMessage() {
         MainWindow *window = freshWindow();
         DialogAnswerer answers;
