@@ -70,12 +70,11 @@ std::string number(double value) {
 QPDFObjectHandle inkAnnotation(QPDF &pdf, const PageFrame &frame, const InkStroke &stroke) {
     const bool highlighter = stroke.tool == InkStroke::Tool::Highlighter;
     const double shownHeight = frame.quarterTurns % 2 ? frame.width : frame.height;
-    // The widths the overlays draw with, as parts of the shown slide's height.
-    const double width = std::max(highlighter ? 2.0 : 0.5, shownHeight * (highlighter ? 0.03 : 0.005));
+    const double width = std::max(highlighter ? 2.0 : 0.5, shownHeight * stroke.widthOfSlide());
     // The colour's channels from 0 to 1, as the program's colours give them.
     const QRgb rgb = highlighter ? theme::inkHighlighter : theme::inkPen;
     const double red = qRed(rgb) / 255.0, green = qGreen(rgb) / 255.0, blue = qBlue(rgb) / 255.0;
-    const double opacity = highlighter ? 110.0 / 255 : 1.0;
+    const double opacity = stroke.alpha() / 255.0;
 
     std::vector<QPointF> points;
     for (const QPointF &point : stroke.points)

@@ -26,8 +26,9 @@ void paintStroke(QPainter &painter, const QRectF &page, const InkStroke &stroke)
     if (stroke.points.isEmpty())
         return;
     const bool highlighter = stroke.tool == InkStroke::Tool::Highlighter;
-    const double width = std::max(highlighter ? 6.0 : 1.5, page.height() * (highlighter ? 0.03 : 0.005));
-    QPen pen(highlighter ? theme::color(theme::inkHighlighter, 110) : QColor(theme::inkPen), width);
+    const double width = std::max(highlighter ? 6.0 : 1.5, page.height() * stroke.widthOfSlide());
+    QPen pen(highlighter ? theme::color(theme::inkHighlighter, stroke.alpha()) : QColor(theme::inkPen),
+             width);
     pen.setCapStyle(highlighter ? Qt::FlatCap : Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(pen);
