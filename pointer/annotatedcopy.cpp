@@ -142,8 +142,10 @@ QString write(const QString &source, const QString &target, const QHash<int, QLi
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
-    // Only these go to the writer; every other descriptor of the program is close-on-exec or left
-    // to QProcess. dup2 clears close-on-exec on the copy it makes.
+    process.setStandardOutputFile(QProcess::nullDevice());
+    // Only these go to the writer, with its standard error as the pipe for its message; every
+    // other descriptor of the program is close-on-exec or left to QProcess. dup2 clears
+    // close-on-exec on the copy it makes.
     process.setChildProcessModifier(
         [input = sourceFd.fd(), output = outputFd.fd(), request = requestFd.fd(), error = errorFd.fd()] {
             ::dup2(input, inkrequest::SourceFd);
