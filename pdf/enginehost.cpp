@@ -281,3 +281,7 @@ void EngineHost::readLoop() {
     std::fflush(nullptr);
     std::_Exit(0);
 }
+
+// Its meta-object code goes into this object, not into one shared by the whole library: the program,
+// which runs no engine, then links none of the engine's side and none of QtPdf.
+#include "moc_enginehost.cpp"

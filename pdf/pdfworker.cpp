@@ -716,3 +716,7 @@ void PdfWorker::endSearch() {
     delete m_search->model;
     m_search.reset();
 }
+
+// Its meta-object code goes into this object, not into one shared by the whole library: the program,
+// which runs no engine, then links none of the engine's side and none of QtPdf.
+#include "moc_pdfworker.cpp"

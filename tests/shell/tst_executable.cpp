@@ -279,6 +279,23 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(enginesOf(m_stuckHome).isEmpty(), 10000);
     }
 
+    // QtPdf and the structure library are the engine's: the program does not even load them, which
+    // keeps its start-up short, while the engine it started does.
+    void programLeavesThePdfLibrariesToItsEngine() {
+        const qint64 pid = m_normal->processId();
+        const QString maps = QStringLiteral("/proc/%1/maps").arg(pid);
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(maps).contains("libQt6Widgets"), 30000);
+        const QByteArray program = readAll(maps);
+        QVERIFY(!program.contains("libQt6Pdf"));
+        QVERIFY(!program.contains("libqpdf"));
+        const QByteArray children = readAll(QStringLiteral("/proc/%1/task/%1/children").arg(pid)).trimmed();
+        QVERIFY(!children.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            readAll(QStringLiteral("/proc/%1/maps").arg(QString::fromLatin1(children.split(' ').first())))
+                .contains("libQt6Pdf"),
+            30000);
+    }
+
     // An interrupted download goes at once, the failed update is reported (and remembered) after
     // 2 s, and after 5 s the marker tells a waiting update helper that this version runs.
     void normalRunCleansReportsAndMarksItsStart() {
