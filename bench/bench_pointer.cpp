@@ -208,7 +208,9 @@ int main(int argc, char **argv) {
             });
         timer.start();
         mouse(QEvent::MouseButtonRelease, ZoomBox.bottomRight());
-        const bool sharp = bench::spinUntil([&] {
+        // Waited for asleep, as the program waits in a show: polling meanwhile would take a core
+        // from the engine that draws the part.
+        const bool sharp = bench::waitUntil([&] {
             return !pointer->zoomImage().isNull() && paintsWithImage >= 0 && painted.paints > paintsWithImage;
         });
         QObject::disconnect(arrival);

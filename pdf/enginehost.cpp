@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include <unistd.h>
 
@@ -19,6 +20,14 @@ using engineprotocol::ImageHeader;
 using engineprotocol::Kind;
 
 namespace {
+
+// Pages larger than this on a side get no buffer ahead: their size comes from the program, which
+// could ask for anything.
+constexpr int LargestSide = 8192;
+
+bool fitsBuffer(const QSize &size) {
+    return size.isValid() && size.width() <= LargestSide && size.height() <= LargestSide;
+}
 
 EngineHost *forwardingHost = nullptr;
 QtMessageHandler previousHandler = nullptr;
@@ -40,7 +49,12 @@ EngineHost::EngineHost(int socket)
     , m_worker(std::make_unique<PdfWorker>(m_documentGeneration, m_searchGeneration))
     , m_notesThread(std::make_unique<QThread>()) {
     // Pages are drawn straight into the memory the program maps.
-    m_worker->setImageAllocator([this](const QSize &size) { return m_buffers.image(size); });
+    m_worker->setImageAllocator([this](const QSize &size) {
+        // Handed over, not shared: a shared image would be copied when the worker draws into it.
+        if (!m_ahead.isNull() && m_ahead.size() == size)
+            return std::exchange(m_ahead, QImage());
+        return m_buffers.image(size);
+    });
     m_notesContext = new QObject;
     m_notesContext->moveToThread(m_notesThread.get());
     connect(m_notesThread.get(), &QThread::finished, m_notesContext, &QObject::deleteLater);
@@ -82,7 +96,11 @@ EngineHost::EngineHost(int socket)
     connect(m_worker.get(), &PdfWorker::renderFinished, this,
             [this, imageFile](const RenderRequest &request, const QImage &image, bool fileChanged) {
                 ImageHeader header;
-                const int fd = imageFile(image, header);
+                // The program has the buffer drawn into already.
+                const bool ahead = !image.isNull() && image.constBits() == m_aheadPixels;
+                if (ahead)
+                    header = m_aheadHeader;
+                const int fd = ahead ? -1 : imageFile(image, header);
                 QByteArray bytes = frame(Kind::RenderFinished, request, header, fileChanged);
                 bytes[5] = fd >= 0 ? 1 : 0;
                 send(bytes, fd);
@@ -143,6 +161,31 @@ void EngineHost::readNotes(qint64 generation) {
             send(frame(Kind::NotesRead, generation, notes));
         },
         Qt::QueuedConnection);
+}
+
+// Runs on the worker's thread. The buffer the page goes into is handed to the program before the
+// engine draws, so that the program maps it (a millisecond or two for a full page) while the engine
+// is still drawing, not after. A buffer the render does not take (the page could not be drawn, or
+// the request was for a document since closed) the program lets go of as soon as it hears.
+void EngineHost::render(const RenderRequest &request) {
+    if (request.generation == m_documentGeneration->load() && fitsBuffer(request.size)) {
+        // Not one that is still being made: the engine draws meanwhile, and takes it at the end.
+        m_ahead = m_buffers.image(request.size, engineprotocol::PageBuffers::Take::FreeOnly);
+        qint64 id = 0;
+        const int fd = m_ahead.isNull() ? -1 : m_buffers.fill(m_ahead, &id);
+        if (fd >= 0) {
+            m_aheadPixels = m_ahead.constBits();
+            m_aheadHeader = {m_ahead.width(), m_ahead.height(), qint64(m_ahead.bytesPerLine()), id};
+            QByteArray bytes = frame(Kind::BufferAhead, m_aheadHeader);
+            bytes[5] = 1;
+            send(bytes, fd);
+        } else {
+            m_ahead = QImage();
+        }
+    }
+    m_worker->render(request);
+    m_ahead = QImage();
+    m_aheadPixels = nullptr;
 }
 
 void EngineHost::forwardMessages() {
@@ -227,9 +270,9 @@ void EngineHost::readLoop() {
             case Kind::Render: {
                 RenderRequest request;
                 in >> request;
-                post([worker, request] { worker->render(request); });
+                post([this, request] { render(request); });
                 // While the engine is still busy with what came before.
-                if (request.size.isValid() && request.size.width() <= 8192 && request.size.height() <= 8192)
+                if (fitsBuffer(request.size))
                     m_buffers.reserve(size_t(request.size.width()) * 4 * size_t(request.size.height()));
                 break;
             }

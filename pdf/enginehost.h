@@ -2,6 +2,7 @@
 
 #include "pdf/engineprotocol.h"
 
+#include <QImage>
 #include <QObject>
 
 #include <atomic>
@@ -32,6 +33,7 @@ public:
 private:
     void readLoop();
     void readNotes(qint64 generation);
+    void render(const RenderRequest &request);
     // fd, if any, is passed along and stays open here.
     void send(const QByteArray &frame, int fd = -1);
     void sendLog(QtMsgType type, const char *category, const QString &message);
@@ -42,6 +44,11 @@ private:
     // Filled on the main thread, made ahead and handed back on the reader thread; before the
     // worker, whose images lie in them.
     engineprotocol::PageBuffers m_buffers;
+    // The buffer handed to the program before the page is drawn into it (see render), until the
+    // worker takes it; and where its pixels lie, null when there is none.
+    QImage m_ahead;
+    const uchar *m_aheadPixels = nullptr;
+    engineprotocol::ImageHeader m_aheadHeader;
     std::unique_ptr<PdfWorker> m_worker;
     std::mutex m_sendMutex;
     std::thread m_reader;

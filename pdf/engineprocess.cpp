@@ -159,6 +159,8 @@ EngineProcess::EngineProcess(Priority priority, QObject *parent)
 }
 
 EngineProcess::~EngineProcess() {
+    // Its release goes out while the socket is still open.
+    m_ahead = QImage();
     delete m_readNotifier;
     delete m_writeNotifier;
     if (m_socket >= 0)
@@ -284,7 +286,7 @@ void EngineProcess::onReadable() {
 // reach the service with half a reply.
 bool EngineProcess::handle(const Frame &frame) {
     if (frame.fd >= 0 && frame.kind != Kind::OpenedAheadPageTaken && frame.kind != Kind::RenderFinished &&
-        frame.kind != Kind::RenderedAhead) {
+        frame.kind != Kind::RenderedAhead && frame.kind != Kind::BufferAhead) {
         ::close(frame.fd);
         return false;
     }
@@ -335,11 +337,25 @@ bool EngineProcess::handle(const Frame &frame) {
         ImageHeader header;
         bool changed = false;
         in >> request >> header >> changed;
-        const QImage image = takeImage(header, frame.fd);
+        // Without a descriptor, the page lies in the buffer announced ahead; that buffer goes back
+        // to the engine when the render did not take it.
+        const QImage ahead = std::exchange(m_ahead, QImage());
+        const bool inAhead = frame.fd < 0 && header.width != 0 && !ahead.isNull() &&
+                             header.buffer == m_aheadHeader.buffer && header.width == m_aheadHeader.width &&
+                             header.height == m_aheadHeader.height &&
+                             header.bytesPerLine == m_aheadHeader.bytesPerLine;
+        const QImage image = inAhead ? ahead : takeImage(header, frame.fd);
         if (!ok() || (header.width != 0 && image.isNull()))
             return false;
         Q_EMIT renderFinished(request, image, changed);
         return true;
+    }
+    case Kind::BufferAhead: {
+        ImageHeader header;
+        in >> header;
+        m_ahead = takeImage(header, frame.fd);
+        m_aheadHeader = header;
+        return ok() && !m_ahead.isNull();
     }
     case Kind::RenderedAhead: {
         QString path, key;

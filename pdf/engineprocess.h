@@ -97,4 +97,7 @@ private:
     engineprotocol::FrameReader m_reader;
     QByteArray m_outgoing;
     bool m_lost = false;
+    // The buffer the engine is drawing the next page into, mapped while it draws, and its header.
+    QImage m_ahead;
+    engineprotocol::ImageHeader m_aheadHeader;
 };

@@ -1,5 +1,6 @@
 #include "pdf/engineprotocol.h"
 
+#include <QCoreApplication>
 #include <QtEndian>
 
 #include <algorithm>
@@ -23,10 +24,12 @@ constexpr int ReadChunk = 64 * 1024;
 constexpr int ImageSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
 // Free buffers kept for the next pages; more would only hold memory.
 constexpr size_t FreeBuffers = 3;
+// A free buffer is taken for an image that leaves at most this share of it (1/FitSlack) unused.
+constexpr size_t FitSlack = 64;
 
 bool knownKind(quint8 kind) {
     return (kind >= quint8(Kind::Generations) && kind <= quint8(Kind::ReadNotes)) ||
-           (kind >= quint8(Kind::LoadFinished) && kind <= quint8(Kind::PageFacts));
+           (kind >= quint8(Kind::LoadFinished) && kind <= quint8(Kind::BufferAhead));
 }
 
 struct Mapping {
@@ -35,12 +38,23 @@ struct Mapping {
     std::function<void()> released;
 };
 
+// Taking a page's mapping down costs about a millisecond, and the last copy of an image mostly goes
+// while the service makes room in its cache for the page that just came: that is left to the
+// application's next turn, so the page reaches the audience first. The engine hears at once that
+// the buffer is free, so that it need not make a new one meanwhile; nothing here reads it any more.
 void unmap(void *info) {
     auto *mapping = static_cast<Mapping *>(info);
-    ::munmap(mapping->address, mapping->length);
     if (mapping->released)
         mapping->released();
+    void *address = mapping->address;
+    const size_t length = mapping->length;
     delete mapping;
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            application, [address, length] { ::munmap(address, length); }, Qt::QueuedConnection);
+        return;
+    }
+    ::munmap(address, length);
 }
 
 } // namespace
@@ -178,18 +192,31 @@ bool PageBuffers::create(Buffer &buffer, size_t bytes) {
     return false;
 }
 
+// A free buffer holds an image of bytes when it is at least as large and not much larger: a part of
+// a page zoomed to the output's size is a pixel narrower than the page itself, and taking the page's
+// buffer for it spares the render the making of a new one.
+std::vector<qint64>::iterator PageBuffers::freeFor(size_t bytes) {
+    return std::find_if(m_free.begin(), m_free.end(), [&](qint64 id) {
+        const size_t held = m_buffers.at(id).bytes;
+        return held >= bytes && held - bytes <= bytes / FitSlack;
+    });
+}
+
 void PageBuffers::reserve(size_t bytes) {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (std::any_of(m_free.begin(), m_free.end(),
-                        [&](qint64 id) { return m_buffers.at(id).bytes == bytes; }))
+        if (freeFor(bytes) != m_free.end() || m_making != 0)
             return;
+        m_making = bytes;
     }
     // Outside the lock: clearing megabytes takes a while, and the renders need not wait for it.
     Buffer buffer;
-    if (!create(buffer, bytes))
-        return;
+    const bool made = create(buffer, bytes);
     const std::lock_guard<std::mutex> lock(m_mutex);
+    m_making = 0;
+    m_made.notify_all();
+    if (!made)
+        return;
     const qint64 id = m_next++;
     m_buffers.emplace(id, buffer);
     m_free.push_back(id);
@@ -203,23 +230,25 @@ void PageBuffers::reserve(size_t bytes) {
     }
 }
 
-QImage PageBuffers::image(const QSize &size) {
+QImage PageBuffers::image(const QSize &size, Take take) {
     if (size.isEmpty())
         return {};
     const size_t bytes = size_t(size.width()) * 4 * size_t(size.height());
     qint64 id = 0;
     Buffer buffer;
     {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        const auto reusable = std::find_if(m_free.begin(), m_free.end(),
-                                           [&](qint64 free) { return m_buffers.at(free).bytes == bytes; });
+        std::unique_lock<std::mutex> lock(m_mutex);
+        // The buffer on its way for this render is nearer done than one begun now.
+        if (take == Take::FreeOrNew)
+            m_made.wait(lock, [&] { return m_making != bytes || freeFor(bytes) != m_free.end(); });
+        const auto reusable = freeFor(bytes);
         if (reusable != m_free.end()) {
             id = *reusable;
             m_free.erase(reusable);
         }
     }
     if (id == 0) {
-        if (!create(buffer, bytes))
+        if (take == Take::FreeOnly || !create(buffer, bytes))
             return {};
     }
     const std::lock_guard<std::mutex> lock(m_mutex);

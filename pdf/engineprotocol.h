@@ -9,6 +9,7 @@
 #include <QDataStream>
 #include <QImage>
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -50,6 +51,10 @@ enum class Kind : quint8 {
     RenderedAhead,
     NotesRead,
     PageFacts,
+    // The buffer the page on its way will be drawn into, with its descriptor, sent as the engine
+    // begins to draw: the program maps it meanwhile, and the RenderFinished that names it comes
+    // without a descriptor of its own.
+    BufferAhead,
 };
 
 // A frame larger than this is taken as a broken peer: the largest honest one is a search result
@@ -118,9 +123,14 @@ public:
     // Images from image() must be gone by then.
     ~PageBuffers();
 
+    enum class Take {
+        FreeOrNew,
+        // Only a buffer free right now: null when there is none.
+        FreeOnly,
+    };
     // A Format_RGB32 image of size whose pixels lie in a buffer, mapped here for as long as the
     // image or a copy lives; null when no memory file can be made.
-    QImage image(const QSize &size);
+    QImage image(const QSize &size, Take take = Take::FreeOrNew);
     // The descriptor (still owned here) and id of the buffer that holds image, which is copied into
     // one first unless it came from image(); -1 when no memory file can be made. The buffer is the
     // program's until released.
@@ -142,19 +152,25 @@ private:
         bool withProgram = false;
     };
     static bool create(Buffer &buffer, size_t bytes);
+    // With the lock held: the free buffer that an image of bytes goes into, or m_free.end().
+    std::vector<qint64>::iterator freeFor(size_t bytes);
     void dropped(qint64 id);
     // With the lock held.
     void settle(qint64 id);
 
     std::mutex m_mutex;
+    // The size of the buffer that reserve is making, 0 when none; told when it is done.
+    size_t m_making = 0;
+    std::condition_variable m_made;
     std::unordered_map<qint64, Buffer> m_buffers;
     std::vector<qint64> m_free;
     qint64 m_next = 1;
 };
 
 // The image in a memory file from PageBuffers, mapped read-only; takes fd over. released runs once
-// the image and all its copies are gone. Null when the file is not sealed against shrinking or is
-// too small for the image.
+// the image and all its copies are gone; the file is unmapped then too, or in the application's next
+// turn when there is an application. Null when the file is not sealed against shrinking or is too
+// small for the image.
 QImage imageFromMemoryFile(int fd, int width, int height, qsizetype bytesPerLine,
                            std::function<void()> released = {});
 

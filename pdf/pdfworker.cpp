@@ -35,52 +35,39 @@ inline QRgb overWhite(QRgb pixel) {
 // Pixels looked at together by putOnWhite: 64 bytes, a cache line.
 constexpr int BlendBlock = 16;
 
-// The engine leaves what the page does not paint transparent; consumers expect paper there. Most
-// slides paint every pixel, so whole opaque lines are only copied. Lines go from in to out, which
-// may be the same pixels: the page is put on white on its way into the image it is delivered in,
-// one pass over it instead of two. Returns whether the engine painted any pixel at all.
+// The engine leaves what the page does not paint transparent; consumers expect paper there. Lines
+// go from in to out, which may be the same pixels: the page is put on white on its way into the
+// image it is delivered in. Returns whether the engine painted any pixel at all.
+//
+// The pass is bound by memory, not by arithmetic: each line is copied while it is looked at, so
+// that most slides, which paint every pixel, cost one read and one write of the page. Reading the
+// whole page first to find out that it is opaque, and copying it after, read it twice.
 bool putOnWhite(const uchar *in, qsizetype inBytesPerLine, uchar *out, qsizetype outBytesPerLine, int width,
                 int height) {
-    // Most pages are opaque all over: one look at every line, then one copy of the whole, which
-    // the C library does with stores that bypass the cache, is cheaper than a copy line by line.
-    bool opaque = true;
-    for (int y = 0; y < height && opaque; ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(in + y * inBytesPerLine);
-        QRgb all = 0xffffffff;
-        for (int x = 0; x < width; ++x)
-            all &= line[x];
-        opaque = qAlpha(all) == 255;
-    }
-    if (opaque) {
-        if (in != out) {
-            if (inBytesPerLine == outBytesPerLine)
-                std::memcpy(out, in, size_t(inBytesPerLine) * size_t(height));
-            else
-                for (int y = 0; y < height; ++y)
-                    std::memcpy(out + y * outBytesPerLine, in + y * inBytesPerLine,
-                                size_t(width) * sizeof(QRgb));
-        }
-        return true;
-    }
     bool painted = false;
     for (int y = 0; y < height; ++y) {
         const auto *from = reinterpret_cast<const QRgb *>(in + y * inBytesPerLine);
         auto *to = reinterpret_cast<QRgb *>(out + y * outBytesPerLine);
         QRgb all = 0xffffffff;
         QRgb any = 0;
-        for (int x = 0; x < width; ++x) {
-            all &= from[x];
-            any |= from[x];
+        if (to != from) {
+            for (int x = 0; x < width; ++x) {
+                all &= from[x];
+                any |= from[x];
+                to[x] = from[x];
+            }
+        } else {
+            for (int x = 0; x < width; ++x) {
+                all &= from[x];
+                any |= from[x];
+            }
         }
         painted = painted || qAlpha(any) != 0;
-        if (qAlpha(all) == 255) {
-            if (to != from)
-                std::memcpy(to, from, size_t(width) * sizeof(QRgb));
+        if (qAlpha(all) == 255)
             continue;
-        }
         // A page that leaves its paper unpainted is mostly runs of untouched pixels beside runs of
-        // opaque ones: those are filled or copied a block at a time, and only the blocks with an
-        // edge in them pay for the blend, which costs several times more per pixel.
+        // opaque ones: those are filled a block at a time or stay as copied, and only the blocks
+        // with an edge in them pay for the blend, which costs several times more per pixel.
         int x = 0;
         for (; x + BlendBlock <= width; x += BlendBlock) {
             QRgb blockAll = 0xffffffff;
@@ -89,10 +76,9 @@ bool putOnWhite(const uchar *in, qsizetype inBytesPerLine, uchar *out, qsizetype
                 blockAll &= from[x + i];
                 blockAny |= from[x + i];
             }
-            if (qAlpha(blockAll) == 255) {
-                if (to != from)
-                    std::memcpy(to + x, from + x, BlendBlock * sizeof(QRgb));
-            } else if (qAlpha(blockAny) == 0) {
+            if (qAlpha(blockAll) == 255)
+                continue;
+            if (qAlpha(blockAny) == 0) {
                 std::fill_n(to + x, BlendBlock, 0xffffffffu);
             } else {
                 for (int i = x; i < x + BlendBlock; ++i)

@@ -104,6 +104,40 @@ private Q_SLOTS:
         QVERIFY(twice != again);
     }
 
+    // A free buffer is filled again by an image that nearly fills it, such as the part of a page
+    // zoomed to the output's size, a pixel narrower than the page: that render then makes no buffer.
+    // One far too large for the image is left for the page it was made for.
+    void freeBufferTakesANearlyEqualImage_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("same size") << QSize(300, 200) << true;
+        QTest::newRow("a pixel narrower") << QSize(299, 200) << true;
+        QTest::newRow("a line lower") << QSize(300, 199) << true;
+        QTest::newRow("a pixel wider") << QSize(301, 200) << false;
+        QTest::newRow("a thumbnail") << QSize(150, 100) << false;
+    }
+    void freeBufferTakesANearlyEqualImage() {
+        QFETCH(QSize, size);
+        QFETCH(bool, taken);
+        PageBuffers buffers;
+        qint64 first = 0;
+        {
+            QImage page = buffers.image(QSize(300, 200));
+            QVERIFY(buffers.fill(page, &first) >= 0);
+        }
+        buffers.release(first);
+        QImage next = buffers.image(size);
+        QVERIFY(!next.isNull());
+        QCOMPARE(next.size(), size);
+        next.fill(qRgb(4, 5, 6));
+        qint64 id = 0;
+        const int fd = buffers.fill(next, &id);
+        QVERIFY(fd >= 0);
+        QCOMPARE(id == first, taken);
+        const QImage shown = imageFromMemoryFile(::dup(fd), size.width(), size.height(), size.width() * 4);
+        QCOMPARE(shown.pixel(size.width() - 1, size.height() - 1), qRgb(4, 5, 6));
+    }
+
     // A memory file the engine could still shrink under the program's mapping would kill the
     // program when read; one too small for the image it claims to hold is no better.
     void unsafeMemoryFileIsRefused_data() {
