@@ -1,6 +1,7 @@
 #include "pointer/annotatedcopy.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr qint64 StopCheckMs = 100;
 
 QString failed(const QString &why) {
     return QCoreApplication::translate("AnnotatedCopy", "The PDF could not be read or written (%1).")
@@ -156,9 +159,16 @@ QString write(const QString &source, const QString &target, const QHash<int, QLi
     process.start(writer.program, {});
     if (!process.waitForStarted())
         return failed(QCoreApplication::translate("AnnotatedCopy", "the ink writer could not be started"));
-    if (!process.waitForFinished(writer.budgetMs)) {
+    // Looked at every tenth of a second, so that a program asked to close is not held by a save.
+    const QDeadlineTimer budget(writer.budgetMs);
+    while (!process.waitForFinished(int(std::min<qint64>(StopCheckMs, budget.remainingTime())))) {
+        const bool stopped = writer.stop && writer.stop->load();
+        if (!stopped && !budget.hasExpired())
+            continue;
         process.kill();
         process.waitForFinished();
+        if (stopped)
+            return failed(QCoreApplication::translate("AnnotatedCopy", "the program was closed"));
         return failed(QCoreApplication::translate("AnnotatedCopy", "the ink writer took longer than %1 s")
                           .arg(writer.budgetMs / 1000.0));
     }

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
+
 // A copy of a PDF with the session's ink in it as ink annotations, which every PDF viewer shows and
 // can edit or remove. The original file is only read. The PDF is parsed and the copy written by
 // the ink writer, a confined process of its own, so that a malformed or hostile file cannot harm
@@ -23,6 +25,8 @@ QString writerPath();
 struct Writer {
     QString program = writerPath();
     int budgetMs = inkrequest::BudgetMs;
+    // Set while the program closes: the writer is ended at once and leaves nothing.
+    const std::atomic<bool> *stop = nullptr;
 };
 
 // Writes a copy of source to target with the strokes of each page (0-based) as ink annotations.

@@ -10,6 +10,7 @@
 #include "settings/preferences.h"
 
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QLineF>
 #include <QMouseEvent>
 #include <QThread>
@@ -76,11 +77,13 @@ SlidePointer::SlidePointer(PdfService *service, Show *show, PageCanvas *live, co
     connect(show, &Show::stateChanged, this, &SlidePointer::updateVisibility);
 }
 
-// The overlays belong to the windows they lie on. A save under way is finished first: the copy
-// never stays half written.
+// The overlays belong to the windows they lie on. A save under way may finish for a moment; one
+// that takes longer is ended, leaving no copy, so that the program always closes when asked.
 SlidePointer::~SlidePointer() {
-    if (m_saving)
-        m_saving->wait();
+    if (!m_saving || m_saving->wait(QDeadlineTimer(SaveGraceOnCloseMs)))
+        return;
+    m_stopSaving = true;
+    m_saving->wait();
 }
 
 QWidget *SlidePointer::outputOverlay() const {
@@ -243,8 +246,11 @@ void SlidePointer::saveInkCopy(const QString &target) {
         return;
     }
     auto error = std::make_shared<QString>();
-    QThread *thread = QThread::create(
-        [source, target, pages, error] { *error = annotatedcopy::write(source, target, pages); });
+    QThread *thread = QThread::create([source, target, pages, error, stop = &m_stopSaving] {
+        annotatedcopy::Writer writer;
+        writer.stop = stop;
+        *error = annotatedcopy::write(source, target, pages, writer);
+    });
     thread->setParent(this);
     m_saving = thread;
     connect(thread, &QThread::finished, this, [this, thread, target, error] {

@@ -11,6 +11,8 @@
 #include <QSize>
 #include <QTimer>
 
+#include <atomic>
+
 class PageCanvas;
 class PdfService;
 class PointerOverlay;
@@ -37,6 +39,8 @@ public:
     // The lit circle of the spotlight and the eraser's reach, as parts of the slide's height.
     static constexpr double SpotlightRadius = 0.14;
     static constexpr double EraserRadius = 0.025;
+    // How long closing waits for a save of the ink copy before it ends the save.
+    static constexpr int SaveGraceOnCloseMs = 2000;
 
     // All four must outlive the pointer.
     SlidePointer(PdfService *service, Show *show, PageCanvas *live, const QSettings *settings,
@@ -136,4 +140,6 @@ private:
     int m_page = -1;
     QString m_document;
     QPointer<QThread> m_saving;
+    // Read by the save's thread, which the destructor waits for.
+    std::atomic<bool> m_stopSaving = false;
 };

@@ -2357,6 +2357,10 @@ Ihre aktuelle Version wurde nicht verändert.</translation>
         <translation>das Programm, das die Tinte schreibt, brauchte länger als %1 s</translation>
     </message>
     <message>
+        <source>the program was closed</source>
+        <translation>das Programm wurde geschlossen</translation>
+    </message>
+    <message>
         <source>the ink writer ended unexpectedly</source>
         <translation>das Programm, das die Tinte schreibt, wurde unerwartet beendet</translation>
     </message>

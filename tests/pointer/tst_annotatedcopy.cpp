@@ -56,8 +56,9 @@ private Q_SLOTS:
         QVERIFY(testpdf::writePages(m_deck, 2, QSizeF(400, 300)));
     }
 
-    // A writer that crashes, is killed at its budget, fails or reports success over half a file:
-    // the operator is told, no copy appears under the target and no part of one stays beside it.
+    // A writer that crashes, is killed at its budget or as the program closes, fails or reports
+    // success over half a file: the operator is told, no copy appears under the target and no part
+    // of one stays beside it.
     void failingWriterLeavesNothing_data() {
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<int>("budgetMs");
@@ -75,6 +76,9 @@ private Q_SLOTS:
                                      << QStringLiteral("the ink writer left no whole copy");
         QTest::newRow("is missing") << QByteArray() << inkrequest::BudgetMs
                                     << QStringLiteral("the ink writer could not be started");
+        // Within its budget, but the program is closing.
+        QTest::newRow("is stopped") << half + "\nexec sleep 600" << inkrequest::BudgetMs
+                                    << QStringLiteral("the program was closed");
     }
     void failingWriterLeavesNothing() {
         QFETCH(QByteArray, script);
@@ -88,6 +92,8 @@ private Q_SLOTS:
         writer.program = script.isEmpty() ? folder.filePath(QStringLiteral("no-writer"))
                                           : standIn(QStringLiteral("writer.sh"), script);
         writer.budgetMs = budgetMs;
+        const std::atomic<bool> stop = reason == QLatin1String("the program was closed");
+        writer.stop = &stop;
         QVERIFY(!writer.program.isEmpty());
 
         const QString target = folder.filePath(QStringLiteral("talk-annotated.pdf"));
