@@ -6,6 +6,7 @@
 #include "pdf/renderchannels.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QTimer>
@@ -43,6 +44,8 @@ struct PdfService::Side {
     bool ready = false;
     bool loading = false;
     bool busy = false;
+    // Since when it is on its render in flight.
+    QElapsedTimer busySince;
     std::optional<RenderRequest> inFlight;
     bool heard = false;
     // The engine's processor time when the watchdog was last armed, and how often since it was
@@ -82,6 +85,8 @@ PdfService::PdfService(QObject *parent)
     m_retry.setSingleShot(true);
     m_retry.setInterval(RetryMs);
     connect(&m_retry, &QTimer::timeout, this, &PdfService::reopen);
+    m_sideGrace.setSingleShot(true);
+    connect(&m_sideGrace, &QTimer::timeout, this, &PdfService::dispatch);
     m_watchdog.setSingleShot(true);
     connect(&m_watchdog, &QTimer::timeout, this, &PdfService::onWatchdog);
     m_side->watchdog.setSingleShot(true);
@@ -105,10 +110,6 @@ PdfService::PdfService(QObject *parent)
 
 // The engine process is ended at once, also when a document keeps it busy for minutes.
 PdfService::~PdfService() = default;
-
-bool PdfService::isSideWork(const QString &channel) {
-    return channels::thumbnail.pageOf(channel) >= 0;
-}
 
 void PdfService::startSide() {
     if (m_side->engine || m_side->failures >= enginelimits::FailedStarts)
@@ -768,6 +769,7 @@ void PdfService::queue(const QString &channel, int slide, int page, const QSize 
     request.sequence = ++m_requestCounter;
     request.generation = m_documentGeneration;
     request.clip = clip;
+    request.route = channels::routeOf(channel);
     m_latest.insert(channel, request.sequence);
     m_pending.insert(channel, request);
     scheduleDispatch();
@@ -802,21 +804,27 @@ bool PdfService::isCurrent(const RenderRequest &request) const {
 // event loop: a preloaded live page then reaches the output before the control window repaints.
 // Only the requests waiting on entry are served this way, so a consumer that asks again for what it
 // has just received cannot keep this loop going; what is left waits for the next pass. Each engine
-// takes one request at a time: thumbnails go to the side engine once it is there, everything else
-// to the first one, so a thumbnail never holds up the audience's page.
+// takes one request at a time, and the channel's route says which (see RenderRoute): a page for the
+// audience then finds its engine free, whatever the strip, NEXT and the preview of the next turn
+// are doing.
 void PdfService::dispatch() {
     if (!m_side->engine && !m_pageSizes.isEmpty() &&
         std::any_of(m_pending.cbegin(), m_pending.cend(),
-                    [](const RenderRequest &request) { return isSideWork(request.channel); })) {
+                    [](const RenderRequest &request) { return request.route == RenderRoute::Background; })) {
         startSide();
         openInSide();
     }
-    const auto onSide = [this](const RenderRequest &request) {
-        return isSideWork(request.channel) && m_side->usable();
+    enum class Engine { None, First, Side };
+    const bool sideOverdue = m_side->busy && m_side->busySince.elapsed() >= SideGraceMs;
+    const auto engineFor = [&](const RenderRequest &request) {
+        const Engine first = m_engine && !m_busy ? Engine::First : Engine::None;
+        if (request.route == RenderRoute::Audience || !m_side->usable())
+            return first;
+        if (!m_side->busy)
+            return Engine::Side;
+        return request.route == RenderRoute::Operator && sideOverdue ? first : Engine::None;
     };
-    const auto servable = [this, &onSide](const RenderRequest &request) {
-        return onSide(request) ? !m_side->busy : m_engine && !m_busy;
-    };
+    const auto servable = [&](const RenderRequest &request) { return engineFor(request) != Engine::None; };
     for (qsizetype waiting = m_pending.size(); waiting > 0; --waiting) {
         if (m_pending.isEmpty() || m_pageSizes.isEmpty())
             return;
@@ -827,7 +835,7 @@ void PdfService::dispatch() {
                 best = it;
         }
         if (best == m_pending.end())
-            return;
+            break;
         const RenderRequest request = *best;
         m_pending.erase(best);
 
@@ -837,8 +845,9 @@ void PdfService::dispatch() {
                 Q_EMIT rendered(request.channel, request.slide, image);
             continue;
         }
-        if (onSide(request)) {
+        if (engineFor(request) == Engine::Side) {
             m_side->busy = true;
+            m_side->busySince.start();
             m_side->inFlight = request;
             m_side->engine->render(request);
             armSideWatchdog();
@@ -848,8 +857,17 @@ void PdfService::dispatch() {
             m_engine->render(request);
         }
     }
-    if (!m_pageSizes.isEmpty() && std::any_of(m_pending.cbegin(), m_pending.cend(), servable))
+    if (m_pageSizes.isEmpty())
+        return;
+    if (std::any_of(m_pending.cbegin(), m_pending.cend(), servable))
         scheduleDispatch();
+    // The operator's pages wait for the side engine a moment only: past that it may be busy for
+    // long (a page that takes seconds, an engine starved or stalled), and the first engine, idle,
+    // takes them.
+    if (m_side->busy && !sideOverdue && m_engine && !m_busy && m_side->usable() &&
+        std::any_of(m_pending.cbegin(), m_pending.cend(),
+                    [](const RenderRequest &request) { return request.route == RenderRoute::Operator; }))
+        m_sideGrace.start(int(std::max<qint64>(0, SideGraceMs - m_side->busySince.elapsed())));
 }
 
 void PdfService::onRenderFinished(const RenderRequest &request, const QImage &image, bool fileChanged) {

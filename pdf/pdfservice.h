@@ -44,6 +44,10 @@ public:
     // While a changed file cannot be read, it is looked at again this often, in case the file
     // watcher misses the writer's next change.
     static constexpr int RetryMs = 1000;
+    // How long the operator's pages (RenderRoute::Operator) wait for the side engine while it is on
+    // one page, before the first engine takes them: a few pages of the strip's, but never the
+    // seconds of a page that stalls it.
+    static constexpr int SideGraceMs = 250;
 
     explicit PdfService(QObject *parent = nullptr);
     ~PdfService() override;
@@ -156,7 +160,6 @@ private:
     // started when first needed and opens the document after the first; until it has, its work
     // goes to the first engine, as it does when it cannot run.
     struct Side;
-    static bool isSideWork(const QString &channel);
     void startSide();
     void openInSide();
     void armSideWatchdog();
@@ -210,6 +213,7 @@ private:
     std::optional<RenderRequest> m_inFlight;
     bool m_searching = false;
     std::unique_ptr<Side> m_side;
+    QTimer m_sideGrace;
     // The document was loaded from a page rendered ahead: loaded is still to be emitted.
     bool m_adoptPending = false;
     // The search that is out runs on the side engine.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pdf/renderchannels.h"
+
 #include <QMetaType>
 #include <QRect>
 #include <QRectF>
@@ -21,6 +23,8 @@ struct RenderRequest {
     // The part of the page drawn, in fractions of the unturned page from its top left corner (see
     // pageClip); null for the whole page.
     QRectF clip;
+    // The engines that may serve it; the service's own, not sent to the engine.
+    RenderRoute route = RenderRoute::Audience;
 };
 
 Q_DECLARE_METATYPE(RenderRequest)

@@ -142,11 +142,15 @@ private Q_SLOTS:
         }));
         auto *next = child<PageCanvas>(window, "preparedCanvas");
         QVERIFY(frameAfter([&] { window->dispatchAction(Action::NextSlide); }));
-        QTRY_COMPARE(ahead.size(), 1);
-        QCOMPARE(ahead.first().at(0).toString(), QFileInfo(m_b).absoluteFilePath());
-        QCOMPARE(ahead.first().at(1).toInt(), 0);
+        QTRY_VERIFY(!ahead.isEmpty());
         const QImage first = ahead.first().at(2).value<QImage>();
         QVERIFY(!first.isNull());
+        // NEXT asks again whenever the desk is refreshed; the page is rendered once.
+        for (const QList<QVariant> &answer : std::as_const(ahead)) {
+            QCOMPARE(answer.at(0).toString(), QFileInfo(m_b).absoluteFilePath());
+            QCOMPARE(answer.at(1).toInt(), 0);
+            QCOMPARE(answer.at(2).value<QImage>().cacheKey(), first.cacheKey());
+        }
         QTRY_COMPARE(next->image().cacheKey(), first.cacheKey());
         QCOMPARE(plain(child<QLabel>(window, "preparedLabel")->text()), QString("NEXTFILE 2"));
 

@@ -140,14 +140,17 @@ private Q_SLOTS:
     }
 
     // A page the engine cannot size, and one it renders blank: a decompression bomb, whose small
-    // stream unpacks to a gigabyte of nothing (here 80 MiB, enough to tell it from a blank page).
+    // stream unpacks to a gigabyte of nothing (here 160 MiB: what the engine reads of it for the
+    // page is then well past what a blank page takes, also after its file was read ahead for the
+    // page before).
     void brokenPageWhileTheOutputIsShown_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
         QTest::newRow("no page size") << m_broken << QStringLiteral("Invalid render dimensions.");
         const QString bomb = m_dir.filePath(QStringLiteral("bomb.pdf"));
-        QVERIFY(rawpdf::writeContents(
-            bomb, {rawpdf::bluePage(), rawpdf::stream(QByteArray(80 << 20, ' '), true), rawpdf::bluePage()}));
+        QVERIFY(
+            rawpdf::writeContents(bomb, {rawpdf::bluePage(), rawpdf::stream(QByteArray(160 << 20, ' '), true),
+                                         rawpdf::bluePage()}));
         QTest::newRow("decompression bomb")
             << bomb << QStringLiteral("Could not render page 2. Previous output retained.");
     }

@@ -2,8 +2,10 @@
 #include "pdf/renderchannels.h"
 
 #include "engineprocesses.h"
+#include "rawpdf.h"
 #include "testpdf.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -40,6 +42,14 @@ struct Stopped {
     qint64 pid;
 };
 
+// A page of 200 x 100 points that takes the engine long to draw: 400 000 tiny squares.
+QByteArray slowPage() {
+    QByteArray content = "0 0 0.5 rg\n";
+    for (int i = 0; i < 400000; ++i)
+        content += QByteArray::number(i % 199) + ' ' + QByteArray::number((i / 199) % 99) + " 0.7 0.7 re f\n";
+    return rawpdf::stream(content, true);
+}
+
 bool deliveredOn(const QSignalSpy &spy, const QString &channel, int page) {
     for (const QList<QVariant> &delivery : spy) {
         if (delivery.at(0).toString() == channel && delivery.at(1).toInt() == page &&
@@ -58,6 +68,7 @@ class TestEngineSideBySide : public QObject {
 
     QTemporaryDir m_dir;
     QString m_deck;
+    QString m_slowDeck; // its second page takes the engine long
 
     bool loadAndWait(PdfService &service, const QString &file) {
         QSignalSpy loaded(&service, &PdfService::loaded);
@@ -71,6 +82,8 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         m_deck = m_dir.filePath(QStringLiteral("deck.pdf"));
         QVERIFY(testpdf::writePages(m_deck, 6, {400, 300}));
+        m_slowDeck = m_dir.filePath(QStringLiteral("slow.pdf"));
+        QVERIFY(rawpdf::writeContents(m_slowDeck, {rawpdf::bluePage(), slowPage(), rawpdf::bluePage()}));
     }
 
     // The audience's engine is held still, as by a page that takes seconds: the strip and search
@@ -97,8 +110,11 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(deliveredOn(rendered, channels::output.name, 1));
         {
+            // Stalled on a thumbnail: the operator's NEXT goes to the audience's engine after a
+            // moment.
             const Stopped strip(engine(true));
             service.render(channels::thumbnail.forPage(4), 4, {80, 60}, 0, channels::thumbnail.priority);
+            QCoreApplication::processEvents();
             service.render(channels::output.name, 2, {400, 300}, 0, channels::output.priority);
             service.render(channels::prepared.name, 3, {200, 150}, 0, channels::prepared.priority);
             QTRY_VERIFY(deliveredOn(rendered, channels::output.name, 2));
@@ -106,6 +122,34 @@ private Q_SLOTS:
             QVERIFY(!deliveredOn(rendered, channels::thumbnail.forPage(4), 4));
         }
         QTRY_VERIFY(deliveredOn(rendered, channels::thumbnail.forPage(4), 4));
+    }
+
+    // A page of the operator's that takes long (NEXT, the one drawn ahead of the next turn, the
+    // reader's) is drawn beside the audience's engine: a page for the output asked for meanwhile is
+    // not queued behind it.
+    void outputIsNotQueuedBehindTheOperatorsPage_data() {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<int>("priority");
+        QTest::newRow("NEXT") << QString(channels::prepared.name) << channels::prepared.priority;
+        QTest::newRow("drawn ahead") << QString(channels::preload.name) << channels::preload.priority;
+        QTest::newRow("reader") << QString(channels::reader.name) << channels::reader.priority;
+    }
+    void outputIsNotQueuedBehindTheOperatorsPage() {
+        QFETCH(QString, channel);
+        QFETCH(int, priority);
+        PdfService service;
+        QSignalSpy rendered(&service, &PdfService::rendered);
+        QVERIFY(loadAndWait(service, m_slowDeck));
+        // The strip starts the side engine.
+        service.render(channels::thumbnail.forPage(0), 0, {80, 40}, 0, channels::thumbnail.priority);
+        QTRY_VERIFY(deliveredOn(rendered, channels::thumbnail.forPage(0), 0));
+        service.render(channel, 1, {400, 200}, 0, priority);
+        // Handed to an engine before the output asks.
+        QCoreApplication::processEvents();
+        service.render(channels::output.name, 2, {400, 200}, 0, channels::output.priority);
+        QTRY_VERIFY(deliveredOn(rendered, channels::output.name, 2));
+        QVERIFY(!deliveredOn(rendered, channel, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(deliveredOn(rendered, channel, 1), 60000);
     }
 
     // A search through the whole document while the output asks for one slide after another: the

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(RenderRoute)
+
 // The page-numbered channel families must tell their own channels from every other, or a scroll
 // view would take the output mirror's pages (or a thumbnail's) as its own.
 class RenderChannelsTest : public QObject {
@@ -29,6 +31,27 @@ private Q_SLOTS:
         QFETCH(int, outputPage);
         QCOMPARE(channels::scroll.pageOf(channel), scrollPage);
         QCOMPARE(channels::outputScroll.pageOf(channel), outputPage);
+    }
+
+    // Requests carry only a channel's name: the route is found from it, for a channel and for any
+    // page of a family, and a name outside the table is the audience's, as every channel once was.
+    void routeIsFoundFromTheName_data() {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<RenderRoute>("route");
+        QTest::newRow("output") << QString(channels::output.name) << RenderRoute::Audience;
+        QTest::newRow("NEXT") << QString(channels::prepared.name) << RenderRoute::Operator;
+        QTest::newRow("drawn ahead") << QString(channels::preload.name) << RenderRoute::Ahead;
+        QTest::newRow("mirror page") << channels::outputScroll.forPage(3) << RenderRoute::Audience;
+        QTest::newRow("scroll page") << channels::scroll.forPage(3) << RenderRoute::Operator;
+        QTest::newRow("thumbnail") << channels::thumbnail.forPage(0) << RenderRoute::Background;
+        QTest::newRow("outside the table") << QStringLiteral("probe") << RenderRoute::Audience;
+        QTest::newRow("a family's prefix alone") << QStringLiteral("thumb") << RenderRoute::Audience;
+    }
+
+    void routeIsFoundFromTheName() {
+        QFETCH(QString, channel);
+        QFETCH(RenderRoute, route);
+        QCOMPARE(channels::routeOf(channel), route);
     }
 
     void namesAreThoseTheEngineIsAskedFor() {
