@@ -164,10 +164,10 @@ int main(int argc, char **argv) {
                 "page at 1920x1080): %.3f ms, ratio %.2f (target <= 0.25)\n",
                 p, raw, p / raw);
 
-    // A jump to a page never shown right after opening, while the page strip and the NEXT preview
-    // are still being rendered: the live page has to wait for at most the piece of background work
-    // already on the worker. Each round reopens the deck, which empties the cache, and ends when the
-    // output has painted the page.
+    // A jump to a page never shown right after opening, while the page strip, the NEXT preview and
+    // the page after the live one are still being rendered, on the side engine: the audience's engine
+    // is free for the jump, which shares only the machine with that work. Each round reopens the
+    // deck, which empties the cache, and ends when the output has painted the page.
     if (presentation->outputSize() != JumpBox) {
         std::fprintf(stderr, "the output is not %dx%d\n", JumpBox.width(), JumpBox.height());
         return 1;
