@@ -36,6 +36,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -60,11 +61,12 @@ void pause(int ms) {
     bench::waitUntil([&] { return !timer.isActive(); });
 }
 
-// Counts the paints of a widget.
+// Counts the paints of a widget and, after each, calls painted if set.
 class PaintCounter final : public QObject {
 public:
     explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
     int paints = 0;
+    std::function<void()> painted;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
@@ -73,6 +75,8 @@ protected:
             QCoreApplication::sendEvent(watched, event);
             watched->installEventFilter(this);
             ++paints;
+            if (painted)
+                painted();
             return true;
         }
         return false;
@@ -178,7 +182,10 @@ int main(int argc, char **argv) {
     for (int i = 0; i < ZoomPages; ++i) {
         const int page = 3 + 2 * i;
         window.presentation()->goToPage(page);
-        if (!bench::waitUntil([&] { return window.presentation()->shownPage() == page; }))
+        // Zoomed into once the page has come in: frames of its transition painted meanwhile would
+        // be measured as the zoom's.
+        if (!bench::waitUntil(
+                [&] { return window.presentation()->shownPage() == page && !output->inTransition(); }))
             return 1;
         pause(300);
         pointer->actionPressed(Action::ZoomBox);
@@ -194,29 +201,30 @@ int main(int argc, char **argv) {
         };
         mouse(QEvent::MouseButtonPress, ZoomBox.topLeft());
         mouse(QEvent::MouseMove, ZoomBox.center());
-        // The sharp frame is the first paint after the image arrived; the release paints the box
-        // dimmed before it.
-        int paintsWithImage = -1;
+        // The sharp frame is the output's first paint with the image in it, which the program may
+        // paint the moment the image arrives; the release paints the box dimmed before it.
         double arrived = -1;
+        double sharpAt = -1;
         QElapsedTimer timer;
         const QMetaObject::Connection arrival = QObject::connect(
             window.pdfService(), &PdfService::rendered, pointer, [&](const QString &channel) {
-                if (channel == QLatin1String("zoom") && arrived < 0) {
+                if (channel == QLatin1String("zoom") && arrived < 0)
                     arrived = timer.nsecsElapsed() / 1e6;
-                    paintsWithImage = painted.paints;
-                }
             });
+        painted.painted = [&] {
+            if (sharpAt < 0 && !pointer->zoomImage().isNull())
+                sharpAt = timer.nsecsElapsed() / 1e6;
+        };
         timer.start();
         mouse(QEvent::MouseButtonRelease, ZoomBox.bottomRight());
         // Waited for asleep, as the program waits in a show: polling meanwhile would take a core
         // from the engine that draws the part.
-        const bool sharp = bench::waitUntil([&] {
-            return !pointer->zoomImage().isNull() && paintsWithImage >= 0 && painted.paints > paintsWithImage;
-        });
+        const bool sharp = bench::waitUntil([&] { return sharpAt >= 0 && arrived >= 0; });
         QObject::disconnect(arrival);
+        painted.painted = nullptr;
         if (!sharp)
             return 1;
-        zooms.append(timer.nsecsElapsed() / 1e6);
+        zooms.append(sharpAt);
         arrivals.append(arrived);
         pointer->actionPressed(Action::ZoomBox);
 

@@ -116,6 +116,11 @@ void PointerOverlay::refresh() {
     update();
 }
 
+void PointerOverlay::refreshNow() {
+    refresh();
+    repaint();
+}
+
 void PointerOverlay::paintEvent(QPaintEvent *) {
     const QRectF page = pageRect();
     if (page.isEmpty())

@@ -25,6 +25,8 @@ public:
     // Repaints all of the overlay. While the zoom is shown it covers the slide below, which is then
     // not painted first only to be painted over.
     void refresh();
+    // The same, painted at once rather than at the next pass of the event loop.
+    void refreshNow();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

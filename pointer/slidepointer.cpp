@@ -69,9 +69,12 @@ SlidePointer::SlidePointer(PdfService *service, Show *show, PageCanvas *live, co
         if (image.size() != m_zoomSize)
             return;
         m_zoomImage = image;
-        if (m_outputOverlay)
+        // Only the output changes: LIVE has shown the box since the release. The audience's zoom
+        // goes up now, before whatever the control window has pending.
+        if (m_outputOverlay) {
             m_zoomImage.setDevicePixelRatio(m_outputOverlay->devicePixelRatioF());
-        repaintAll();
+            m_outputOverlay->refreshNow();
+        }
     });
     connect(show, &Show::frameShown, this, &SlidePointer::onShowChanged);
     connect(show, &Show::stateChanged, this, &SlidePointer::updateVisibility);

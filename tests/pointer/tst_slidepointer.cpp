@@ -262,6 +262,36 @@ private Q_SLOTS:
         QVERIFY(pixels::near(rig.seen({0.8, 0.8}), White));
     }
 
+    // The audience's zoom is painted the moment its image arrives, not at a later pass of the
+    // event loop behind whatever the control window has pending.
+    void zoomIsPaintedOnArrival() {
+        Rig rig(m_deck);
+        QVERIFY(rig.waitForPage(0));
+        struct PaintWatch final : QObject {
+            bool zoomPainted = false;
+            const SlidePointer *pointer = nullptr;
+            bool eventFilter(QObject *, QEvent *event) override {
+                if (event->type() == QEvent::Paint && !pointer->zoomImage().isNull())
+                    zoomPainted = true;
+                return false;
+            }
+        } watch;
+        watch.pointer = &rig.pointer;
+        rig.pointer.outputOverlay()->installEventFilter(&watch);
+        bool paintedOnArrival = false;
+        bool arrived = false;
+        connect(&rig.service, &PdfService::rendered, this, [&](const QString &channel) {
+            if (channel == QLatin1String("zoom") && !arrived) {
+                arrived = true;
+                paintedOnArrival = watch.zoomPainted;
+            }
+        });
+        rig.pointer.toggle(SlidePointer::Tool::Zoom);
+        rig.drag({0.1, 0.2}, {0.4, 0.6});
+        QTRY_VERIFY_WITH_TIMEOUT(arrived, 20000);
+        QVERIFY(paintedOnArrival);
+    }
+
     // A zoom key with a box up zooms into it; pressed again it ends the zoom and the box.
     void zoomKeyUsesTheBox() {
         Rig rig(m_deck);
