@@ -8,23 +8,10 @@
 
 #include <QByteArray>
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <unistd.h>
-
-// The address sanitizer reserves terabytes of address space up front; its builds run without the
-// memory limit.
-#if defined(__SANITIZE_ADDRESS__)
-#define KORLAMI_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORLAMI_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace {
 
@@ -54,12 +41,7 @@ bool readRequest(QByteArray *bytes) {
 } // namespace
 
 int main() {
-    // Gone with the program that waits for it.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-#ifndef KORLAMI_ADDRESS_SANITIZER
-    const rlimit memory{inkrequest::AddressSpaceBytes, inkrequest::AddressSpaceBytes};
-    ::setrlimit(RLIMIT_AS, &memory);
-#endif
+    enginesandbox::tieToParent(inkrequest::AddressSpaceBytes);
     if (!enginesandbox::confine(enginesandbox::Leave::Nothing))
         finish(inkrequest::Unconfined, "the ink writer cannot confine itself");
     QByteArray bytes;

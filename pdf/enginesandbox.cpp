@@ -1,10 +1,23 @@
 #include "pdf/enginesandbox.h"
 
+// The address sanitizer reserves terabytes of address space up front; its builds run without the
+// memory limit.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORLAMI_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORLAMI_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 #include <cerrno>
+#include <csignal>
 #include <initializer_list>
 
 #include <fcntl.h>
 #include <seccomp.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 namespace enginesandbox {
 
@@ -47,6 +60,14 @@ bool confine(Leave leave) {
     ok = ok && seccomp_load(filter) == 0;
     seccomp_release(filter);
     return ok;
+}
+
+void tieToParent([[maybe_unused]] unsigned long long addressSpaceBytes) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#ifndef KORLAMI_ADDRESS_SANITIZER
+    const rlimit memory{addressSpaceBytes, addressSpaceBytes};
+    ::setrlimit(RLIMIT_AS, &memory);
+#endif
 }
 
 } // namespace enginesandbox

@@ -15,4 +15,9 @@ enum class Leave {
 
 bool confine(Leave leave = Leave::Reading);
 
+// Ends the calling process with the program that started it, even when the program is killed
+// before it can close what it handed over, and caps its address space at bytes, so that a file
+// that inflates without end makes an allocation fail instead of taking the machine's memory.
+void tieToParent(unsigned long long addressSpaceBytes);
+
 } // namespace enginesandbox
