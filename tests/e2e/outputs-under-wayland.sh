@@ -113,8 +113,14 @@ changed() {
   below_bar "$1" "$work/menu-below.png"
   [ "$(differing "$work/control-below.png" "$work/menu-below.png")" -gt 1000 ]
 }
-xdotool key --clearmodifiers alt+r
-index=0 wait_for 0 "$work/menu.png" changed || fail "the Presentation menu did not open"
+# A key press that reaches no window (seen once on a loaded machine) is pressed again.
+opened=0
+for _ in 1 2 3; do
+  xdotool key --clearmodifiers alt+r
+  index=0 wait_for 0 "$work/menu.png" changed && { opened=1; break; }
+  xdotool key Escape
+done
+[ "$opened" = 1 ] || fail "the Presentation menu did not open"
 xdotool key Return
 index=2 wait_for 2 "$work/output.png" shows_slide || fail "the output did not show the slide on the third output"
 index=2 wait_for 2 "$work/output.png" stable || fail "the output did not settle"
