@@ -224,7 +224,7 @@ void EngineHost::sendLog(QtMsgType type, const char *category, const QString &me
 void EngineHost::readLoop() {
     engineprotocol::FrameReader reader;
     PdfWorker *worker = m_worker.get();
-    const auto post = [worker](auto work) { QMetaObject::invokeMethod(worker, work, Qt::QueuedConnection); };
+    const auto post = [worker](auto work) { worker->post(std::move(work)); };
     for (;;) {
         if (reader.readSome(m_socket) == engineprotocol::FrameReader::Result::Closed)
             break;

@@ -7,6 +7,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QPdfBookmarkModel>
 #include <QPdfDocument>
 #include <QPdfDocumentRenderOptions>
@@ -14,7 +15,6 @@
 #include <QPdfSearchModel>
 #include <QPointer>
 #include <QThread>
-#include <QTimer>
 #include <QTransform>
 
 #include <algorithm>
@@ -657,12 +657,28 @@ void PdfWorker::search(const QString &text, qint64 searchGeneration, qint64 docu
     searchStep(m_search, 0);
 }
 
+void PdfWorker::post(std::function<void()> work) {
+    m_waiting.fetch_add(1, std::memory_order_relaxed);
+    QMetaObject::invokeMethod(
+        this,
+        [this, work = std::move(work)] {
+            m_waiting.fetch_sub(1, std::memory_order_relaxed);
+            work();
+        },
+        Qt::QueuedConnection);
+}
+
+// Pages follow each other without a turn of the event loop while nothing waits for the worker: a
+// turn after every page costs a timer and a wake-up each, hundreds per document.
 void PdfWorker::searchStep(const std::weak_ptr<Search> &weak, int page) {
     const std::shared_ptr<Search> search = weak.lock();
     if (!search)
         return;
-    if (!m_document || search->documentGeneration != m_documentGeneration->load() ||
-        search->searchGeneration != m_searchGeneration->load()) {
+    const auto current = [&] {
+        return m_document && search->documentGeneration == m_documentGeneration->load() &&
+               search->searchGeneration == m_searchGeneration->load();
+    };
+    if (!current()) {
         endSearch();
         return;
     }
@@ -678,17 +694,30 @@ void PdfWorker::searchStep(const std::weak_ptr<Search> &weak, int page) {
                 search->model->killTimer(timer.timerId);
         }
     }
-    engineSearching = true;
-    const QList<QPdfLink> links = search->model->resultsOnPage(page);
-    engineSearching = false;
-    for (qsizetype i = 0; i < links.size() && search->hits.size() < HitLimit; ++i) {
-        const QPdfLink &link = links.at(i);
-        search->hits.append(
-            {page, joinCharacterRectangles(link.rectangles()), hitContext(link, search->text, int(i))});
-    }
-    if (page + 1 < m_document->pageCount() && search->hits.size() < HitLimit) {
-        QTimer::singleShot(0, this, [this, weak, page] { searchStep(weak, page + 1); });
-        return;
+    const int pages = m_document->pageCount();
+    QElapsedTimer slice;
+    slice.start();
+    for (;; ++page) {
+        engineSearching = true;
+        const QList<QPdfLink> links = search->model->resultsOnPage(page);
+        engineSearching = false;
+        for (qsizetype i = 0; i < links.size() && search->hits.size() < HitLimit; ++i) {
+            const QPdfLink &link = links.at(i);
+            search->hits.append(
+                {page, joinCharacterRectangles(link.rectangles()), hitContext(link, search->text, int(i))});
+        }
+        if (page + 1 >= pages || search->hits.size() >= HitLimit)
+            break;
+        if (m_waiting.load(std::memory_order_relaxed) > 0 || slice.elapsed() >= SearchSliceMs) {
+            QMetaObject::invokeMethod(
+                this, [this, weak, page] { searchStep(weak, page + 1); }, Qt::QueuedConnection);
+            return;
+        }
+        // A newer search or a close told meanwhile.
+        if (!current()) {
+            endSearch();
+            return;
+        }
     }
     const bool truncated = search->hits.size() >= HitLimit;
     const QList<SearchHit> hits = std::move(search->hits);

@@ -54,9 +54,15 @@ public:
     void reopen(qint64 generation);
     // Replaces the open document with the one reopen read.
     void adoptReopened();
-    // Searches the whole document one page per event-loop turn, so renders posted meanwhile wait
-    // for one page at most. A newer search, a close or a load silences it.
+    // Searches the whole document, page after page in one go while no work posted with post waits,
+    // and leaves the worker after the page it is on when some does (or after SearchSliceMs), so a
+    // render posted meanwhile waits for one page at most. A newer search, a close or a load
+    // silences it.
     void search(const QString &text, qint64 searchGeneration, qint64 documentGeneration);
+
+    // Queues work for the worker's thread, from any thread, behind what was posted before. A
+    // running search makes way for it after the page it is on.
+    void post(std::function<void()> work);
 
     // Where rendered pages go: an image of the size asked for, in Format_RGB32, or null for one
     // of the worker's own.
@@ -83,6 +89,9 @@ public:
 
     // Hits one search collects at most.
     static constexpr int HitLimit = 10000;
+    // How long a search keeps the worker at most before it lets timers and the worker's own queued
+    // work run (the engine's heartbeat among them), well within a heartbeat.
+    static constexpr int SearchSliceMs = 250;
 
 Q_SIGNALS:
     // code is the engine's load error code; sizes is empty unless the load succeeded.
@@ -138,4 +147,6 @@ private:
     // ends the chain of steps.
     std::shared_ptr<Search> m_search;
     ImageAllocator m_allocate;
+    // Work posted with post that has not started yet.
+    std::atomic<int> m_waiting{0};
 };

@@ -176,9 +176,19 @@ private Q_SLOTS:
         QVERIFY2(!context.startsWith(QStringLiteral("alpha")), qPrintable(context));
     }
 
-    // The search leaves the worker between pages, so a render asked for meanwhile does not wait for
-    // the whole document.
+    // A render asked for while the search runs does not wait for the whole document: the output's
+    // goes to an engine of its own, and a thumbnail, on the engine that searches, is drawn as soon
+    // as the page being searched is done, long before the search would leave the engine by itself.
+    void renderPostedDuringSearchIsServedBeforeItEnds_data() {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<int>("priority");
+        QTest::newRow("output") << QString(channels::output.name) << channels::output.priority;
+        QTest::newRow("on the searching engine")
+            << channels::thumbnail.forPage(7) << channels::thumbnail.priority;
+    }
     void renderPostedDuringSearchIsServedBeforeItEnds() {
+        QFETCH(QString, channel);
+        QFETCH(int, priority);
         PdfService service;
         QVERIFY(loadAndWait(service, m_long));
         QStringList order;
@@ -187,9 +197,9 @@ private Q_SLOTS:
         connect(&service, &PdfService::searchFinished, this,
                 [&order] { order.append(QStringLiteral("search")); });
         service.search(QStringLiteral("Page"));
-        service.render(channels::output.name, 7, QSize(400, 300), 0, channels::output.priority);
+        service.render(channel, 7, QSize(400, 300), 0, priority);
         QTRY_COMPARE_WITH_TIMEOUT(order.size(), 2, 60000);
-        QCOMPARE(order, QStringList({channels::output.name, QStringLiteral("search")}));
+        QCOMPARE(order, QStringList({channel, QStringLiteral("search")}));
     }
 
     void newerSearchSilencesTheOlder() {
