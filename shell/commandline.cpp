@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <string_view>
+
 namespace shell {
 
 namespace {
@@ -28,6 +30,22 @@ void configureCommandLine(QCommandLineParser &parser) {
         QCoreApplication::translate("Application",
                                     "Open PDF, render the first live frame and exit (diagnostic check)."),
         QStringLiteral("pdf")));
+}
+
+bool onlyPrintsText(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        // Past this, every argument is a document.
+        if (argument == "--")
+            return false;
+        if (argument == "-h" || argument == "--help" || argument == "--help-all" || argument == "-v" ||
+            argument == "--version")
+            return true;
+        // Its value may look like an option.
+        if (argument == "--verify")
+            ++i;
+    }
+    return false;
 }
 
 StartOptions readCommandLine(const QCommandLineParser &parser) {

@@ -152,8 +152,10 @@ int runApplication(Application &app) {
 } // namespace
 
 int run(int &argc, char **argv) {
-    // Before anything else: the engine for the audience's pages starts while the program does.
-    EngineProcess::prestart();
+    // Before anything else: the engine for the audience's pages starts while the program does. The
+    // help and the version need none.
+    if (!onlyPrintsText(argc, argv))
+        EngineProcess::prestart();
     int status = 0;
     {
         Application app(argc, argv);

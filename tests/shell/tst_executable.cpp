@@ -10,7 +10,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -107,6 +112,25 @@ QList<qint64> enginesOf(const Home &home) {
             engines.append(entry.toLongLong());
     }
     return engines;
+}
+
+// The processes that programs in process group left behind as they ended: with the test as their
+// subreaper they are its children now, still running or already ended.
+QList<qint64> orphansOf(qint64 group) {
+    QList<qint64> orphans;
+    for (const QString &task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QByteArray children =
+            readAll(QStringLiteral("/proc/self/task/%1/children").arg(task)).trimmed();
+        for (const QByteArray &child : children.split(' ')) {
+            // "pid (name) state parent group ..."
+            const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(child)));
+            const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+            if (!child.isEmpty() && fields.size() > 2 && fields.at(2).toLongLong() == group)
+                orphans.append(child.toLongLong());
+        }
+    }
+    return orphans;
 }
 
 // The user's preferences and log, seeded before a verify run, are untouched by it, and everything it
@@ -223,6 +247,36 @@ private Q_SLOTS:
             QVERIFY2(err.contains(errors), qPrintable(err));
         // These end the program before it makes its log folder or reads its preferences.
         QCOMPARE(home.programEntries(), QStringList());
+    }
+
+    void printedTextStartsNoEngine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("help") << QStringList{QStringLiteral("--help")};
+        QTest::newRow("help all") << QStringList{QStringLiteral("--help-all")};
+        QTest::newRow("version") << QStringList{QStringLiteral("--version")};
+        QTest::newRow("short version") << QStringList{QStringLiteral("deck.pdf"), QStringLiteral("-v")};
+    }
+
+    // The help and the version are printed before any PDF engine would be needed; a started engine
+    // would outlive the program for a moment, as an orphan in its process group.
+    void printedTextStartsNoEngine() {
+        QFETCH(QStringList, arguments);
+        QVERIFY(::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0);
+        Home home;
+        QProcess process;
+        process.setProcessEnvironment(home.environment());
+        process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        process.start(executable, arguments);
+        QVERIFY(process.waitForStarted());
+        const qint64 group = process.processId();
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        const QList<qint64> orphans = orphansOf(group);
+        for (const qint64 orphan : orphans) {
+            ::kill(pid_t(orphan), SIGKILL);
+            ::waitpid(pid_t(orphan), nullptr, 0);
+        }
+        QCOMPARE(orphans, QList<qint64>());
     }
 
     // Resources in a static library are easily dropped by the linker; their names must be in the
