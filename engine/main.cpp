@@ -3,7 +3,6 @@
 #include "pdf/enginehost.h"
 #include "pdf/enginelimits.h"
 #include "pdf/enginesandbox.h"
-#include "pdf/pdfworker.h"
 
 #include <QCoreApplication>
 
@@ -24,7 +23,5 @@ int main(int argc, char **argv) {
     if (!enginesandbox::confine())
         qCritical("PDF engine cannot confine itself");
     host.start();
-    // While the program builds its window: the reader thread already takes the first work in.
-    PdfWorker::warmUp();
     return QCoreApplication::exec();
 }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include <poll.h>
 #include <unistd.h>
 
 using engineprotocol::ImageHeader;
@@ -224,7 +225,23 @@ void EngineHost::sendLog(QtMsgType type, const char *category, const QString &me
 void EngineHost::readLoop() {
     engineprotocol::FrameReader reader;
     PdfWorker *worker = m_worker.get();
-    const auto post = [worker](auto work) { worker->post(std::move(work)); };
+    qint64 posted = 0;
+    const auto post = [worker, &posted](auto work) {
+        ++posted;
+        worker->post(std::move(work));
+    };
+    // A new engine warms up while it waits for its first work. Work already waiting when it starts
+    // (the program asks for its first page while the engine is still starting) warms it up by
+    // itself, and the warm-up would only hold it back.
+    bool warmUpDecided = false;
+    const auto decideWarmUp = [&] {
+        if (!warmUpDecided && posted == 0)
+            post([] { PdfWorker::warmUp(); });
+        warmUpDecided = true;
+    };
+    pollfd waiting{m_socket, POLLIN, 0};
+    if (::poll(&waiting, 1, 0) == 0)
+        decideWarmUp();
     for (;;) {
         if (reader.readSome(m_socket) == engineprotocol::FrameReader::Result::Closed)
             break;
@@ -316,6 +333,7 @@ void EngineHost::readLoop() {
                 break;
             }
         }
+        decideWarmUp();
         if (reader.broken())
             break;
     }

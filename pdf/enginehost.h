@@ -25,7 +25,8 @@ public:
     explicit EngineHost(int socket);
     ~EngineHost() override;
 
-    // Starts reading; the process ends when the service closes its end.
+    // Starts reading, and warms the engine up while no work waits; the process ends when the
+    // service closes its end.
     void start();
     // Hands the engine's log messages to the service, which writes them to its log.
     void forwardMessages();
