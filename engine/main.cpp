@@ -14,10 +14,12 @@ int main(int argc, char **argv) {
     // An engine that fails an allocation ends, which the service notices.
     enginesandbox::tieToParent(enginelimits::AddressSpaceBytes);
     // The engine for thumbnails and search yields to the one for the audience's pages.
-    if (argc > 1 && std::strcmp(argv[1], enginelimits::BackgroundArgument) == 0)
+    const bool background = argc > 1 && std::strcmp(argv[1], enginelimits::BackgroundArgument) == 0;
+    if (background)
         ::setpriority(PRIO_PROCESS, 0, enginelimits::BackgroundNice);
     QCoreApplication app(argc, argv);
-    EngineHost host(3);
+    // No page of the background engine is waited for, and its spares would only hold memory.
+    EngineHost host(3, !background);
     host.forwardMessages();
     // Before the first byte of a document is read.
     if (!enginesandbox::confine())

@@ -43,8 +43,9 @@ template <typename... Values> QByteArray frame(Kind kind, const Values &...value
 
 } // namespace
 
-EngineHost::EngineHost(int socket)
+EngineHost::EngineHost(int socket, bool spareBuffers)
     : m_socket(socket)
+    , m_spareBuffers(spareBuffers)
     , m_documentGeneration(std::make_shared<std::atomic<qint64>>(0))
     , m_searchGeneration(std::make_shared<std::atomic<qint64>>(0))
     , m_worker(std::make_unique<PdfWorker>(m_documentGeneration, m_searchGeneration))
@@ -187,6 +188,8 @@ void EngineHost::render(const RenderRequest &request) {
     m_worker->render(request);
     m_ahead = QImage();
     m_aheadPixels = nullptr;
+    if (m_spareBuffers && request.generation == m_documentGeneration->load() && fitsBuffer(request.size))
+        m_buffers.spare(size_t(request.size.width()) * 4 * size_t(request.size.height()));
 }
 
 void EngineHost::forwardMessages() {

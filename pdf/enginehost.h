@@ -22,7 +22,9 @@ class EngineHost final : public QObject {
     Q_DISABLE_COPY_MOVE(EngineHost)
 
 public:
-    explicit EngineHost(int socket);
+    // spareBuffers: a buffer is made ahead for the next new page while the engine is idle (see
+    // PageBuffers::spare), for the engine whose pages the audience waits for.
+    EngineHost(int socket, bool spareBuffers);
     ~EngineHost() override;
 
     // Starts reading, and warms the engine up while no work waits; the process ends when the
@@ -40,6 +42,7 @@ private:
     void sendLog(QtMsgType type, const char *category, const QString &message);
 
     int m_socket;
+    bool m_spareBuffers;
     std::shared_ptr<std::atomic<qint64>> m_documentGeneration;
     std::shared_ptr<std::atomic<qint64>> m_searchGeneration;
     // Filled on the main thread, made ahead and handed back on the reader thread; before the

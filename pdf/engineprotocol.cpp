@@ -26,6 +26,9 @@ constexpr int ImageSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
 constexpr size_t FreeBuffers = 3;
 // A free buffer is taken for an image that leaves at most this share of it (1/FitSlack) unused.
 constexpr size_t FitSlack = 64;
+// How long the engine is left alone before it makes a spare: well past the time the program takes
+// to let go of the page it dropped from its cache for the last one, which then comes back instead.
+constexpr std::chrono::milliseconds SpareDelay(100);
 
 bool knownKind(quint8 kind) {
     return (kind >= quint8(Kind::Generations) && kind <= quint8(Kind::ReadNotes)) ||
@@ -167,7 +170,16 @@ std::optional<Frame> FrameReader::next() {
     return frame;
 }
 
+PageBuffers::PageBuffers()
+    : m_maker([this] { make(); }) {}
+
 PageBuffers::~PageBuffers() {
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wanted.notify_all();
+    m_maker.join();
     for (const auto &[id, buffer] : m_buffers) {
         if (buffer.address)
             ::munmap(buffer.address, buffer.bytes);
@@ -203,30 +215,62 @@ std::vector<qint64>::iterator PageBuffers::freeFor(size_t bytes) {
 }
 
 void PageBuffers::reserve(size_t bytes) {
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (freeFor(bytes) != m_free.end() || m_making != 0)
-            return;
-        m_making = bytes;
-    }
-    // Outside the lock: clearing megabytes takes a while, and the renders need not wait for it.
-    Buffer buffer;
-    const bool made = create(buffer, bytes);
     const std::lock_guard<std::mutex> lock(m_mutex);
-    m_making = 0;
-    m_made.notify_all();
-    if (!made)
+    // A render is on its way: it asks for a spare itself when it is done.
+    m_spare = 0;
+    if (freeFor(bytes) != m_free.end() || m_making != 0)
         return;
-    const qint64 id = m_next++;
-    m_buffers.emplace(id, buffer);
-    m_free.push_back(id);
-    if (m_free.size() > FreeBuffers) {
-        const qint64 oldest = m_free.front();
-        m_free.erase(m_free.begin());
-        Buffer &old = m_buffers.at(oldest);
-        ::munmap(old.address, old.bytes);
-        ::close(old.fd);
-        m_buffers.erase(oldest);
+    m_making = bytes;
+    m_wanted.notify_all();
+}
+
+void PageBuffers::spare(size_t bytes) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_spare = bytes;
+    m_spareDue = std::chrono::steady_clock::now() + SpareDelay;
+    m_wanted.notify_all();
+}
+
+void PageBuffers::make() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wanted.wait(lock, [&] { return m_stopping || m_making != 0 || m_spare != 0; });
+        if (m_stopping)
+            return;
+        const bool spare = m_making == 0;
+        if (spare) {
+            const auto due = m_spareDue;
+            const bool called = m_wanted.wait_until(
+                lock, due, [&] { return m_stopping || m_making != 0 || m_spare == 0 || m_spareDue != due; });
+            if (called)
+                continue;
+            m_making = std::exchange(m_spare, 0);
+            if (freeFor(m_making) != m_free.end()) {
+                m_making = 0;
+                continue;
+            }
+        }
+        const size_t bytes = m_making;
+        lock.unlock();
+        Buffer buffer;
+        const bool made = create(buffer, bytes);
+        lock.lock();
+        m_making = 0;
+        m_made.notify_all();
+        if (!made)
+            continue;
+        buffer.spare = spare;
+        const qint64 id = m_next++;
+        m_buffers.emplace(id, buffer);
+        m_free.push_back(id);
+        if (m_free.size() > FreeBuffers) {
+            const qint64 oldest = m_free.front();
+            m_free.erase(m_free.begin());
+            Buffer &old = m_buffers.at(oldest);
+            ::munmap(old.address, old.bytes);
+            ::close(old.fd);
+            m_buffers.erase(oldest);
+        }
     }
 }
 
@@ -280,6 +324,7 @@ int PageBuffers::fill(const QImage &source, qint64 *id) {
             if (buffer.inEngine && !buffer.withProgram && buffer.address == source.constBits() &&
                 !source.isNull()) {
                 buffer.withProgram = true;
+                buffer.spare = false;
                 *id = key;
                 return buffer.fd;
             }
@@ -315,7 +360,9 @@ void PageBuffers::release(qint64 id) {
     settle(id);
 }
 
-// A buffer the program holds is not mapped here; one nobody holds becomes free, up to a few.
+// A buffer the program holds is not mapped here; one nobody holds becomes free, up to a few. One
+// that comes back when a spare for it was made meanwhile goes instead, before it is mapped here
+// again: the spare was made for want of it.
 void PageBuffers::settle(qint64 id) {
     Buffer &buffer = m_buffers.at(id);
     if (buffer.inEngine)
@@ -325,7 +372,13 @@ void PageBuffers::settle(qint64 id) {
         buffer.address = nullptr;
         return;
     }
-    if (m_free.size() < FreeBuffers) {
+    const auto spare = std::find_if(m_free.begin(), m_free.end(), [&](qint64 free) {
+        const Buffer &made = m_buffers.at(free);
+        return made.spare && made.bytes == buffer.bytes;
+    });
+    if (spare != m_free.end()) {
+        m_buffers.at(*spare).spare = false;
+    } else if (m_free.size() < FreeBuffers) {
         if (!buffer.address)
             buffer.address = ::mmap(nullptr, buffer.bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE,
                                     buffer.fd, 0);

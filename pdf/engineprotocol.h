@@ -9,11 +9,13 @@
 #include <QDataStream>
 #include <QImage>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -112,12 +114,13 @@ struct ImageHeader {
 // The pixels of a page image in memory files that the engine fills and the program maps. Making
 // a fresh one costs several times more than the copy into it (the system clears every page of it
 // first), so the engine fills them again once the program is done with them, and makes the next
-// one ahead while it is still rendering. The engine draws straight into them (see image), which
-// saves a pass over every page. The files are sealed against shrinking: the program reading an
-// image that the engine truncated under it would be killed. Safe to use from several threads.
+// one ahead on a thread of its own, while it is still rendering or idle. The engine draws straight
+// into them (see image), which saves a pass over every page. The files are sealed against
+// shrinking: the program reading an image that the engine truncated under it would be killed.
+// Safe to use from several threads.
 class PageBuffers final {
 public:
-    PageBuffers() = default;
+    PageBuffers();
     PageBuffers(const PageBuffers &) = delete;
     PageBuffers &operator=(const PageBuffers &) = delete;
     // Images from image() must be gone by then.
@@ -140,6 +143,11 @@ public:
     // Makes sure a free buffer for an image of bytes is there, so that the render on its way finds
     // its memory cleared and mapped already.
     void reserve(size_t bytes);
+    // A render into a buffer of bytes is done. While the program keeps every page it was sent (its
+    // cache is not full), no buffer comes back for the next new page, which would wait for a fresh
+    // one: when nothing else is asked of the engine for a while and no buffer for bytes is free by
+    // then, one is made.
+    void spare(size_t bytes);
 
 private:
     struct Buffer {
@@ -150,8 +158,12 @@ private:
         void *address = nullptr;
         bool inEngine = false;
         bool withProgram = false;
+        // Made by spare and not sent to the program yet.
+        bool spare = false;
     };
     static bool create(Buffer &buffer, size_t bytes);
+    // The maker thread's loop.
+    void make();
     // With the lock held: the free buffer that an image of bytes goes into, or m_free.end().
     std::vector<qint64>::iterator freeFor(size_t bytes);
     void dropped(qint64 id);
@@ -159,12 +171,21 @@ private:
     void settle(qint64 id);
 
     std::mutex m_mutex;
-    // The size of the buffer that reserve is making, 0 when none; told when it is done.
+    // The size of the buffer that the maker thread is asked for or making, 0 when none; told when
+    // it is done.
     size_t m_making = 0;
     std::condition_variable m_made;
+    // The spare asked for, 0 when none, and when it is to be made.
+    size_t m_spare = 0;
+    std::chrono::steady_clock::time_point m_spareDue;
+    bool m_stopping = false;
+    std::condition_variable m_wanted;
     std::unordered_map<qint64, Buffer> m_buffers;
     std::vector<qint64> m_free;
     qint64 m_next = 1;
+    // Clearing megabytes takes milliseconds: neither the thread that reads the program's messages
+    // nor the one that draws waits for it. Last, so that it starts once the rest is there.
+    std::thread m_maker;
 };
 
 // The image in a memory file from PageBuffers, mapped read-only; takes fd over. released runs once

@@ -138,6 +138,34 @@ private Q_SLOTS:
         QCOMPARE(shown.pixel(size.width() - 1, size.height() - 1), qRgb(4, 5, 6));
     }
 
+    // While the program keeps every page it was sent, none comes back for the next new page: one
+    // is made while the engine is left alone, and the next page goes into it at once. A page that
+    // comes back after that is let go of instead of kept beside the spare.
+    void spareIsMadeWhileTheProgramKeepsItsPages() {
+        const QSize size(300, 200);
+        const size_t bytes = size_t(size.width()) * 4 * size_t(size.height());
+        PageBuffers buffers;
+        qint64 first = 0;
+        {
+            QImage page = buffers.image(size);
+            QVERIFY(buffers.fill(page, &first) >= 0);
+        }
+        buffers.spare(bytes);
+        QImage next;
+        QTRY_VERIFY((next = buffers.image(size, PageBuffers::Take::FreeOnly), !next.isNull()));
+        qint64 second = 0;
+        QVERIFY(buffers.fill(next, &second) >= 0);
+        QVERIFY(second != first);
+        next = QImage();
+
+        buffers.spare(bytes);
+        QTRY_VERIFY(!buffers.image(size, PageBuffers::Take::FreeOnly).isNull());
+        buffers.release(first);
+        const QImage spare = buffers.image(size, PageBuffers::Take::FreeOnly);
+        QVERIFY(!spare.isNull());
+        QVERIFY(buffers.image(size, PageBuffers::Take::FreeOnly).isNull());
+    }
+
     // A memory file the engine could still shrink under the program's mapping would kill the
     // program when read; one too small for the image it claims to hold is no better.
     void unsafeMemoryFileIsRefused_data() {
