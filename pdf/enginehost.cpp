@@ -290,10 +290,12 @@ void EngineHost::readLoop() {
             case Kind::Render: {
                 RenderRequest request;
                 in >> request;
-                post([this, request] { render(request); });
-                // While the engine is still busy with what came before.
+                // While the engine is still busy with what came before; and before the render is
+                // posted: an idle worker would take the free buffer first, and one would be made
+                // for nothing.
                 if (fitsBuffer(request.size))
                     m_buffers.reserve(size_t(request.size.width()) * 4 * size_t(request.size.height()));
+                post([this, request] { render(request); });
                 break;
             }
             case Kind::CheckFile: {

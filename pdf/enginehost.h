@@ -45,8 +45,8 @@ private:
     bool m_spareBuffers;
     std::shared_ptr<std::atomic<qint64>> m_documentGeneration;
     std::shared_ptr<std::atomic<qint64>> m_searchGeneration;
-    // Filled on the main thread, made ahead and handed back on the reader thread; before the
-    // worker, whose images lie in them.
+    // Filled on the main thread, handed back on the reader thread, made ahead on a thread of its
+    // own; before the worker, whose images lie in them.
     engineprotocol::PageBuffers m_buffers;
     // The buffer handed to the program before the page is drawn into it (see render), until the
     // worker takes it; and where its pixels lie, null when there is none.
