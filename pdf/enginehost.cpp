@@ -189,7 +189,7 @@ void EngineHost::render(const RenderRequest &request) {
     m_ahead = QImage();
     m_aheadPixels = nullptr;
     if (m_spareBuffers && request.generation == m_documentGeneration->load() && fitsBuffer(request.size))
-        m_buffers.spare(size_t(request.size.width()) * 4 * size_t(request.size.height()));
+        m_buffers.spare(request.size);
 }
 
 void EngineHost::forwardMessages() {
@@ -294,7 +294,7 @@ void EngineHost::readLoop() {
                 // posted: an idle worker would take the free buffer first, and one would be made
                 // for nothing.
                 if (fitsBuffer(request.size))
-                    m_buffers.reserve(size_t(request.size.width()) * 4 * size_t(request.size.height()));
+                    m_buffers.reserve(request.size);
                 post([this, request] { render(request); });
                 break;
             }

@@ -214,7 +214,8 @@ std::vector<qint64>::iterator PageBuffers::freeFor(size_t bytes) {
     });
 }
 
-void PageBuffers::reserve(size_t bytes) {
+void PageBuffers::reserve(const QSize &size) {
+    const size_t bytes = bytesOf(size);
     const std::lock_guard<std::mutex> lock(m_mutex);
     // A render is on its way: it asks for a spare itself when it is done.
     m_spare = 0;
@@ -224,9 +225,9 @@ void PageBuffers::reserve(size_t bytes) {
     m_wanted.notify_all();
 }
 
-void PageBuffers::spare(size_t bytes) {
+void PageBuffers::spare(const QSize &size) {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    m_spare = bytes;
+    m_spare = bytesOf(size);
     m_spareDue = std::chrono::steady_clock::now() + SpareDelay;
     m_wanted.notify_all();
 }
@@ -277,7 +278,7 @@ void PageBuffers::make() {
 QImage PageBuffers::image(const QSize &size, Take take) {
     if (size.isEmpty())
         return {};
-    const size_t bytes = size_t(size.width()) * 4 * size_t(size.height());
+    const size_t bytes = bytesOf(size);
     qint64 id = 0;
     Buffer buffer;
     {

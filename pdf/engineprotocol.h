@@ -140,14 +140,14 @@ public:
     int fill(const QImage &image, qint64 *id);
     // The program is done with the buffer: it may be filled again.
     void release(qint64 id);
-    // Makes sure a free buffer for an image of bytes is there, so that the render on its way finds
+    // Makes sure a free buffer for an image of size is there, so that the render on its way finds
     // its memory cleared and mapped already.
-    void reserve(size_t bytes);
-    // A render into a buffer of bytes is done. While the program keeps every page it was sent (its
+    void reserve(const QSize &size);
+    // A render of an image of size is done. While the program keeps every page it was sent (its
     // cache is not full), no buffer comes back for the next new page, which would wait for a fresh
-    // one: when nothing else is asked of the engine for a while and no buffer for bytes is free by
-    // then, one is made.
-    void spare(size_t bytes);
+    // one: when nothing else is asked of the engine for a while and no buffer for it is free by then,
+    // one is made.
+    void spare(const QSize &size);
 
 private:
     struct Buffer {
@@ -161,6 +161,8 @@ private:
         // Made by spare and not sent to the program yet.
         bool spare = false;
     };
+    // The bytes of a Format_RGB32 image of size.
+    static size_t bytesOf(const QSize &size) { return size_t(size.width()) * 4 * size_t(size.height()); }
     static bool create(Buffer &buffer, size_t bytes);
     // The maker thread's loop.
     void make();

@@ -70,7 +70,7 @@ private Q_SLOTS:
     // program let go of it, whichever comes last.
     void pageIsDrawnInPlace() {
         PageBuffers buffers;
-        buffers.reserve(300 * 4 * 200);
+        buffers.reserve(QSize(300, 200));
         QImage drawn = buffers.image(QSize(300, 200));
         QVERIFY(!drawn.isNull());
         QCOMPARE(drawn.format(), QImage::Format_RGB32);
@@ -143,14 +143,13 @@ private Q_SLOTS:
     // comes back after that is let go of instead of kept beside the spare.
     void spareIsMadeWhileTheProgramKeepsItsPages() {
         const QSize size(300, 200);
-        const size_t bytes = size_t(size.width()) * 4 * size_t(size.height());
         PageBuffers buffers;
         qint64 first = 0;
         {
             QImage page = buffers.image(size);
             QVERIFY(buffers.fill(page, &first) >= 0);
         }
-        buffers.spare(bytes);
+        buffers.spare(size);
         QImage next;
         QTRY_VERIFY((next = buffers.image(size, PageBuffers::Take::FreeOnly), !next.isNull()));
         qint64 second = 0;
@@ -158,7 +157,7 @@ private Q_SLOTS:
         QVERIFY(second != first);
         next = QImage();
 
-        buffers.spare(bytes);
+        buffers.spare(size);
         QTRY_VERIFY(!buffers.image(size, PageBuffers::Take::FreeOnly).isNull());
         buffers.release(first);
         const QImage spare = buffers.image(size, PageBuffers::Take::FreeOnly);
